@@ -1,0 +1,18 @@
+#pragma once
+#include <string_view>
+
+// Calendar arithmetic on single-precision reals holding whole numbers.
+struct ParsedDate {
+  float month;
+  float day;
+  float year;
+};
+ParsedDate parse_today(std::string_view today);
+float days_before_month(float month);
+// Divisible by 4, no century exception.
+bool is_leap_year(float year);
+float days_in_year(float year);
+// Serial day number; weekday_index of it is the Gregorian weekday, 0 = Saturday.
+float day_number(float year, float month, float day);
+int weekday_index(float n);
+int weekday_number(float n);  // 1 Sunday ... 7 Saturday

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/platform.h"
+#include "startup/program_state.h"
+#include "startup/stage.h"
+
+// Fills state.facts.history from the month file of today.
+void read_history(ProgramState& state, FileSystem& files);
+// Menu item 7.
+Stage show_history(ProgramState& state, Platform& platform);

@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+// What the host knows of the time: the local date and time with fractions of a second, and the
+// right to set the system clock.
+struct LocalTime {
+  int year = 2000;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  double fraction = 0;  // 0 <= fraction < 1, part of the second
+};
+
+class TimeSource {
+ public:
+  virtual ~TimeSource() = default;
+  virtual LocalTime now() = 0;
+  // Sets the system clock's time of day, keeping its date; false when the process may not.
+  virtual bool set_system_time_of_day(int hour, int minute, int second) = 0;
+};
+
+enum class SetTimeOutcome { refused, program_clock_set, system_clock_set };
+
+// The program's clock. Setting the time shifts the program's own clock unless the system clock was
+// asked for (ALMANAC_SET_SYSTEM_CLOCK=1), so other programs keep their time.
+class Clock {
+ public:
+  Clock(TimeSource& source, Console& console, bool set_system_clock = false);
+
+  std::string date_text();  // "mm-dd-yyyy"
+  std::string time_text();  // "hh:mm:ss", rounded to the nearest second (may read 24:00:00)
+  double seconds_since_midnight();
+  // Accepts "hh", "hh:mm", "hh:mm:ss", with a point allowed in place of a colon.
+  SetTimeOutcome set_time(std::string_view text);
+  // Waits the given seconds, or less when a key is pressed; the key stays in the buffer.
+  void sleep_or_key(double seconds);
+  // The shifted local time, for pacing waits to the turn of the displayed second.
+  LocalTime now();
+
+ private:
+  TimeSource& source_;
+  Console& console_;
+  bool set_system_clock_;
+  double offset_seconds_ = 0;
+};
+
+// Parses a time text for set_time: seconds since midnight, or -1 when it is no valid time.
+int parse_time_of_day(std::string_view text);

@@ -1,0 +1,77 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/screen_grid.h"
+
+// The text console: a cursor and current colours over the screen grid, the output operations,
+// the keyboard and line and item entry. The grid is the truth; the display shows it whenever the
+// program is about to wait.
+class Console {
+ public:
+  Console(Display& display, Keyboard& keyboard);
+
+  void clear();
+  void locate(int row, int col);
+  // A foreground of 16 or more blinks (colour + 16). The border colour has no place on a terminal.
+  void colour(int fg, int bg);
+  void colour(int fg, int bg, int border);
+  void print(std::string_view text);
+  void print_line(std::string_view text = {});
+  void print_number(double x);
+  void print_number_line(double x);
+  void print_using_2d(int n);
+  void tab(int col);
+  int column() const { return col_; }
+  int row() const { return row_; }
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+
+  std::string poll_key();
+  // Blocks until a key is pressed and returns it.
+  std::string wait_for_key();
+  std::string input_line(std::string_view prompt);
+  std::string input_text(std::string_view prompt);
+  double input_number(std::string_view prompt);
+
+  const ScreenGrid& grid() const { return grid_; }
+  // Shows the grid now; the waits call it themselves.
+  void present();
+  Display& display() { return display_; }
+  Keyboard& keyboard() { return keyboard_; }
+
+ private:
+  void put(unsigned char ch);
+  void new_line();
+  std::string edit_line();
+
+  Display& display_;
+  Keyboard& keyboard_;
+  ScreenGrid grid_;
+  int row_ = 1;
+  int col_ = 1;
+  int fg_ = 7;
+  int bg_ = 0;
+  bool blink_ = false;
+  bool just_wrapped_ = false;
+};
+
+// List format of a single-precision number without the trailing blank: " 5", " .5", "-3", " 1E+08".
+std::string number_text(double x);
+// The number at the start of a text (blanks ignored anywhere, sign, point, E or D exponent,
+// &H hexadecimal, &O or & followed by a digit octal); 0 when it starts with no number.
+double text_value(std::string_view text);
+// Whole-number conversion of a real: nearest, ties to even (37.5 -> 38, 36.5 -> 36).
+int whole(double x);
+// Item entry: the one item of a typed line, or nothing when the line holds more than one.
+// Leading blanks skipped; a quoted item runs to its closing quote; else to the first comma,
+// trailing blanks removed.
+struct ItemParse {
+  bool ok;
+  std::string item;
+};
+ItemParse parse_item(std::string_view line);
+// Whether an item reads as a number for numeric item entry (the empty item does, as 0).
+bool item_is_number(std::string_view item);

@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/screen_grid.h"
+
+// Shows the screen grid to the user. The host display is a terminal; the test display keeps nothing.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Brings the visible screen up to date with the grid; only changed cells need to be sent.
+  virtual void present(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible) = 0;
+  virtual void bell() = 0;
+  // The terminal is handed to another program (the command shell) and taken back afterwards.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+};

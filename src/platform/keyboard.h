@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+// Key codes as the stages see them: "" for no key, one character for an ordinary key
+// (ENTER 13, ESC 27, BACKSPACE 8, others code page 437), or character 0 followed by the
+// PC scan code for an extended key ("H" up, "P" down, "K" left, "M" right, ";" F1 ...).
+namespace keys {
+inline const std::string enter = "\r";
+inline const std::string escape = "\x1b";
+inline const std::string backspace = "\b";
+inline const std::string up{'\0', 'H'};
+inline const std::string down{'\0', 'P'};
+inline const std::string left{'\0', 'K'};
+inline const std::string right{'\0', 'M'};
+inline const std::string home{'\0', 'G'};
+inline const std::string end{'\0', 'O'};
+inline const std::string page_up{'\0', 'I'};
+inline const std::string page_down{'\0', 'Q'};
+inline const std::string insert{'\0', 'R'};
+inline const std::string del{'\0', 'S'};
+inline std::string function_key(int n) { return std::string{'\0', static_cast<char>(n <= 10 ? ';' + n - 1 : (n == 11 ? 0x85 : 0x86))}; }
+}  // namespace keys
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The next key from the buffer, or "" at once when none waits.
+  virtual std::string poll_key() = 0;
+  // Waits until a key is in the buffer (left there) or the time is up; a negative timeout waits
+  // without limit. Returns whether a key waits.
+  virtual bool wait_for_key(double timeout_seconds) = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+// One note of a tune: a frequency (0 for a rest) held for its full length; the synthesiser sounds
+// it for 7/8 of the length and is silent for the rest.
+struct Note {
+  double frequency_hz = 0;
+  double seconds = 0;
+  bool operator==(const Note&) const = default;
+};
+
+struct Tune {
+  std::vector<Note> notes;
+  bool background = false;  // "MB": play returns at once
+};
+
+// The music-string language: MF MB, L n, O n, < >, T n, A-G with # + -, N0 rests.
+Tune parse_music(std::string_view music);
+
+// Where sounds go. Foreground sounds return when their last sample has been played; a background
+// tune is queued and returns at once, and a later foreground sound waits for it.
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+  virtual void tone(double frequency_hz, double seconds) = 0;
+  virtual void tune(const Tune& tune) = 0;
+  virtual void bell() = 0;
+};
+
+class Sound {
+ public:
+  explicit Sound(SoundOutput& output) : output_(output) {}
+  void beep() { output_.bell(); }
+  // ticks of 1/18.2 second
+  void tone(double frequency_hz, double ticks) { output_.tone(frequency_hz, ticks / 18.2); }
+  void play(std::string_view music) { output_.tune(parse_music(music)); }
+
+ private:
+  SoundOutput& output_;
+};

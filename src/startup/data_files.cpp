@@ -1,0 +1,78 @@
+// The readers of the three data files; the writers are in data_writers.cpp.
+#include "startup/data_files.h"
+
+namespace {
+std::string_view left(std::string_view text, std::size_t n) { return text.substr(0, n); }
+}  // namespace
+
+void load_notepad(ProgramState& state, FileSystem& files) {
+  state.notepad_count = 0;
+  state.notepad_lines.assign(1, "");
+  const auto lines = files.read_lines(notepad_file);
+  if (!lines) return;
+  bool in_block = false;
+  for (const std::string& line : *lines) {
+    if (!in_block) {
+      if (line == state.today) {
+        in_block = true;
+        state.notepad_shown = 1;
+      }
+      continue;
+    }
+    if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
+      state.notepad_lines.resize(state.notepad_count + 1);
+    state.notepad_lines[state.notepad_count] = line;
+    if (line == "*") in_block = false;
+    else ++state.notepad_count;
+  }
+  // Slot notepad_count always exists, so the pane and the note entry can index it.
+  if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
+    state.notepad_lines.resize(state.notepad_count + 1);
+}
+
+void load_alarm(ProgramState& state, FileSystem& files) {
+  const auto lines = files.read_lines(alarm_file);
+  if (!lines || lines->empty()) return;
+  AlarmRecord& alarm = state.alarm;
+  alarm.alarm_date = (*lines)[0];
+  if (lines->size() < 2) return;
+  const std::string& line = (*lines)[1];
+  if (line.empty() || line[0] != 'E') return;
+  if (line.size() > 6) {
+    alarm.alarm_time = line.substr(1, 5) + ":35";
+    alarm.alarm_message = line.size() > 9 ? line.substr(9) : "";
+  }
+  alarm.alarm_state = "E";
+}
+
+namespace {
+void report_invalid_port(Console& console) {
+  console.print_line("Invalid COM PORT entered in ALMANAC.DAT.");
+  console.locate(23, 33);
+  console.input_text("Press ENTER to continue.");
+}
+}  // namespace
+
+void load_almanac(ProgramState& state, Platform& platform) {
+  state.today_event.clear();
+  const auto lines = platform.files.read_lines(almanac_file);
+  if (!lines) return;
+  const std::string_view today_prefix = left(state.today, 5);
+  for (const std::string& line : *lines) {
+    if (!line.empty() && line[0] == 'L') {
+      state.pane_label = line.substr(1);
+      state.pane_label_length = static_cast<int>(state.pane_label.size());
+    }
+    if (left(line, 5) == "PORT=") {
+      state.com_port = line.substr(line.size() - 5);
+      if (state.com_port != "COM1:" && state.com_port != "COM2:") {
+        report_invalid_port(platform.console);
+        state.com_port.clear();
+      }
+    }
+    if (left(line, 5) == today_prefix) {
+      state.today_event = line.size() > 5 ? line.substr(5) : "";
+      return;
+    }
+  }
+}

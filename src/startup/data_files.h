@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "startup/program_state.h"
+#include "startup/stage.h"
+
+inline constexpr std::string_view notepad_file = "notepad.dat";
+inline constexpr std::string_view alarm_file = "alrm.dat";
+inline constexpr std::string_view almanac_file = "almanac.dat";
+
+// Readers: the loading stages of start-up. A missing file leaves the state as it was.
+void load_notepad(ProgramState& state, FileSystem& files);
+void load_alarm(ProgramState& state, FileSystem& files);
+// Needs the console for the message about an invalid port line.
+void load_almanac(ProgramState& state, Platform& platform);
+
+// Writers. Each returns false when the file could not be written; the file then holds what it
+// held before.
+bool write_alarm_record(const AlarmRecord& alarm, FileSystem& files);
+bool append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines);
+// Every line equal to today becomes "Deleted " and the system date. False when notepad.dat is
+// missing or cannot be written.
+bool mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files);
+bool delete_notepad_file(Shell& shell);
+bool append_almanac_line(FileSystem& files, std::string_view text);
+
+// Stores the alarm disabled at the current hour and minute and goes on at reload_from_alarm (or
+// the failure fallback when alrm.dat cannot be written).
+Stage disable_alarm(ProgramState& state, Platform& platform);

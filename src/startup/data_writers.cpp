@@ -1,0 +1,41 @@
+// The writers of the data files. Every one goes through FileSystem, which replaces a file only once
+// its new content is safely written.
+#include "startup/data_files.h"
+
+bool write_alarm_record(const AlarmRecord& alarm, FileSystem& files) {
+  return files.replace(alarm_file,
+                       {alarm.alarm_date, alarm.alarm_state + alarm.alarm_time + alarm.alarm_message});
+}
+
+bool append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines) {
+  std::vector<std::string> block;
+  block.reserve(lines.size() + 2);
+  block.emplace_back(date);
+  block.insert(block.end(), lines.begin(), lines.end());
+  block.emplace_back("*");
+  return files.append(notepad_file, block);
+}
+
+bool mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files) {
+  auto lines = files.read_lines(notepad_file);
+  if (!lines) return false;
+  const std::string deleted = "Deleted " + std::string(system_date);
+  for (std::string& line : *lines)
+    if (line == today) line = deleted;
+  return files.replace(notepad_file, *lines);
+}
+
+bool delete_notepad_file(Shell& shell) { return shell.run("del notepad.dat"); }
+
+bool append_almanac_line(FileSystem& files, std::string_view text) {
+  return files.append(almanac_file, {std::string(text)});
+}
+
+Stage disable_alarm(ProgramState& state, Platform& platform) {
+  AlarmRecord& alarm = state.alarm;
+  alarm.alarm_state = "D";
+  alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
+  alarm.alarm_date = state.today;
+  if (!write_alarm_record(alarm, platform.files)) return Stage::choose_quotation;
+  return Stage::reload_from_alarm;
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/platform.h"
+#include "startup/program_state.h"
+#include "startup/stage.h"
+
+Stage run_stage(Stage stage, ProgramState& state, Platform& platform);
+// Runs stages from `first` until exit (or until `last` has run, for tests); returns the stage
+// that would run next.
+Stage run_stages(Stage first, ProgramState& state, Platform& platform, Stage last = Stage::exit);

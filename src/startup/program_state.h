@@ -1,0 +1,94 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The one record of everything the stages share. Numbers that the almanac prints are single
+// precision, as the figures shown depend on it.
+
+struct AlarmRecord {
+  std::string alarm_date;
+  std::string alarm_time;
+  std::string alarm_message;
+  std::string alarm_state;  // "E", "D" or empty
+};
+
+struct HistoryEntry {
+  std::string text;
+  std::string year;  // four blanks for a line shown without its year
+  bool born = false;
+};
+
+inline constexpr int history_limit = 15;
+
+struct AlmanacFacts {
+  float month = 0;
+  float day = 0;
+  float year = 0;
+  float days_before_month = 0;
+  float day_of_year = 0;
+  float days_in_year = 0;
+  float day_number = 0;
+  float moon_day_count = 0;
+  float moon_age = 0;
+  float display_age = 0;
+  int phase_index = 0;
+  int lit_percent = 0;
+  int sidereal_day = 0;
+  int moon_sign = 1;
+  std::string moon_event;
+  std::vector<HistoryEntry> history;  // at most history_limit, in file order
+};
+
+struct ColourScheme {
+  int scheme_fg = 15;
+  int screen_bg = 1;
+  int box_bg = 12;
+  int frame_colour = 11;
+  int time_bg = 2;
+};
+
+struct ProgramState {
+  std::string today;  // "mm-dd-yyyy" for all almanac work
+  std::string command_tail;
+  bool chimes_off = false;
+  bool tick_off = false;
+
+  // Today's note lines; the entry at notepad_count holds the "*" of the last block read. Every
+  // line is kept, however many; the pane shows at most seven.
+  std::vector<std::string> notepad_lines{""};
+  int notepad_count = 0;
+  int notepad_shown = 0;  // 1 notepad, 0 calendar
+
+  std::string screen_message;
+  int quote_index = 1;  // odd, 1 to 361
+  std::string today_event;
+  std::string pane_label;
+  int pane_label_length = 0;
+  std::string com_port;  // "COM1:", "COM2:" or empty
+  AlarmRecord alarm;
+  bool alarm_ringing = false;
+  std::string clock_key;
+
+  AlmanacFacts facts;
+
+  int scheme_number = 0;
+  ColourScheme scheme;
+  bool menu_mode = false;
+  bool note_box_mode = false;
+
+  // clock loop
+  int clock_hour = 0;
+  std::string cycle_minute;
+  std::string cycle_second;
+
+  // main menu
+  int menu_row = 6;
+  int menu_choice = 1;
+  int previous_choice = 1;
+
+  // calculator
+  float running_total = 0;
+  std::string first_entry_text;
+
+  int exit_status = 0;  // of the program, when it ends
+};

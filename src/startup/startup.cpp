@@ -1,0 +1,59 @@
+#include "startup/startup.h"
+
+#include <cmath>
+
+#include "almanac/almanac.h"
+#include "startup/data_files.h"
+#include "startup/tables.h"
+
+std::string normalise_command_tail(std::string_view raw) {
+  while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
+  std::string tail(raw);
+  for (char& c : tail)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return tail;
+}
+
+void scan_switches(ProgramState& state) {
+  const std::string& tail = state.command_tail;
+  for (std::size_t i = 0; i + 1 < tail.size(); ++i) {
+    const std::string_view pair(tail.data() + i, 2);
+    if (pair == "NC") state.chimes_off = true;
+    if (pair == "NT") state.tick_off = true;
+  }
+}
+
+Stage run_start(ProgramState& state, Platform& platform) {
+  state.today = platform.clock.date_text();
+  state.command_tail = normalise_command_tail(state.command_tail);
+  scan_switches(state);
+  if (state.command_tail == "ADD") return Stage::add_event_mode;
+  platform.random.seed(platform.clock.seconds_since_midnight());
+  platform.sound.beep();
+  return Stage::reload_all;
+}
+
+Stage reload_all(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  console.clear();
+  console.locate(11, 36);
+  console.print_line("Wait...");
+  load_notepad(state, platform.files);
+  return Stage::reload_from_alarm;
+}
+
+Stage reload_from_alarm(ProgramState& state, Platform& platform) {
+  load_alarm(state, platform.files);
+  load_almanac(state, platform);
+  recompute_almanac(state, platform);
+  apply_leap_day_correction(state.facts);
+  return Stage::choose_quotation;
+}
+
+Stage choose_quotation(ProgramState& state, Platform& platform) {
+  int index = static_cast<int>(std::floor(platform.random.next() * quote_lines));
+  if (index < 0 || index >= quote_lines) index = 0;
+  if (index % 2 == 0) ++index;
+  state.quote_index = index;
+  return Stage::redraw_clock_screen;
+}

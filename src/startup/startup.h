@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "startup/program_state.h"
+#include "startup/stage.h"
+
+// The start-up sequence and its re-entry points. state.command_tail holds the raw command-line
+// tail when the program starts.
+Stage run_start(ProgramState& state, Platform& platform);
+Stage reload_all(ProgramState& state, Platform& platform);
+Stage reload_from_alarm(ProgramState& state, Platform& platform);
+Stage choose_quotation(ProgramState& state, Platform& platform);
+
+// Leading blanks dropped, a-z made capitals.
+std::string normalise_command_tail(std::string_view raw);
+// "NC" and "NT" anywhere in the tail, overlapping words included.
+void scan_switches(ProgramState& state);

@@ -1,0 +1,197 @@
+#include "support/test_platform.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "startup/dispatcher.h"
+
+FakeTime::FakeTime() { set(2024, 3, 1, 10, 0, 0); }
+
+void FakeTime::set(int year, int month, int day, int hour, int minute, int second, double fraction) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  serial_ = static_cast<double>(timegm(&tm)) + fraction;
+}
+
+void FakeTime::advance(double seconds) {
+  if (seconds > 0) serial_ += seconds;
+}
+
+LocalTime FakeTime::now() {
+  if (work) advance(work());
+  const double whole_seconds = std::floor(serial_);
+  const std::time_t s = static_cast<std::time_t>(whole_seconds);
+  std::tm tm{};
+  gmtime_r(&s, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                   serial_ - whole_seconds};
+}
+
+bool FakeTime::set_system_time_of_day(int hour, int minute, int second) {
+  if (!allow_system_set) return false;
+  const LocalTime t = now();
+  set(t.year, t.month, t.day, hour, minute, second);
+  ++system_sets;
+  return true;
+}
+
+void ScriptedKeyboard::deliver_due() {
+  while (!script_.empty() && script_.front().at <= time_.serial()) {
+    buffer_.push_back(script_.front().key);
+    script_.pop_front();
+  }
+}
+
+std::string ScriptedKeyboard::poll_key() {
+  deliver_due();
+  if (buffer_.empty()) return {};
+  std::string key = buffer_.front();
+  buffer_.pop_front();
+  return key;
+}
+
+bool ScriptedKeyboard::wait_for_key(double timeout_seconds) {
+  deliver_due();
+  if (!buffer_.empty()) return true;
+  if (timeout_seconds >= 0) wait_lengths.push_back(timeout_seconds);
+  const double now = time_.serial();
+  double until = timeout_seconds < 0 ? (script_.empty() ? INFINITY : script_.front().at)
+                                     : now + timeout_seconds;
+  const bool key_comes = !script_.empty() && script_.front().at <= until;
+  if (key_comes) until = script_.front().at;
+  if (std::isinf(until)) throw ScriptEnded("waiting for a key that the script does not hold");
+  if (stop_at_ && until > *stop_at_) throw ScriptEnded("the fake clock reached the stop time");
+  time_.advance(until - now);
+  deliver_due();
+  if (!key_comes) ++waits;
+  return !buffer_.empty();
+}
+
+void ScriptedKeyboard::type(std::string_view text) {
+  for (char c : text) press(std::string(1, c));
+}
+
+void ScriptedKeyboard::press(const std::string& key) { press_after(0, key); }
+
+void ScriptedKeyboard::press_after(double seconds, const std::string& key) {
+  const double at = time_.serial() + seconds;
+  auto it = script_.end();
+  while (it != script_.begin() && std::prev(it)->at > at) --it;
+  script_.insert(it, Pending{at, key});
+}
+
+void ScriptedKeyboard::type_after(double seconds, std::string_view text) {
+  for (char c : text) press_after(seconds, std::string(1, c));
+}
+
+void ScriptedKeyboard::stop_after(double seconds) { stop_at_ = time_.serial() + seconds; }
+
+void RecordingSound::tone(double frequency_hz, double seconds) {
+  events.push_back({SoundEvent::Kind::tone, frequency_hz, seconds, {}, time_.serial()});
+  time_.advance(seconds);
+}
+
+void RecordingSound::tune(const Tune& tune) {
+  double total = 0;
+  for (const Note& n : tune.notes) total += n.seconds;
+  events.push_back({SoundEvent::Kind::tune, 0, total, tune, time_.serial()});
+  if (!tune.background) time_.advance(total);
+}
+
+void RecordingSound::bell() { events.push_back({SoundEvent::Kind::bell, 0, 0, {}, time_.serial()}); }
+
+int RecordingSound::count(SoundEvent::Kind kind) const {
+  int n = 0;
+  for (const auto& e : events) n += e.kind == kind;
+  return n;
+}
+
+int RecordingSound::tones_at(double frequency_hz) const {
+  int n = 0;
+  for (const auto& e : events) n += e.kind == SoundEvent::Kind::tone && e.frequency_hz == frequency_hz;
+  return n;
+}
+
+double ScriptedRandom::next() {
+  if (values.empty()) return 0.5;
+  const double v = values.front();
+  values.pop_front();
+  return v;
+}
+
+TempDirectory::TempDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "almanac-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDirectory::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(std::filesystem::path(path_) / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDirectory::read(std::string_view name) const {
+  std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool TempDirectory::exists(std::string_view name) const {
+  return std::filesystem::exists(std::filesystem::path(path_) / name);
+}
+
+bool RecordingSerial::open(std::string_view device_text) {
+  opened.emplace_back(device_text);
+  open_ = !fail_open && (device_text == "COM1:" || device_text == "COM2:");
+  return open_;
+}
+
+bool RecordingSerial::write_line(std::string_view text) {
+  if (!open_ || fail_write) return false;
+  lines.emplace_back(text);
+  return true;
+}
+
+bool RecordingShell::run(std::string_view command) {
+  commands.emplace_back(command);
+  if (command == "del notepad.dat") return files_.remove("notepad.dat");
+  return command == "command.com";
+}
+
+TestPlatform::TestPlatform() = default;
+
+std::pair<int, int> TestPlatform::find(std::string_view text) const {
+  for (int r = 1; r <= screen_rows; ++r) {
+    const std::string line = row(r);
+    const auto pos = line.find(text);
+    if (pos != std::string::npos) return {r, static_cast<int>(pos) + 1};
+  }
+  return {0, 0};
+}
+
+Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t, std::vector<Stage>* trace) {
+  Stage next = first;
+  try {
+    while (next != Stage::exit) {
+      if (trace) trace->push_back(next);
+      next = run_stage(next, state, t.platform);
+    }
+  } catch (const ScriptEnded&) {
+  }
+  return next;
+}

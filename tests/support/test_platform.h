@@ -1,0 +1,180 @@
+#pragma once
+// The test platform: a virtual screen, a scripted keyboard, a fake clock that moves only when the
+// program waits, a recording sound output, files in a temporary directory, and recording serial
+// port and shell.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "startup/program_state.h"
+#include "startup/stage.h"
+
+// Thrown by the keyboard when the program waits for a key that the script does not hold, or when
+// the fake clock would pass the stop time. Tests catch it to end a run.
+struct ScriptEnded : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class FakeTime : public TimeSource {
+ public:
+  FakeTime();
+  LocalTime now() override;
+  bool set_system_time_of_day(int hour, int minute, int second) override;
+
+  // Local date and time; fraction of a second as given.
+  void set(int year, int month, int day, int hour, int minute, int second, double fraction = 0);
+  void advance(double seconds);
+  double serial() const { return serial_; }  // seconds since 1970 as naive local time
+  // Called at every now(); returns extra seconds to let pass, to model work that takes time.
+  std::function<double()> work;
+  bool allow_system_set = false;
+  int system_sets = 0;
+
+ private:
+  double serial_;
+};
+
+class ScriptedKeyboard : public Keyboard {
+ public:
+  explicit ScriptedKeyboard(FakeTime& time) : time_(time) {}
+  std::string poll_key() override;
+  bool wait_for_key(double timeout_seconds) override;
+
+  // Keys available now: every character of text is one key ("\r" is ENTER).
+  void type(std::string_view text);
+  void press(const std::string& key);
+  // A key that arrives after the given seconds from now.
+  void press_after(double seconds, const std::string& key);
+  void type_after(double seconds, std::string_view text);
+  // The fake clock may not pass this moment (seconds from now); a wait that would pass it ends the run.
+  void stop_after(double seconds);
+  bool empty() const { return script_.empty(); }
+  int waits = 0;  // timed waits that ran out without a key
+  std::vector<double> wait_lengths;  // the timeout of every timed wait
+
+ private:
+  struct Pending {
+    double at;
+    std::string key;
+  };
+  void deliver_due();
+  FakeTime& time_;
+  std::deque<Pending> script_;
+  std::deque<std::string> buffer_;
+  std::optional<double> stop_at_;
+};
+
+class TestDisplay : public Display {
+ public:
+  void present(const ScreenGrid&, int, int, bool) override { ++presents; }
+  void bell() override { ++bells; }
+  void suspend() override { ++suspends; }
+  void resume() override { ++resumes; }
+  int presents = 0, bells = 0, suspends = 0, resumes = 0;
+};
+
+struct SoundEvent {
+  enum class Kind { tone, tune, bell } kind;
+  double frequency_hz = 0;  // tones
+  double seconds = 0;       // tones: length; tunes: total length
+  Tune tune;                // tunes
+  double at = 0;            // fake-clock serial when it started
+};
+
+// Foreground sounds let the fake clock run for their length; background tunes do not.
+class RecordingSound : public SoundOutput {
+ public:
+  explicit RecordingSound(FakeTime& time) : time_(time) {}
+  void tone(double frequency_hz, double seconds) override;
+  void tune(const Tune& tune) override;
+  void bell() override;
+  std::vector<SoundEvent> events;
+  int count(SoundEvent::Kind kind) const;
+  int tones_at(double frequency_hz) const;
+
+ private:
+  FakeTime& time_;
+};
+
+class ScriptedRandom : public Random {
+ public:
+  void seed(double x) override { seeds.push_back(x); }
+  double next() override;
+  std::deque<double> values;  // returned in order; 0.5 when empty
+  std::vector<double> seeds;
+};
+
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;  // "" when missing
+  bool exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+class RecordingSerial : public SerialPort {
+ public:
+  bool open(std::string_view device_text) override;
+  bool write_line(std::string_view text) override;
+  void close() override { open_ = false; }
+  bool fail_open = false;
+  bool fail_write = false;
+  std::vector<std::string> opened;
+  std::vector<std::string> lines;
+  bool is_open() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+
+class RecordingShell : public Shell {
+ public:
+  explicit RecordingShell(FileSystem& files) : files_(files) {}
+  bool run(std::string_view command) override;
+  std::vector<std::string> commands;
+
+ private:
+  FileSystem& files_;
+};
+
+// A fresh platform per test. Time starts at 2024-03-01 10:00:00.000 unless set otherwise.
+struct TestPlatform {
+  TestPlatform();
+  FakeTime time;
+  ScriptedKeyboard keys{time};
+  TestDisplay display;
+  Console console{display, keys};
+  Clock clock{time, console};
+  RecordingSound sound_output{time};
+  Sound sound{sound_output};
+  ScriptedRandom random;
+  TempDirectory dir;
+  DirectoryFiles files{dir.path()};
+  RecordingSerial serial;
+  RecordingShell shell{files};
+  Platform platform{console, clock, sound, random, files, serial, shell};
+
+  const ScreenGrid& grid() const { return console.grid(); }
+  std::string row(int r, int first_col = 1, int last_col = screen_columns) const {
+    return grid().row_text(r, first_col, last_col);
+  }
+  const Cell& cell(int r, int c) const { return grid().at(r, c); }
+  // Finds text on the screen; returns {row, col} or {0, 0}.
+  std::pair<int, int> find(std::string_view text) const;
+};
+
+// Runs stages from `first` until the program ends or the script runs out; returns the stage that
+// was to run next (Stage::exit when the program ended).
+Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t, std::vector<Stage>* trace = nullptr);
