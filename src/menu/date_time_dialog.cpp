@@ -1,0 +1,67 @@
+#include "menu/date_time_dialog.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace {
+std::string upper_case(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The month indexes the month tables, so only 1 to 12 will do; the day is only kept from 0 and
+// from running past 31.
+bool date_is_proper(std::string_view answer) {
+  const double month = text_value(answer.substr(0, 2));
+  const double day = text_value(answer.substr(std::min<std::size_t>(3, answer.size()), 2));
+  if (text_value(answer) == 0 || month > 12 || month < 1) return false;
+  return !(day > 31 || day == 0);
+}
+
+Stage improper_entry(Platform& platform) {
+  Console& console = platform.console;
+  console.clear();
+  console.locate(10, 20);
+  console.print_line("Improper entry of time or date; please re-try.");
+  platform.clock.sleep_or_key(3);
+  return Stage::main_menu;
+}
+
+void note_time_changed(Platform& platform, SetTimeOutcome outcome) {
+  platform.console.locate(12, 24);
+  platform.sound.beep();
+  platform.console.print_line(outcome == SetTimeOutcome::system_clock_set
+                                  ? "NOTE:  DOS time in CMOS has been changed."
+                                  : "NOTE:  Almanac time has been changed.");
+  platform.clock.sleep_or_key(2);
+}
+}  // namespace
+
+Stage set_date_time(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
+  console.clear();
+  console.locate(10, 25);
+  std::string date_answer = console.input_text("Enter new date (mm-dd-yyyy): ");
+  if (!date_answer.empty()) {
+    if (upper_case(date_answer) == "TODAY") {
+      state.today = platform.clock.date_text();
+      return Stage::reload_all;
+    }
+    if (!date_is_proper(date_answer)) return improper_entry(platform);
+    // A two-digit year is read as 19yy.
+    if (date_answer.size() == 8) date_answer = date_answer.substr(0, 6) + "19" + date_answer.substr(6);
+    state.today = date_answer;
+  }
+  console.locate(11, 25);
+  const std::string time_answer = console.input_text("Enter new time (hh:mm:ss): ");
+  if (!time_answer.empty()) {
+    const SetTimeOutcome outcome = platform.clock.set_time(time_answer);
+    if (outcome == SetTimeOutcome::refused) return improper_entry(platform);
+    note_time_changed(platform, outcome);
+  }
+  return Stage::reload_all;
+}

@@ -1,0 +1,135 @@
+#include "menu/main_menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "screen/chimes.h"
+#include "screen/frame.h"
+
+namespace {
+struct MenuItem {
+  std::string_view text;
+  Stage stage;
+};
+
+constexpr std::array<MenuItem, 9> menu_items{{
+    {" 1  Go back to clock display", Stage::redraw_clock_screen},
+    {" 2  DOS Shell", Stage::command_shell},
+    {" 3  Enter New Time/Date", Stage::set_date_time},
+    {" 4  Set Alarm", Stage::set_alarm},
+    {" 5  Notepad Maintenance", Stage::notepad_maintenance},
+    {" 6  Leave a Screen Message", Stage::screen_message},
+    {" 7  Events this day in History", Stage::show_history},
+    {" 8  Toggle notepad/calendar", Stage::toggle_pane},
+    {" 9  Utilities", Stage::utilities_menu},
+}};
+
+constexpr int first_item_row = 6;
+constexpr int item_column = 26;
+constexpr int alarm_item_row = 9;
+constexpr char marker = static_cast<char>(175);
+constexpr char alarm_sign = static_cast<char>(224);
+
+constexpr std::string_view menu_notice = "Desk clock, calendar and almanac for the text console.";
+constexpr std::string_view exit_notice_1 = "Notes, alarm and events stay in this directory.";
+constexpr std::string_view exit_notice_2 = "Start it with ADD to put a new event in the almanac file.";
+
+void draw_menu_items(const ProgramState& state, Console& console) {
+  const ColourScheme& scheme = state.scheme;
+  for (int i = 0; i < static_cast<int>(menu_items.size()); ++i) {
+    console.locate(first_item_row + i, item_column);
+    console.print_line(menu_items[i].text);
+  }
+  if (state.alarm.alarm_state == "E") {
+    console.locate(alarm_item_row, 40);
+    console.print(std::string{' ', alarm_sign});
+  }
+  console.locate(state.menu_row, item_column);
+  console.print(std::string(1, marker));
+  console.colour(scheme.scheme_fg, scheme.screen_bg);
+  console.locate(20, 14);
+  console.print_line("Press a number, or use up/down arrow and press ENTER.");
+  console.locate(23, 20);
+  console.print_line(menu_notice);
+  console.colour(scheme.scheme_fg, scheme.box_bg);
+}
+
+// Arrows move the marker and wrap round both ends; the row follows the item.
+void move_marker(ProgramState& state, int step) {
+  const int count = static_cast<int>(menu_items.size());
+  state.menu_choice = (state.menu_choice - 1 + step + count) % count + 1;
+  state.menu_row = state.menu_choice + first_item_row - 1;
+}
+}  // namespace
+
+Stage open_main_menu(ProgramState& state, Platform& platform) {
+  if (state.clock_key.empty()) {
+    sound_tick(state, platform);
+    return Stage::clock_cycle;
+  }
+  if (state.clock_key == keys::escape) return Stage::exit_screen;
+  return Stage::main_menu;
+}
+
+Stage main_menu(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  const ColourScheme& scheme = state.scheme;
+  console.colour(scheme.screen_bg, scheme.screen_bg);
+  console.clear();
+  state.menu_row = first_item_row;
+  state.menu_choice = 1;
+  state.menu_mode = true;
+  draw_right_box(state, console);
+  console.colour(scheme.scheme_fg, scheme.box_bg);
+  for (;;) {
+    draw_menu_items(state, console);
+    const std::string key = console.wait_for_key();
+    state.menu_mode = false;
+    if (key == keys::enter) return menu_items[state.menu_choice - 1].stage;
+    if (key == keys::up || key == keys::down) {
+      move_marker(state, key == keys::up ? -1 : 1);
+      continue;
+    }
+    state.previous_choice = state.menu_choice;
+    const int digit = whole(text_value(key));
+    if (digit >= 1 && digit <= static_cast<int>(menu_items.size())) {
+      state.menu_choice = digit;
+      return menu_items[digit - 1].stage;
+    }
+    state.menu_choice = state.previous_choice;
+  }
+}
+
+Stage exit_screen(ProgramState&, Platform& platform) {
+  Console& console = platform.console;
+  console.colour(14, 1);
+  console.clear();
+  console.locate(10, 21);
+  console.print_line("Thank you for using the Corvane Almanac.");
+  console.locate(22, 18);
+  console.print_line(exit_notice_1);
+  console.locate(23, 11);
+  console.print_line(exit_notice_2);
+  platform.clock.sleep_or_key(1);
+  console.colour(15, 0, 0);
+  return Stage::exit;
+}
+
+Stage command_shell(ProgramState&, Platform& platform) {
+  Console& console = platform.console;
+  console.colour(15, 0);
+  console.clear();
+  console.locate(2, 2);
+  console.print_line("Corvane Almanac DOS Shell.");
+  console.locate(3, 2);
+  console.print_line("Type EXIT to return to Almanac.");
+  console.present();
+  // A shell that cannot be started simply brings the clock back.
+  platform.shell.run("command.com");
+  return Stage::redraw_clock_screen;
+}
+
+Stage toggle_pane(ProgramState& state, Platform&) {
+  state.notepad_shown = state.notepad_shown == 1 ? 0 : 1;
+  return Stage::redraw_clock_screen;
+}

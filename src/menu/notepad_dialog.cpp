@@ -1,0 +1,90 @@
+#include "menu/notepad_dialog.h"
+
+#include <string>
+#include <vector>
+
+#include "screen/frame.h"
+#include "startup/data_files.h"
+
+namespace {
+constexpr std::size_t note_line_limit = 31;
+constexpr std::size_t notes_per_addition = 6;
+constexpr int first_note_row = 7;
+
+void show_note_entry_screen(ProgramState& state, Console& console) {
+  const ColourScheme& scheme = state.scheme;
+  state.note_box_mode = true;
+  console.colour(1, 1);
+  console.clear();
+  draw_left_pane(state, console);
+  state.note_box_mode = false;
+  console.colour(scheme.scheme_fg, scheme.screen_bg);
+  console.locate(18, 23);
+  console.print_line("Press ENTER at end of each line.");
+  console.locate(19, 21);
+  console.print_line("Type * on a blank line when finished.");
+}
+
+// The lines are gathered apart from today's notes in memory, so an abandoned addition leaves the
+// notepad pane as it was.
+Stage add_notes(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  state.notepad_shown = 1;
+  show_note_entry_screen(state, console);
+  console.locate(3, 17);
+  console.print_line("Enter date note should appear, or ENTER for today.");
+  console.locate(4, 22);
+  std::string note_date = console.input_line("Enter date as MM-DD-YYYY: ");
+  if (note_date.empty()) note_date = state.today;
+  console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
+  std::vector<std::string> lines;
+  while (lines.size() < notes_per_addition) {
+    console.locate(first_note_row + static_cast<int>(lines.size()), 24);
+    std::string line = console.input_line(">");
+    if (line.size() > note_line_limit) continue;
+    if (line.empty() && lines.empty()) return Stage::reload_from_alarm;
+    if (line == "*") break;
+    lines.push_back(std::move(line));
+  }
+  if (!append_notepad_block(platform.files, note_date, lines)) return Stage::choose_quotation;
+  return Stage::reload_all;
+}
+
+Stage delete_today_notes(ProgramState& state, Platform& platform) {
+  if (!mark_today_notes_deleted(state.today, platform.clock.date_text(), platform.files))
+    return Stage::choose_quotation;
+  state.notepad_count = 0;
+  state.notepad_lines.assign(1, std::string());
+  state.notepad_shown = 0;
+  return Stage::reload_from_alarm;
+}
+
+Stage delete_notepad(Platform& platform) {
+  Console& console = platform.console;
+  console.clear();
+  console.locate(11, 26);
+  console.print("ARE YOU SURE? (Y/N)");
+  console.locate(11, 46);
+  const std::string answer = console.input_line("");
+  if ((answer == "Y" || answer == "y") && !delete_notepad_file(platform.shell)) return Stage::choose_quotation;
+  return Stage::main_menu;
+}
+}  // namespace
+
+Stage notepad_maintenance(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
+  console.clear();
+  console.locate(10, 25);
+  console.print_line("1  Add text to the notepad.");
+  console.locate(11, 25);
+  console.print_line("2  Delete today's notepad information.");
+  console.locate(12, 25);
+  console.print_line("3  Delete entire notepad data file.");
+  console.locate(14, 25);
+  const std::string choice = console.input_line("Type number of choice: ");
+  if (choice == "1") return add_notes(state, platform);
+  if (choice == "2") return delete_today_notes(state, platform);
+  if (choice == "3") return delete_notepad(platform);
+  return Stage::main_menu;
+}

@@ -1,0 +1,26 @@
+#include "startup/add_event.h"
+
+#include <string>
+
+#include "startup/data_files.h"
+
+Stage run_add_event_mode(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  console.colour(14, 1);
+  console.clear();
+  console.locate(10, 10);
+  console.print_line("Add date and event in this format:");
+  console.locate(12, 10);
+  console.print_line("MM-DD(Birthday or event)");
+  console.locate(13, 10);
+  const std::string new_event_line = console.input_line("");
+  console.locate(15, 10);
+  if (append_almanac_line(platform.files, new_event_line)) {
+    console.print_line("Event, " + new_event_line + " has been added to ALMANAC.DAT.");
+  } else {
+    console.print_line("ALMANAC.DAT could not be written; nothing was added.");
+    state.exit_status = 1;
+  }
+  console.present();
+  return Stage::exit;
+}
