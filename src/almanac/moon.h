@@ -6,3 +6,13 @@
 // Reads year, day, month and days_before_month from facts; writes the moon values.
 void compute_moon(AlmanacFacts& facts, int hour);
 std::string phase_text(const AlmanacFacts& facts);
+
+// The two halves of compute_moon, for a recomputation that puts other steps between them.
+// Age, phase and illuminated percentage, at the given hour of the day.
+void compute_moon_age(AlmanacFacts& facts, int hour);
+// Sidereal day, zodiac sign and course remark; depends on the date alone.
+void compute_moon_place(AlmanacFacts& facts);
+// The phase for a display age: the quarter window it lies in, else the estimate.
+int quarter_window_phase(float display_age, int estimate);
+// Whole percent of the disc lit at a moon age, 0-100.
+int illuminated_percent(float moon_age);

@@ -1,0 +1,58 @@
+#include "almanac/calendar.h"
+
+#include <cmath>
+
+#include "platform/console.h"
+#include "startup/tables.h"
+
+namespace {
+// Characters from a 1-based position, cut short at the end of the text instead of failing.
+std::string_view slice(std::string_view text, std::size_t from, std::size_t count) {
+  if (from < 1 || from > text.size()) return {};
+  return text.substr(from - 1, count);
+}
+}  // namespace
+
+ParsedDate parse_today(std::string_view today) {
+  const std::string_view year_text = today.size() > 4 ? today.substr(today.size() - 4) : today;
+  return {static_cast<float>(text_value(slice(today, 1, 2))),
+          static_cast<float>(text_value(slice(today, 4, 2))),
+          static_cast<float>(text_value(year_text))};
+}
+
+float days_before_month(float month) {
+  float sum = 0;
+  for (std::size_t m = 1; m < month_days.size() && static_cast<float>(m) < month; ++m)
+    sum += static_cast<float>(month_days[m]);
+  return sum;
+}
+
+bool is_leap_year(float year) {
+  const double quarter = static_cast<double>(year) / 4;
+  return std::floor(quarter) == quarter;
+}
+
+float days_in_year(float year) { return is_leap_year(year) ? 366.0f : 365.0f; }
+
+float day_number(float year, float month, float day) {
+  double n = 31.0 * month - 31 + day + 365.0 * year;
+  double y = year;
+  if (month > 2)
+    n -= std::floor(month / 2.5 + 2.3);
+  else
+    y = year - 1.0;
+  n = std::floor(y / 4) - std::floor(std::floor(y / 100) * 0.75 + 0.75) + n;
+  return static_cast<float>(n);
+}
+
+int weekday_index(float n) {
+  const double index = n - 7 * std::floor(static_cast<double>(n) / 7);
+  // Out-of-range only for values no date can produce (infinite or not a number).
+  if (!(index >= 0 && index < 7)) return 0;
+  return static_cast<int>(index);
+}
+
+int weekday_number(float n) {
+  const int index = weekday_index(n);
+  return index == 0 ? 7 : index;
+}

@@ -1,0 +1,71 @@
+#include "almanac/history.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "almanac/calendar.h"
+#include "platform/console.h"
+#include "startup/tables.h"
+
+namespace {
+constexpr std::string_view no_year = "    ";
+
+std::string_view field(std::string_view text, std::size_t from, std::size_t count) {
+  if (from < 1 || from > text.size()) return {};
+  return text.substr(from - 1, count);
+}
+
+std::string month_file_name(float month) {
+  const double m = std::floor(month);
+  if (!(m >= 1 && m < static_cast<double>(month_names.size()))) return {};
+  return std::string(month_names[static_cast<std::size_t>(m)]) + ".dat";
+}
+
+// Column 10: blank every year, "C" every year without the year, a digit 1-7 on that weekday only.
+bool condition_holds(std::string_view line, int weekday) {
+  if (line.size() < 10) return false;
+  const char k = line[9];
+  return k == ' ' || k == 'C' || text_value(std::string_view(&k, 1)) == weekday;
+}
+}  // namespace
+
+void read_history(ProgramState& state, FileSystem& files) {
+  AlmanacFacts& facts = state.facts;
+  facts.history.clear();
+  const int weekday = weekday_number(facts.day_number);
+  const std::string name = month_file_name(facts.month);
+  if (name.empty()) return;
+  const auto lines = files.read_lines(name);
+  if (!lines) return;
+  const std::string_view today_month = field(state.today, 1, 2);
+  const std::string_view today_day = field(state.today, 4, 2);
+  for (const std::string& text : *lines) {
+    const std::string_view line = text;
+    if (field(line, 2, 2) != today_month || field(line, 4, 2) != today_day) continue;
+    if (!condition_holds(line, weekday)) continue;
+    const bool without_year = line[9] == 'C';
+    facts.history.push_back({std::string(line.substr(10)),
+                             std::string(without_year ? no_year : line.substr(5, 4)),
+                             line[0] == 'B'});
+    if (static_cast<int>(facts.history.size()) >= history_limit) break;
+  }
+}
+
+Stage show_history(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  console.colour(state.scheme.scheme_fg, state.scheme.screen_bg);
+  console.clear();
+  console.locate(2, 2);
+  console.print_line("Events occuring on " + state.today.substr(0, 5) + " in history...");
+  const auto& history = state.facts.history;
+  for (std::size_t i = 0; i < history.size() && i < static_cast<std::size_t>(history_limit); ++i) {
+    const HistoryEntry& entry = history[i];
+    const std::string_view prefix = entry.born ? "Born " : entry.year != no_year ? "  In " : "     ";
+    console.locate(static_cast<int>(i) + 5, 2);
+    console.print_line(std::string(prefix) + entry.year + " " + entry.text);
+  }
+  console.locate(21, 30);
+  console.input_line("Press ENTER to continue.");
+  return Stage::redraw_clock_screen;
+}

@@ -1,0 +1,103 @@
+#include "almanac/moon.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "startup/tables.h"
+
+// Each named value is kept in single precision, as the almanac has always shown it; the
+// expressions between them run in double. Rounding the lunations and their fraction matters:
+// without it the age drifts in the fourth decimal.
+namespace {
+constexpr float synodic_month = 29.525f;
+constexpr float sidereal_month = 27.321f;
+constexpr float sidereal_year = 365.55f;
+
+// A whole number from a real that is only out of range when the date was nonsense.
+int whole_part(double x, int low, int high) {
+  if (!(x >= low)) return low;
+  if (x > high) return high;
+  return static_cast<int>(std::floor(x));
+}
+
+struct Window {
+  float above;
+  float below;
+  int phase;
+};
+// The new-moon window wraps around the end of the month, so it is tested on its own.
+constexpr std::array<Window, 3> quarter_windows{{
+    {6.5f, 8.5f, 5},
+    {13.7f, 15.7f, 6},
+    {21.5f, 23.5f, 7},
+}};
+
+struct Place {
+  int sign;
+  std::string_view event;
+};
+constexpr std::array<Place, 28> places{{
+    {1, ""}, {1, ""}, {2, ""}, {2, "Moon Runs Low"}, {3, ""}, {3, ""}, {3, ""},
+    {4, ""}, {4, ""}, {5, "Moon On Equator"}, {6, ""}, {6, ""}, {6, ""}, {6, ""},
+    {7, ""}, {7, ""}, {8, ""}, {8, "Moon Rides High"}, {9, ""}, {9, ""}, {10, ""},
+    {11, ""}, {11, ""}, {11, ""}, {12, "Moon on Equator"}, {12, ""}, {12, ""}, {1, ""},
+}};
+
+}  // namespace
+
+int illuminated_percent(float moon_age) {
+  const float r = moon_age > 15 ? static_cast<float>(moon_age - (2.0 * moon_age - 30)) : moon_age;
+  const float q = static_cast<float>(r / 15.0);
+  return whole_part(static_cast<double>(q) * 100, 0, 100);
+}
+int quarter_window_phase(float display_age, int estimate) {
+  if (display_age > 29.0f || display_age < 2.0f) return 4;
+  for (const Window& w : quarter_windows)
+    if (display_age > w.above && display_age < w.below) return w.phase;
+  return estimate;
+}
+
+void compute_moon_age(AlmanacFacts& f, int hour) {
+  const float a = static_cast<float>(static_cast<double>(f.year) * 365 + -727083.1875f);
+  const float b = static_cast<float>((f.year - 1992.0) / 4);
+  f.moon_day_count = static_cast<float>(((f.days_before_month + static_cast<double>(a)) + f.day) + (b - 1.0));
+  f.moon_day_count = static_cast<float>(f.moon_day_count - (f.year - 1992.0) / 20);
+
+  const float lunations = static_cast<float>(f.moon_day_count / static_cast<double>(synodic_month));
+  const float fraction = static_cast<float>(lunations - std::floor(static_cast<double>(lunations)));
+  f.moon_age = static_cast<float>(static_cast<double>(fraction) * synodic_month);
+  f.moon_age = static_cast<float>(f.moon_age + hour * static_cast<double>(0.042f) + 0.4f);
+
+  int estimate = whole_part(f.moon_age / static_cast<double>(7.38f), 0, 7);
+  if (estimate >= 5) estimate = 0;
+  f.lit_percent = illuminated_percent(f.moon_age);
+
+  f.display_age = static_cast<float>(f.moon_age - 0.5);
+  if (f.display_age < 0) f.display_age = 0;
+  if (f.display_age > 29.5f) f.display_age = 0;
+  f.phase_index = quarter_window_phase(f.display_age, estimate);
+}
+
+void compute_moon_place(AlmanacFacts& f) {
+  const float y = f.year - 1992.0f;
+  const float s = static_cast<float>(static_cast<double>(sidereal_year) * y + f.days_before_month + f.day + 1);
+  const float t = static_cast<float>(s / static_cast<double>(sidereal_month));
+  const float g = static_cast<float>(t - std::floor(static_cast<double>(t)));
+  const float k = static_cast<float>(static_cast<double>(g) * sidereal_month);
+  f.sidereal_day = whole_part(k + 0.5, 0, 27);
+  f.moon_sign = places[f.sidereal_day].sign;
+  f.moon_event = places[f.sidereal_day].event;
+}
+
+void compute_moon(AlmanacFacts& facts, int hour) {
+  compute_moon_age(facts, hour);
+  compute_moon_place(facts);
+}
+
+std::string phase_text(const AlmanacFacts& f) {
+  const bool harvest_time = (f.month == 9 && f.day > 9) || (f.month == 10 && f.day < 8);
+  if (f.phase_index == 6 && harvest_time) return "Full Harvest";
+  const int index = f.phase_index >= 0 && f.phase_index < 8 ? f.phase_index : 4;
+  return std::string(phase_names[index]);
+}
