@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/test_platform.h"
+
+TEST(NumberText, ListFormat) {
+  const struct {
+    double x;
+    const char* text;
+  } cases[] = {
+      {5, " 5"},        {0.5, " .5"},         {-3, "-3"},          {100, " 100"},      {0, " 0"},
+      {-0.0, " 0"},     {24.9, " 24.9"},      {365, " 365"},       {-5, "-5"},         {1234567, " 1234567"},
+      {12345678, " 1.234568E+07"},            {0.001, " .001"},    {1e-8, " 1E-08"},   {1.0 / 3, " .3333333"},
+      {2.5e10, " 2.5E+10"},                   {-0.25, "-.25"},     {15, " 15"},        {9999999, " 9999999"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(number_text(c.x), c.text) << c.x;
+}
+
+TEST(TextValue, Forms) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"12", 12},         {" 1 2 ", 12},    {"-3.5", -3.5},   {"+7", 7},        {".5", 0.5},
+      {"1e3", 1000},      {"2D2", 200},     {"1.5E-1", 0.15}, {"3e", 3},        {"&H1F", 31},
+      {"&h10", 16},       {"&O17", 15},     {"&17", 15},      {"&19", 1},       {"abc", 0},
+      {"", 0},            {"-", 0},         {"12-24-1993", 12}, {"1-15-1995", 1}, {"5-", 5},
+      {"\t4\n2", 42},     {"9,555-0143", 9}, {"(555) 555", 0},  {"a", 0},         {"7", 7},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(text_value(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Whole, RoundsTiesToEven) {
+  EXPECT_EQ(whole(37.5), 38);
+  EXPECT_EQ(whole(36.5), 36);
+  EXPECT_EQ(whole(0.5), 0);
+  EXPECT_EQ(whole(53.5), 54);
+  EXPECT_EQ(whole(52.5), 52);
+  EXPECT_EQ(whole(-1.5), -2);
+  EXPECT_EQ(whole(2.4999), 2);
+}
+
+TEST(ItemEntry, ParsesOneItem) {
+  const struct {
+    const char* line;
+    bool ok;
+    const char* item;
+  } cases[] = {
+      {"hello", true, "hello"},       {"  padded  ", true, "padded"}, {"", true, ""},
+      {"a,b", false, ""},             {"\"a,b\"", true, "a,b"},       {"\"open", true, "open"},
+      {"\"x\"  ", true, "x"},         {"\"x\" y", false, ""},         {",", false, ""},
+  };
+  for (const auto& c : cases) {
+    const ItemParse p = parse_item(c.line);
+    EXPECT_EQ(p.ok, c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(p.item, c.item) << c.line;
+    }
+  }
+  for (const char* number : {"", "12", " 1.5 ", "-1", "&HFF", "1e5", "."}) EXPECT_TRUE(item_is_number(number)) << number;
+  for (const char* other : {"a", "5a", "1-2", "&H", "&8", "+"}) EXPECT_FALSE(item_is_number(other)) << other;
+}
+
+TEST(Console, PrintWrapsAndLinesEnd) {
+  TestPlatform t;
+  Console& c = t.console;
+  c.colour(14, 1);
+  c.clear();
+  c.locate(3, 78);
+  c.print("abcde");
+  EXPECT_EQ(t.row(3, 78, 80), "abc");
+  EXPECT_EQ(t.row(4, 1, 2), "de");
+  EXPECT_EQ(c.row(), 4);
+  EXPECT_EQ(c.column(), 3);
+  // A line that ends exactly at column 80 moves to the next row once, not twice.
+  c.locate(6, 71);
+  c.print_line("0123456789");
+  EXPECT_EQ(c.row(), 7);
+  EXPECT_EQ(c.column(), 1);
+  c.print_line("x");
+  EXPECT_EQ(c.row(), 8);
+  // The bottom row never scrolls.
+  c.locate(25, 1);
+  c.print_line("bottom");
+  EXPECT_EQ(c.row(), 25);
+  EXPECT_EQ(t.row(25, 1, 6), "bottom");
+}
+
+TEST(Console, ColoursBlinkAndClear) {
+  TestPlatform t;
+  Console& c = t.console;
+  c.colour(15, 4);
+  c.clear();
+  EXPECT_EQ(t.cell(25, 80).bg, 4);
+  c.colour(30, 12);
+  c.print("M");
+  const Cell m = t.cell(1, 1);
+  EXPECT_EQ(m.ch, 'M');
+  EXPECT_EQ(m.fg, 14);
+  EXPECT_EQ(m.bg, 12);
+  EXPECT_TRUE(m.blink);
+  c.colour(0, 0, 0);
+  c.print("n");
+  EXPECT_FALSE(t.cell(1, 2).blink);
+}
+
+TEST(Console, NumbersTabAndUsing) {
+  TestPlatform t;
+  Console& c = t.console;
+  c.clear();
+  c.print_number(0.5);
+  c.print_number_line(-3);
+  EXPECT_EQ(t.row(1, 1, 7), " .5 -3 ");
+  EXPECT_EQ(c.row(), 2);
+  c.print_using_2d(7);
+  c.print_using_2d(31);
+  EXPECT_EQ(t.row(2, 1, 10), "   7   31 ");
+  c.tab(20);
+  EXPECT_EQ(c.column(), 20);
+  c.tab(5);  // already past: next row first
+  EXPECT_EQ(c.row(), 3);
+  EXPECT_EQ(c.column(), 5);
+}
+
+TEST(Console, InputLineKeepsEverythingAndEdits) {
+  TestPlatform t;
+  t.keys.type("a, \"b\"x\b\by\r");
+  t.console.locate(5, 10);
+  EXPECT_EQ(t.console.input_line("> "), "a, \"by");
+  EXPECT_EQ(t.row(5, 10, 17), "> a, \"by");
+  EXPECT_EQ(t.console.row(), 6);
+  EXPECT_EQ(t.console.column(), 1);
+}
+
+TEST(Console, InputTextRedoesOnComma) {
+  TestPlatform t;
+  t.keys.type("1,2\r  ok  \r");
+  t.console.locate(10, 1);
+  EXPECT_EQ(t.console.input_text("Name"), "ok");
+  EXPECT_EQ(t.row(10, 1, 9), "Name? 1,2");
+  EXPECT_EQ(t.row(11, 1, 15), "Redo from start");
+  EXPECT_EQ(t.row(12, 1, 6), "Name? ");
+}
+
+TEST(Console, InputNumberAsksUntilANumber) {
+  TestPlatform t;
+  t.keys.type("x\r\r");
+  EXPECT_EQ(t.console.input_number(""), 0);
+  t.keys.type("02\r");
+  EXPECT_EQ(t.console.input_number(""), 2);
+  EXPECT_EQ(t.find("Redo from start").first, 2);
+}
+
+TEST(Console, ExtendedKeysAreNotTyped) {
+  TestPlatform t;
+  t.keys.press(keys::up);
+  t.keys.press(keys::function_key(1));
+  t.keys.type("z\r");
+  EXPECT_EQ(t.console.input_line(""), "z");
+}
