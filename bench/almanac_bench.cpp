@@ -1,0 +1,59 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "almanac/almanac.h"
+#include "almanac/calendar.h"
+#include "almanac/moon.h"
+#include "startup/program_state.h"
+// Benchmark executables link only the core library, so the test platform comes in as source.
+#include "support/test_platform.cpp"
+
+namespace {
+
+// The calculations alone: calendar facts and moon for one date, without the month file.
+void BM_CalendarAndMoon(benchmark::State& bench) {
+  AlmanacFacts f;
+  int hour = 0;
+  for (auto _ : bench) {
+    const ParsedDate d = parse_today("11-28-2024");
+    f.month = d.month;
+    f.day = d.day;
+    f.year = d.year;
+    f.days_before_month = days_before_month(f.month);
+    compute_moon(f, hour);
+    f.days_in_year = days_in_year(f.year);
+    f.day_of_year = f.days_before_month + f.day;
+    f.day_number = day_number(f.year, f.month, f.day);
+    apply_leap_day_correction(f);
+    benchmark::DoNotOptimize(f);
+    hour = (hour + 1) % 24;
+  }
+}
+BENCHMARK(BM_CalendarAndMoon);
+
+// A whole recomputation as every reload runs it, with a month file of 5,000 lines of which a few
+// match, so that the file is read to its end.
+void BM_RecomputeWithMonthFile(benchmark::State& bench) {
+  TestPlatform t;
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) {
+    const int day = i % 500 == 499 ? 28 : 1 + i % 27;
+    const std::string dd = (day < 10 ? "0" : "") + std::to_string(day);
+    bytes += "E11" + dd + std::to_string(1500 + i % 500) + (i % 7 == 0 ? "5" : " ") +
+             "An event of some length to read, as month files hold them\r\n";
+  }
+  t.dir.write("Nov.dat", bytes);
+  ProgramState state;
+  state.today = "11-28-2024";
+  for (auto _ : bench) {
+    recompute_almanac(state, t.platform);
+    benchmark::DoNotOptimize(state.facts.history.data());
+  }
+  bench.counters["entries"] = static_cast<double>(state.facts.history.size());
+}
+BENCHMARK(BM_RecomputeWithMonthFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
