@@ -1,0 +1,119 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+constexpr auto open_wait = std::chrono::seconds(10);
+constexpr auto write_wait = std::chrono::milliseconds(1000);
+constexpr auto line_poll = std::chrono::milliseconds(10);
+
+std::string device_path(std::string_view device_text) {
+  const char* variable = nullptr;
+  const char* fallback = nullptr;
+  if (device_text == "COM1:") {
+    variable = "ALMANAC_COM1";
+    fallback = "/dev/ttyS0";
+  } else if (device_text == "COM2:") {
+    variable = "ALMANAC_COM2";
+    fallback = "/dev/ttyS1";
+  } else {
+    return {};
+  }
+  const char* named = std::getenv(variable);
+  return named && *named ? named : fallback;
+}
+
+bool configure(int fd) {
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) return false;
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~(CSIZE | CSTOPB | PARODD | CRTSCTS);
+  tio.c_cflag |= CS7 | PARENB | CLOCAL | CREAD;
+  tio.c_cflag &= ~HUPCL;
+  ::cfsetispeed(&tio, B300);
+  ::cfsetospeed(&tio, B300);
+  return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+enum class Lines { ready, not_ready, absent };
+
+// Clear-to-send and data-set-ready; a device without modem control lines (a pseudo-terminal) has
+// nothing to wait for.
+Lines control_lines(int fd) {
+  int status = 0;
+  if (::ioctl(fd, TIOCMGET, &status) != 0) {
+    return (errno == ENOTTY || errno == EINVAL) ? Lines::absent : Lines::not_ready;
+  }
+  return (status & TIOCM_CTS) && (status & TIOCM_DSR) ? Lines::ready : Lines::not_ready;
+}
+
+bool wait_for_lines(int fd, steady::duration limit) {
+  const auto deadline = steady::now() + limit;
+  for (;;) {
+    const Lines lines = control_lines(fd);
+    if (lines != Lines::not_ready) return true;
+    if (steady::now() >= deadline) return false;
+    std::this_thread::sleep_for(line_poll);
+  }
+}
+
+// Writes everything before the deadline; the descriptor is non-blocking so a stalled port cannot
+// hold the program.
+bool write_before(int fd, std::string_view data, steady::time_point deadline) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    if (p.revents & (POLLERR | POLLNVAL)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HostSerialPort::open(std::string_view device_text) {
+  close();
+  const std::string path = device_path(device_text);
+  if (path.empty()) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (!::isatty(fd) || !configure(fd) || !wait_for_lines(fd, open_wait)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool HostSerialPort::write_line(std::string_view text) {
+  if (fd_ < 0) return false;
+  if (!wait_for_lines(fd_, write_wait)) return false;
+  std::string line(text);
+  line += '\r';
+  return write_before(fd_, line, steady::now() + write_wait);
+}
+
+void HostSerialPort::close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
