@@ -1,0 +1,62 @@
+#include "utilities/phone_dialer.h"
+
+#include <string>
+
+#include "startup/data_files.h"
+#include "utilities/calculator.h"
+
+namespace {
+// Asks until the answer is 1 or 2, and records the port in almanac.dat for later runs.
+bool ask_port(ProgramState& state, Platform& p) {
+  for (;;) {
+    p.console.clear();
+    p.console.print_line("You have not set your communications port in the ALMANAC.DAT file.");
+    const std::string answer = p.console.input_text("Is your modem connected to COM1: or COM2: (type 1 or 2) ");
+    if (answer == "1" || answer == "2") {
+      state.com_port = answer == "1" ? "COM1:" : "COM2:";
+      return append_almanac_line(p.files, "PORT=" + state.com_port);
+    }
+  }
+}
+
+// The number as typed; empty when the user typed none.
+std::string ask_number(Platform& p) {
+  for (;;) {
+    draw_calculator_box(p.console);
+    p.console.locate(15, 20);
+    p.console.print_line("Enter number: ");
+    p.console.locate(15, 34);
+    std::string number = p.console.input_line("");
+    if (number.empty() || text_value(number) != 0) return number;
+    p.console.colour(14, 1);
+    p.console.clear();
+    p.console.locate(10, 20);
+    p.console.print("Invalid entry; retry...");
+    p.clock.sleep_or_key(3);
+  }
+}
+
+// The modem dials; the user takes the call on the handset and the modem hangs up.
+bool dial(const std::string& number, const ProgramState& state, Platform& p) {
+  SerialPort& port = p.serial;
+  if (!port.open(state.com_port)) return false;
+  if (!port.write_line("ATDT" + number)) {
+    port.close();
+    return false;
+  }
+  p.clock.sleep_or_key(4);
+  p.console.colour(14, 1);
+  p.console.locate(23, 24);
+  p.console.input_text("Lift Receiver and Press ENTER...");
+  const bool hung_up = port.write_line("ATH");
+  port.close();
+  return hung_up;
+}
+}  // namespace
+
+Stage run_phone_dialer(ProgramState& state, Platform& p) {
+  if (state.com_port.empty() && !ask_port(state, p)) return Stage::choose_quotation;
+  const std::string number = ask_number(p);
+  if (number.empty()) return Stage::redraw_clock_screen;
+  return dial(number, state, p) ? Stage::redraw_clock_screen : Stage::choose_quotation;
+}
