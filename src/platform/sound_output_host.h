@@ -1,0 +1,119 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/sound.h"
+#include "platform/synthesiser.h"
+
+// ALMANAC_SOUND: "auto" (or empty) plays through the default sound device and passes in silence, at the
+// same pace, when there is none; "none" is silent and returns at once; "wav:FILE" writes every sample
+// that sounds, in the order played and at its real pace, to a WAV file. The terminal bell is rung
+// through terminal_bell, except with "none".
+std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, std::function<void()> terminal_bell);
+
+// A 16-bit mono WAV file whose header is brought up to date on request, so that it is a valid file
+// after every sound even if the program is killed later.
+class WavFile {
+ public:
+  explicit WavFile(const std::string& path);
+  ~WavFile();
+  WavFile(const WavFile&) = delete;
+  WavFile& operator=(const WavFile&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  void append(std::span<const std::int16_t> samples);
+  void update_header();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::uint32_t data_bytes_ = 0;
+};
+
+// Writes sounds straight to a WAV file without waiting for them to pass: for tests and rendering.
+class WavRecorder : public SoundOutput {
+ public:
+  explicit WavRecorder(const std::string& path, std::function<void()> terminal_bell = {});
+  bool is_open() const { return file_.is_open(); }
+  void tone(double frequency_hz, double seconds) override;
+  void tune(const Tune& tune) override;
+  void bell() override;
+
+ private:
+  void record(std::span<const Segment> segments);
+  WavFile file_;
+  std::function<void()> terminal_bell_;
+};
+
+// Where the audio thread's samples go: a sound device, a WAV file, or nowhere at the pace of a clock.
+class AudioSink {
+ public:
+  virtual ~AudioSink() = default;
+  // Returns once the samples have been taken, at their real pace.
+  virtual void write(std::span<const std::int16_t> samples) = 0;
+  // Returns once everything written has been heard; the sink rests until the next write.
+  virtual void finish() = 0;
+};
+
+// One queue of sounds, played in order on an audio thread that sleeps while the queue is empty.
+// Foreground sounds return when their last sample has been played, background tunes at once. The
+// sink is opened on the audio thread, so a slow device never delays the caller; when it cannot be
+// opened, sounds pass in silence at their real pace.
+class QueuedSoundOutput : public SoundOutput {
+ public:
+  using SinkOpener = std::function<std::unique_ptr<AudioSink>()>;
+  QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone);
+  // Cuts off what is still queued with a short fade.
+  ~QueuedSoundOutput() override;
+  QueuedSoundOutput(const QueuedSoundOutput&) = delete;
+  QueuedSoundOutput& operator=(const QueuedSoundOutput&) = delete;
+
+  void tone(double frequency_hz, double seconds) override;
+  void tune(const Tune& tune) override;
+  void bell() override;
+
+ private:
+  std::int64_t enqueue(std::span<const Segment> segments);
+  void wait_until_played(std::int64_t position);
+  void run(SinkOpener open_sink);
+  std::size_t take_block(std::span<std::int16_t> block);
+  void cut_off_queue();
+
+  std::function<void()> terminal_bell_;
+  bool bell_tone_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable played_;
+  std::deque<Segment> queue_;
+  std::int64_t front_offset_ = 0;
+  std::int64_t queued_samples_ = 0;
+  std::int64_t played_samples_ = 0;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
+// Takes samples at the pace of the steady clock and hands them to a recorder, if any.
+class PacedSink : public AudioSink {
+ public:
+  using Recorder = std::function<void(std::span<const std::int16_t>)>;
+  explicit PacedSink(Recorder record = {}, std::function<void()> on_finish = {});
+  void write(std::span<const std::int16_t> samples) override;
+  void finish() override;
+
+ private:
+  Recorder record_;
+  std::function<void()> on_finish_;
+  bool running_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::int64_t samples_ = 0;
+};
