@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "menu/alarm_dialog.h"
+#include "startup/data_files.h"
+#include "startup/dispatcher.h"
+#include "support/test_platform.h"
+
+namespace {
+constexpr const char* time_prompt = "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ? ";
+constexpr const char* stored_dentist = "12-24-1993\r\nE07:30:35Dentist\r\n";
+
+ProgramState alarm_state() {
+  ProgramState state;
+  state.today = "03-01-2024";
+  return state;
+}
+
+TEST(SetAlarm, NoStoredAlarmShowsNone) {
+  TestPlatform t;
+  ProgramState state = alarm_state();
+  t.keys.type("\r");
+  EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::redraw_clock_screen);
+  EXPECT_EQ(t.row(8, 5, 30), "Current alarm date:       ");
+  EXPECT_EQ(t.row(9, 5, 30), "Current alarm time: none  ");
+  EXPECT_EQ(t.row(10), std::string(80, ' '));
+  EXPECT_EQ(t.find("Enter new alarm information?"), std::make_pair(12, 5));
+  EXPECT_EQ(state.alarm.alarm_time, "none");
+  EXPECT_EQ(t.cell(8, 5).fg, 14);
+  EXPECT_EQ(t.cell(8, 5).bg, 1);
+  EXPECT_EQ(t.cell(25, 80).bg, 1);
+  EXPECT_FALSE(t.dir.exists("alrm.dat"));
+}
+
+TEST(SetAlarm, ShowsTheStoredAlarm) {
+  TestPlatform t;
+  t.dir.write("alrm.dat", stored_dentist);
+  ProgramState state = alarm_state();
+  load_alarm(state, t.files);
+  t.keys.type("no\r");
+  run_stage(Stage::set_alarm, state, t.platform);
+  EXPECT_EQ(t.find("Current alarm date: 12-24-1993"), std::make_pair(8, 5));
+  EXPECT_EQ(t.find("Current alarm time: 07:30:35"), std::make_pair(9, 5));
+  EXPECT_EQ(t.find("Dentist"), std::make_pair(10, 5));
+  EXPECT_EQ(t.dir.read("alrm.dat"), stored_dentist);
+}
+
+TEST(SetAlarm, OnlyAnAnswerStartingWithYGoesOn) {
+  struct {
+    const char* answer;
+    bool goes_on;
+  } cases[] = {{"\r", false}, {"n\r", false}, {" y\r", false}, {"okay\r", false},
+               {"y\r", true},  {"Y\r", true},  {"yes\r", true}, {"Yikes\r", true}};
+  for (const auto& c : cases) {
+    TestPlatform t;
+    ProgramState state = alarm_state();
+    t.keys.type(c.answer);
+    const Stage next = [&] {
+      try {
+        return run_stage(Stage::set_alarm, state, t.platform);
+      } catch (const ScriptEnded&) {
+        return Stage::set_alarm;  // still asking: the time question is waiting
+      }
+    }();
+    EXPECT_EQ(next, c.goes_on ? Stage::set_alarm : Stage::redraw_clock_screen) << c.answer;
+    EXPECT_EQ(t.find(time_prompt) == std::make_pair(10, 5), c.goes_on) << c.answer;
+    EXPECT_FALSE(t.dir.exists("alrm.dat"));
+  }
+}
+
+struct SetCase {
+  const char* name;
+  const char* typed;  // after the "y" answer
+  const char* file;
+};
+
+class AlarmEntry : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(AlarmEntry, WritesTheRecordAndReloadsFromTheAlarm) {
+  const SetCase& c = GetParam();
+  TestPlatform t;
+  t.dir.write("alrm.dat", "01-01-2000\r\nDDisabled 09:00Old\r\n");
+  ProgramState state = alarm_state();
+  t.keys.type(std::string("y\r") + c.typed);
+  EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::reload_from_alarm);
+  EXPECT_EQ(t.dir.read("alrm.dat"), c.file);
+  EXPECT_TRUE(t.keys.empty());
+  EXPECT_EQ(state.alarm.alarm_state, "E");
+}
+
+const std::string sixty(60, 'm');
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AlarmEntry,
+    ::testing::Values(SetCase{"ShortHourIsPadded", "7:30\r\rDentist\r", "03-01-2024\r\nE07:30:35Dentist\r\n"},
+                      SetCase{"FullTimeKept", "07:30\r12-24-1993\rDentist\r", "12-24-1993\r\nE07:30:35Dentist\r\n"},
+                      SetCase{"OneDigitMinuteNotPadded", "7:5\r\rx\r", "03-01-2024\r\nE7:5:35x\r\n"},
+                      SetCase{"FourCharactersWithoutColonAfterFirst", "12:5\r\r\r", "03-01-2024\r\nE12:5:35\r\n"},
+                      SetCase{"NoMessageGivesNineCharacters", "23:59\r\r\r", "03-01-2024\r\nE23:59:35\r\n"},
+                      SetCase{"MessageKeepsCommasAndQuotes", "6:00\r\rWake, \"now\"\r",
+                              "03-01-2024\r\nE06:00:35Wake, \"now\"\r\n"},
+                      SetCase{"SixtyCharactersAccepted", "8:15\r\rmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r",
+                              "03-01-2024\r\nE08:15:35mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r\n"},
+                      SetCase{"SixtyOneCharactersAskEverythingAgain",
+                              "8:15\r\rmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r9:45\r12-31-2024\rok\r",
+                              "12-31-2024\r\nE09:45:35ok\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetAlarm, EnabledAlarmReadsBackAsSet) {
+  TestPlatform t;
+  ProgramState state = alarm_state();
+  t.keys.type("y\r7:30\r12-24-1993\rDentist\r");
+  run_stage(Stage::set_alarm, state, t.platform);
+  ProgramState fresh;
+  load_alarm(fresh, t.files);
+  EXPECT_EQ(fresh.alarm.alarm_date, "12-24-1993");
+  EXPECT_EQ(fresh.alarm.alarm_time, "07:30:35");
+  EXPECT_EQ(fresh.alarm.alarm_message, "Dentist");
+  EXPECT_EQ(fresh.alarm.alarm_state, "E");
+}
+
+TEST(SetAlarm, DisablesWithoutAskingDateOrMessage) {
+  for (const char* d : {"d\r", "D\r"}) {
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 14, 2, 50);
+    t.dir.write("alrm.dat", stored_dentist);
+    ProgramState state = alarm_state();
+    load_alarm(state, t.files);
+    t.keys.type(std::string("y\r") + d);
+    EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::reload_from_alarm);
+    EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 14:02Dentist\r\n");
+    EXPECT_EQ(state.alarm.alarm_state, "D");
+    EXPECT_EQ(state.alarm.alarm_time, "Disabled 14:02");
+    EXPECT_EQ(t.find("Alarm Date"), std::make_pair(0, 0));
+    EXPECT_EQ(t.find("Type Message in box:"), std::make_pair(0, 0));
+  }
+}
+
+TEST(SetAlarm, DisablingAfterALongMessageKeepsThatMessage) {
+  TestPlatform t;
+  ProgramState state = alarm_state();
+  const std::string long_message(61, 'z');
+  t.keys.type("y\r7:30\r\r" + long_message + "\rd\r");
+  EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::reload_from_alarm);
+  EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 10:00" + long_message + "\r\n");
+}
+
+TEST(SetAlarm, QuestionsAndBoxStandWhereTheyBelong) {
+  TestPlatform t;
+  ProgramState state = alarm_state();
+  t.keys.type("y\r7:30\r");
+  EXPECT_THROW(run_stage(Stage::set_alarm, state, t.platform), ScriptEnded);
+  EXPECT_EQ(t.find("Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ? "), std::make_pair(10, 5));
+  EXPECT_EQ(t.find(time_prompt), std::make_pair(0, 0)) << "the screen is cleared between the questions";
+  TestPlatform u;
+  ProgramState other = alarm_state();
+  u.keys.type("y\r7:30\r\r");
+  EXPECT_THROW(run_stage(Stage::set_alarm, other, u.platform), ScriptEnded);
+  EXPECT_EQ(u.find("Type Message in box:"), std::make_pair(9, 10));
+  EXPECT_EQ(other.alarm.alarm_time, "07:30:35");
+  EXPECT_EQ(other.alarm.alarm_state, "E");
+}
+
+TEST(SetAlarm, TheMenuShowsTheSignOnceSet) {
+  TestPlatform t;
+  ProgramState state = alarm_state();
+  t.keys.type("y\r7:30\r\rDentist\r");
+  EXPECT_EQ(run_stages(Stage::set_alarm, state, t.platform, Stage::reload_from_alarm), Stage::choose_quotation);
+  state.clock_key = "x";
+  t.keys.press(keys::enter);
+  EXPECT_EQ(run_stage(Stage::main_menu, state, t.platform), Stage::redraw_clock_screen);
+  EXPECT_EQ(t.cell(9, 41).ch, 224);
+}
+}  // namespace

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu/notepad_dialog.h"
+#include "startup/dispatcher.h"
+#include "support/test_platform.h"
+
+namespace {
+constexpr const char* earlier_block = "02-28-2024\r\nOld note\r\n*\r\n";
+
+ProgramState notepad_state() {
+  ProgramState state;
+  state.today = "03-01-2024";
+  state.scheme = ColourScheme{14, 4, 1, 10, 13};
+  state.notepad_lines = {"Today one", "*"};
+  state.notepad_count = 1;
+  return state;
+}
+
+TEST(NotepadMaintenance, ChoiceScreen) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  t.keys.type("\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu);
+  EXPECT_EQ(t.find("1  Add text to the notepad."), std::make_pair(10, 25));
+  EXPECT_EQ(t.find("2  Delete today's notepad information."), std::make_pair(11, 25));
+  EXPECT_EQ(t.find("3  Delete entire notepad data file."), std::make_pair(12, 25));
+  EXPECT_EQ(t.find("Type number of choice: "), std::make_pair(14, 25));
+  EXPECT_EQ(t.cell(10, 25).fg, 14);
+  EXPECT_EQ(t.cell(10, 25).bg, 1);
+  EXPECT_EQ(t.cell(1, 1).bg, 1);
+}
+
+TEST(NotepadMaintenance, AnyOtherChoiceGoesBackToTheMenuTouchingNothing) {
+  for (const char* answer : {"\r", " 2\r", "2 \r", "2.\r", "4\r", "12\r", "one\r"}) {
+    TestPlatform t;
+    t.dir.write("notepad.dat", earlier_block);
+    ProgramState state = notepad_state();
+    t.keys.type(answer);
+    EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu) << answer;
+    EXPECT_EQ(t.dir.read("notepad.dat"), earlier_block);
+    EXPECT_EQ(state.notepad_lines, (std::vector<std::string>{"Today one", "*"}));
+    EXPECT_TRUE(t.shell.commands.empty());
+  }
+}
+
+struct AddCase {
+  const char* name;
+  const char* typed;  // after the choice "1"
+  const char* appended;
+};
+
+class AddNotes : public ::testing::TestWithParam<AddCase> {};
+
+TEST_P(AddNotes, AppendOneBlockAndReloadAll) {
+  const AddCase& c = GetParam();
+  TestPlatform t;
+  t.dir.write("notepad.dat", earlier_block);
+  ProgramState state = notepad_state();
+  t.keys.type(std::string("1\r") + c.typed);
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_all);
+  EXPECT_EQ(t.dir.read("notepad.dat"), std::string(earlier_block) + c.appended);
+  EXPECT_TRUE(t.keys.empty());
+  EXPECT_EQ(state.notepad_shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, AddNotes,
+    ::testing::Values(
+        AddCase{"TwoNotesForToday", "\rBuy milk\rCall Ann\r*\r", "03-01-2024\r\nBuy milk\r\nCall Ann\r\n*\r\n"},
+        AddCase{"StarAtOnceGivesDateAndStar", "\r*\r", "03-01-2024\r\n*\r\n"},
+        AddCase{"SixNotesEndTheEntry", "\r1\r2\r3\r4\r5\r6\r",
+                "03-01-2024\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n*\r\n"},
+        AddCase{"EmptyLineAfterTheFirstIsANote", "\ra\r\rb\r*\r", "03-01-2024\r\na\r\n\r\nb\r\n*\r\n"},
+        AddCase{"DateKeptAsTyped", "3-1-2024\rParty, \"at 8\"\r*\r", "3-1-2024\r\nParty, \"at 8\"\r\n*\r\n"},
+        AddCase{"ThirtyOneCharactersFit", "\rabcdefghijabcdefghijabcdefghij1\r*\r",
+                "03-01-2024\r\nabcdefghijabcdefghijabcdefghij1\r\n*\r\n"},
+        AddCase{"ThirtyTwoCharactersAreAskedAgain", "\rabcdefghijabcdefghijabcdefghij12\rshort\r*\r",
+                "03-01-2024\r\nshort\r\n*\r\n"},
+        AddCase{"StarOnlyAloneEnds", "\r**\r *\r*\r", "03-01-2024\r\n**\r\n *\r\n*\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NotepadMaintenance, AddCreatesAMissingFile) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  t.keys.type("1\r\rBuy milk\r*\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_all);
+  EXPECT_EQ(t.dir.read("notepad.dat"), "03-01-2024\r\nBuy milk\r\n*\r\n");
+}
+
+TEST(NotepadMaintenance, EmptyFirstLineAbandonsAndLeavesTodaysNotes) {
+  TestPlatform t;
+  t.dir.write("notepad.dat", earlier_block);
+  ProgramState state = notepad_state();
+  state.notepad_shown = 0;
+  t.keys.type("1\r\r\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
+  EXPECT_EQ(t.dir.read("notepad.dat"), earlier_block);
+  EXPECT_EQ(state.notepad_shown, 1);
+  EXPECT_EQ(state.notepad_lines, (std::vector<std::string>{"Today one", "*"}));
+  EXPECT_EQ(state.notepad_count, 1);
+}
+
+TEST(NotepadMaintenance, EntryScreenLayout) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  state.scheme = ColourScheme{};  // box_bg 12 stands out from the 1 on 1 screen
+  t.keys.type("1\r\rfirst\rsecond\r");
+  EXPECT_THROW(run_stage(Stage::notepad_maintenance, state, t.platform), ScriptEnded);
+  EXPECT_EQ(t.find("Enter date note should appear, or ENTER for today."), std::make_pair(3, 17));
+  EXPECT_EQ(t.find("Enter date as MM-DD-YYYY: "), std::make_pair(4, 22));
+  EXPECT_EQ(t.find("Press ENTER at end of each line."), std::make_pair(18, 23));
+  EXPECT_EQ(t.find("Type * on a blank line when finished."), std::make_pair(19, 21));
+  EXPECT_EQ(t.cell(18, 23).fg, 15);
+  EXPECT_EQ(t.cell(18, 23).bg, 1);
+  EXPECT_EQ(t.find(">first"), std::make_pair(7, 24));
+  EXPECT_EQ(t.find(">second"), std::make_pair(8, 24));
+  EXPECT_EQ(t.row(9, 24, 24), ">");
+  EXPECT_EQ(t.cell(7, 25).fg, 15);
+  EXPECT_EQ(t.cell(7, 25).bg, 12);
+  EXPECT_FALSE(state.note_box_mode);
+  // The entry box of the left pane, on a screen cleared to 1 on 1.
+  struct {
+    int row, col, bg;
+  } cells[] = {{6, 22, 11}, {14, 57, 11}, {7, 24, 12}, {13, 55, 12}, {15, 24, 0}, {15, 59, 0},
+               {7, 58, 0},  {5, 22, 1},   {16, 40, 1}, {10, 10, 1}, {1, 1, 1}};
+  for (const auto& c : cells) EXPECT_EQ(t.cell(c.row, c.col).bg, c.bg) << c.row << "," << c.col;
+}
+
+TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {
+  TestPlatform t;
+  // today was typed in the date dialogue; the system date is 03-01-2024.
+  const std::string before =
+      "12-25-1995\r\nGifts\r\n*\r\n12-26-1995\r\n12-25-1995\r\n*\r\n12-25-1995\r\nTree\r\n*\r\n*\r\n12-25-19951\r\n";
+  t.dir.write("notepad.dat", before);
+  ProgramState state = notepad_state();
+  state.today = "12-25-1995";
+  state.notepad_shown = 1;
+  t.keys.type("2\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
+  EXPECT_EQ(t.dir.read("notepad.dat"),
+            "Deleted 03-01-2024\r\nGifts\r\n*\r\n12-26-1995\r\nDeleted 03-01-2024\r\n*\r\n"
+            "Deleted 03-01-2024\r\nTree\r\n*\r\n*\r\n12-25-19951\r\n");
+  EXPECT_EQ(state.notepad_count, 0);
+  EXPECT_EQ(state.notepad_lines, std::vector<std::string>{""});
+  EXPECT_EQ(state.notepad_shown, 0);
+}
+
+TEST(NotepadMaintenance, DeleteTodayInALongFileLosesNothing) {
+  TestPlatform t;
+  std::string before, after;
+  for (int i = 0; i < 700; ++i) {
+    const std::string line = i == 650 ? "03-01-2024" : "line " + std::to_string(i);
+    before += line + "\r\n";
+    after += (i == 650 ? "Deleted 03-01-2024" : line) + "\r\n";
+  }
+  t.dir.write("notepad.dat", before);
+  ProgramState state = notepad_state();
+  t.keys.type("2\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
+  EXPECT_EQ(t.dir.read("notepad.dat"), after);
+}
+
+TEST(NotepadMaintenance, DeleteTodayWithAnEmptyFileKeepsItEmpty) {
+  TestPlatform t;
+  t.dir.write("notepad.dat", "");
+  ProgramState state = notepad_state();
+  t.keys.type("2\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
+  EXPECT_TRUE(t.dir.exists("notepad.dat"));
+  EXPECT_EQ(t.dir.read("notepad.dat"), "");
+}
+
+TEST(NotepadMaintenance, DeleteTodayWithoutAFileIsTheFailureFallback) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  state.notepad_shown = 1;
+  t.keys.type("2\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::choose_quotation);
+  EXPECT_FALSE(t.dir.exists("notepad.dat"));
+  EXPECT_EQ(state.notepad_lines, (std::vector<std::string>{"Today one", "*"}));
+  EXPECT_EQ(state.notepad_shown, 1);
+}
+
+TEST(NotepadMaintenance, DeleteWholeFileOnlyOnYAlone) {
+  struct {
+    const char* answer;
+    bool deleted;
+  } cases[] = {{"y\r", true}, {"Y\r", true}, {"yes\r", false}, {"n\r", false}, {"\r", false}, {" y\r", false}};
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.dir.write("notepad.dat", earlier_block);
+    ProgramState state = notepad_state();
+    t.keys.type(std::string("3\r") + c.answer);
+    EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu) << c.answer;
+    EXPECT_EQ(t.find("ARE YOU SURE? (Y/N)"), std::make_pair(11, 26));
+    EXPECT_EQ(t.dir.exists("notepad.dat"), !c.deleted) << c.answer;
+    EXPECT_EQ(t.shell.commands.size(), c.deleted ? 1u : 0u);
+    if (c.deleted) {
+      EXPECT_EQ(t.shell.commands[0], "del notepad.dat");
+    }
+    EXPECT_EQ(state.notepad_lines, (std::vector<std::string>{"Today one", "*"}));
+  }
+}
+
+TEST(NotepadMaintenance, DeletingAMissingFileIsNoError) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  t.keys.type("3\ry\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu);
+  EXPECT_EQ(t.shell.commands, std::vector<std::string>{"del notepad.dat"});
+}
+
+TEST(NotepadMaintenance, TheAnswerIsTypedAfterTheQuestion) {
+  TestPlatform t;
+  t.dir.write("notepad.dat", earlier_block);
+  ProgramState state = notepad_state();
+  t.keys.type("3\rn\r");
+  run_stage(Stage::notepad_maintenance, state, t.platform);
+  EXPECT_EQ(t.row(11, 26, 46), "ARE YOU SURE? (Y/N) n");
+}
+}  // namespace
