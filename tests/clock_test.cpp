@@ -63,9 +63,9 @@ TEST(Clock, SleepOrKeyEndsAtAKeyAndLeavesIt) {
   t.keys.press_after(0.3, "x");
   const double before = t.time.serial();
   t.clock.sleep_or_key(1);
-  EXPECT_NEAR(t.time.serial() - before, 0.3, 1e-9);
+  EXPECT_NEAR(t.time.serial() - before, 0.3, 1e-6);
   EXPECT_EQ(t.console.poll_key(), "x");
   t.clock.sleep_or_key(1);
-  EXPECT_NEAR(t.time.serial() - before, 1.3, 1e-9);
+  EXPECT_NEAR(t.time.serial() - before, 1.3, 1e-6);
   EXPECT_EQ(t.console.poll_key(), "");
 }

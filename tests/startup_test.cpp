@@ -69,7 +69,7 @@ TEST(StartUp, NoFilesAtAll) {
   ASSERT_EQ(t.random.seeds.size(), 1u);
   EXPECT_DOUBLE_EQ(t.random.seeds[0], 36030);
   EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 1);
-  EXPECT_EQ(t.row(11, 36, 41), "Wait...");
+  EXPECT_EQ(t.row(11, 36, 42), "Wait...");
   EXPECT_EQ(t.console.row(), 12);
 }
 

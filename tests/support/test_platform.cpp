@@ -70,7 +70,7 @@ bool ScriptedKeyboard::wait_for_key(double timeout_seconds) {
   if (key_comes) until = script_.front().at;
   if (std::isinf(until)) throw ScriptEnded("waiting for a key that the script does not hold");
   if (stop_at_ && until > *stop_at_) throw ScriptEnded("the fake clock reached the stop time");
-  time_.advance(until - now);
+  time_.advance_to(until);
   deliver_due();
   if (!key_comes) ++waits;
   return !buffer_.empty();

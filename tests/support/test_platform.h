@@ -29,6 +29,7 @@ class FakeTime : public TimeSource {
   // Local date and time; fraction of a second as given.
   void set(int year, int month, int day, int hour, int minute, int second, double fraction = 0);
   void advance(double seconds);
+  void advance_to(double serial) { if (serial > serial_) serial_ = serial; }
   double serial() const { return serial_; }  // seconds since 1970 as naive local time
   // Called at every now(); returns extra seconds to let pass, to model work that takes time.
   std::function<double()> work;
