@@ -96,7 +96,7 @@ Stage main_menu(ProgramState& state, Platform& platform) {
       state.menu_choice = digit;
       return menu_items[digit - 1].stage;
     }
-    state.menu_choice = state.previous_choice;
+    // Any other key leaves the marked item as it was.
   }
 }
 
