@@ -7,3 +7,7 @@ void advance_colour_scheme(ProgramState& state);
 void draw_clock_screen(ProgramState& state, Console& console);
 void draw_right_box(ProgramState& state, Console& console);
 void draw_left_pane(ProgramState& state, Console& console);
+
+// Every box of the clock screen, drawn from one table: shadow, frame (where it has one), interior.
+enum class BoxName { title, right, menu, notepad, note_entry, message, time, date };
+void draw_box(BoxName box, const ColourScheme& scheme, Console& console);

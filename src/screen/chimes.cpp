@@ -1,0 +1,63 @@
+#include "screen/chimes.h"
+
+#include "startup/data_files.h"
+#include "startup/tables.h"
+
+namespace {
+constexpr double tick_hz = 130, tick_ticks = 0.1;
+constexpr double minute_beep_hz = 1010, minute_beep_ticks = 0.5;
+
+struct QuarterChime {
+  std::string_view ended_minute;
+  std::string_view music;
+};
+constexpr QuarterChime quarter_chimes[] = {
+    {"14", "MBl3o3bagdn0"},
+    {"29", "MFl3o3gbadn0dabgn0"},
+    {"44", "MFl3o3bgadn0dabgn0bagdn0"},
+};
+constexpr std::string_view hour_tune = "MFl3o3gbadn0dabgn0bgadn0dabgn0";
+constexpr std::string_view strike_tune = "MFl32o3cl3<cn0";
+constexpr std::string_view alarm_tune = "MFl8o4ce>g<ce>g<ce>g<ce>g";
+
+constexpr std::string_view midnight_notice = "-New Date; re-boot-";
+constexpr std::size_t notice_limit = 41;
+
+Stage hour_sequence(ProgramState& state, Platform& platform) {
+  if (state.chimes_off) return Stage::reload_from_alarm;
+  platform.sound.play(hour_tune);
+  const int strikes = static_cast<int>(text_value(strike_counts[((state.clock_hour % 24) + 24) % 24]));
+  for (int i = 0; i < strikes; ++i) platform.sound.play(strike_tune);
+  if (state.clock_hour == 0 && state.screen_message.size() < notice_limit) state.screen_message += midnight_notice;
+  return Stage::reload_from_alarm;
+}
+}  // namespace
+
+void sound_tick(const ProgramState& state, Platform& platform) {
+  if (!state.tick_off) platform.sound.tone(tick_hz, tick_ticks);
+}
+
+Stage minute_sound_step(ProgramState& state, Platform& platform) {
+  if (state.cycle_minute == "59") return hour_sequence(state, platform);
+  for (const QuarterChime& chime : quarter_chimes) {
+    if (state.cycle_minute != chime.ended_minute) continue;
+    if (!state.chimes_off) platform.sound.play(chime.music);
+    return Stage::redraw_clock_screen;
+  }
+  if (!state.tick_off) platform.sound.tone(minute_beep_hz, minute_beep_ticks);
+  return Stage::redraw_clock_screen;
+}
+
+bool check_alarm(ProgramState& state, std::string_view time_text) {
+  if (time_text != state.alarm.alarm_time || state.alarm.alarm_date != state.today) return false;
+  state.alarm_ringing = true;
+  state.screen_message = state.alarm.alarm_message;
+  return true;
+}
+
+// The alarm sounds whatever the switches say.
+Stage ring_alarm(ProgramState& state, Platform& platform) {
+  platform.sound.play(alarm_tune);
+  state.alarm_ringing = false;
+  return disable_alarm(state, platform);
+}

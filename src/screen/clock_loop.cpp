@@ -1,0 +1,138 @@
+#include "screen/clock_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "screen/chimes.h"
+#include "screen/frame.h"
+#include "screen/notepad_pane.h"
+#include "startup/tables.h"
+
+namespace {
+// How long after the turn of the displayed second a cycle's wait ends, so that the next reading
+// is sure to show the new second.
+constexpr double turn_margin = 0.02;
+constexpr double seconds_per_day = 86400;
+constexpr int blinking_yellow = 14 + 16;
+
+std::string_view field(std::string_view text, std::size_t from, std::size_t count) {
+  return from < text.size() ? text.substr(from, count) : std::string_view{};
+}
+
+// The clock reads 24:00:00 in the last half second of the day; that is 12 am.
+int hour_of(std::string_view time_text) {
+  const int hour = static_cast<int>(text_value(field(time_text, 0, 2)));
+  return ((hour % 24) + 24) % 24;
+}
+
+std::string time_line(int hour, std::string_view minute, std::string_view second) {
+  std::string line(strike_counts[hour]);
+  line.append(":").append(minute).append(":").append(second);
+  return line + (hour <= 11 ? " am" : " pm");
+}
+
+std::string date_line(const ProgramState& state) {
+  const std::string& today = state.today;
+  const int month = static_cast<int>(text_value(field(today, 0, 2)));
+  std::string line(month >= 1 && month <= 12 ? month_names[month] : "");
+  line += number_text(state.facts.day) + " ";
+  return line + (today.size() >= 4 ? today.substr(today.size() - 4) : today);
+}
+
+void print_time_line(Console& console, int hour, std::string_view minute, std::string_view second) {
+  console.locate(3, 5);
+  console.print_line(time_line(hour, minute, second));
+}
+
+// The cycle's wait ends just after the displayed second that follows the one shown has begun.
+// The time text rounds, so that second begins half a second after the shown one's whole second.
+// A fixed second's wait would now and then step over a second, and an alarm with it.
+double wait_for_next_second(std::string_view shown, Clock& clock) {
+  const double shown_seconds = text_value(field(shown, 0, 2)) * 3600 + text_value(field(shown, 3, 2)) * 60 +
+                               text_value(field(shown, 6, 2));
+  double wait = shown_seconds + 0.5 + turn_margin - clock.seconds_since_midnight();
+  if (wait < -seconds_per_day / 2) wait += seconds_per_day;
+  if (wait > seconds_per_day / 2) wait -= seconds_per_day;
+  return std::clamp(wait, 0.0, 1 + turn_margin);
+}
+
+void print_centred(Console& console, int row, int col, std::string_view text) {
+  console.locate(row, std::max(col, 1));
+  console.print_line(text);
+}
+
+void draw_message_or_quotation(ProgramState& state, Console& console) {
+  const ColourScheme& s = state.scheme;
+  draw_box(BoxName::message, s, console);
+  if (!state.screen_message.empty() || state.alarm_ringing) {
+    if (state.alarm_ringing) console.colour(blinking_yellow, s.box_bg);
+    const auto half = static_cast<double>(state.screen_message.size()) * 0.5;
+    print_centred(console, 20, static_cast<int>(std::floor(35 - half)), "MESSAGE: " + state.screen_message);
+    return;
+  }
+  const int index = state.quote_index >= 1 && state.quote_index < quote_lines ? state.quote_index : 1;
+  for (int line = 0; line < 2; ++line) {
+    const std::string_view text = quotes[index + line];
+    print_centred(console, 20 + line, 40 - static_cast<int>(std::floor(text.size() * 0.5)), text);
+  }
+}
+}  // namespace
+
+Stage redraw_clock_screen(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  const ColourScheme& s = state.scheme;
+  advance_colour_scheme(state);
+  draw_clock_screen(state, console);
+  platform.serial.close();
+  if (state.notepad_shown == 1) draw_notepad_lines(state, console);
+  draw_message_or_quotation(state, console);
+  if (state.alarm_ringing) return Stage::ring_alarm;
+  draw_box(BoxName::time, s, console);
+  draw_box(BoxName::date, s, console);
+  console.colour(s.scheme_fg, s.screen_bg);
+  console.locate(23, 10);
+  console.print_line("Any key for MENU.");
+  console.locate(23, 59);
+  console.print_line("Esc to quit.");
+  console.colour(s.scheme_fg, s.time_bg);
+  return Stage::clock_cycle;
+}
+
+Stage clock_cycle(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  // One reading serves the alarm, the time line and the pacing, so all three see the same second.
+  const std::string now = platform.clock.time_text();
+  if (check_alarm(state, now)) return Stage::redraw_clock_screen;
+  state.clock_hour = hour_of(now);
+  state.cycle_minute = field(now, 3, 2);
+  state.cycle_second = field(now, 6, 2);
+  print_time_line(console, state.clock_hour, state.cycle_minute, state.cycle_second);
+  console.locate(3, 64);
+  console.print_line(date_line(state));
+  if (state.cycle_second == "58" || state.cycle_second == "59") return Stage::minute_path;
+  platform.clock.sleep_or_key(wait_for_next_second(now, platform.clock));
+  state.clock_key = console.poll_key();
+  return Stage::open_main_menu;
+}
+
+Stage minute_path(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  platform.clock.sleep_or_key(1);
+  sound_tick(state, platform);
+  print_time_line(console, state.clock_hour, state.cycle_minute, "59");
+  platform.clock.sleep_or_key(1);
+  const std::string now = platform.clock.time_text();
+  const std::string_view minute = field(now, 3, 2);
+  state.clock_hour = hour_of(now);
+  state.cycle_second = field(now, 6, 2);
+  print_time_line(console, state.clock_hour, minute, state.cycle_second);
+  // Only a key cuts the waits short enough to leave the minute unfinished. Sounding now would
+  // chime for a minute that has not ended, and the redraw would come straight back here while
+  // the key waits unread; the key goes to the menu instead.
+  if (minute == state.cycle_minute) {
+    state.clock_key = console.poll_key();
+    return Stage::open_main_menu;
+  }
+  return minute_sound_step(state, platform);
+}
