@@ -1,2 +1,92 @@
-// Wired to the host platform once the terminal, sound and serial layers land.
-int main() { return 0; }
+// Builds the host platform and runs the stages until the program ends.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/host_random.h"
+#include "platform/host_time.h"
+#include "platform/platform.h"
+#include "platform/shell_host.h"
+#include "platform/sound_output_host.h"
+#include "platform/terminal.h"
+#include "startup/dispatcher.h"
+
+namespace {
+std::string setting(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+std::string command_tail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  return tail;
+}
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+// Add-event mode leaves its confirmation for the user to read after the terminal is given back.
+void print_screen_text(const ScreenGrid& grid) {
+  for (int row = 1; row <= screen_rows; ++row) {
+    std::string line = grid.row_text(row);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.empty()) continue;
+    std::string utf8;
+    for (char c : line) append_utf8(utf8, cp437_to_unicode(static_cast<unsigned char>(c)));
+    std::printf("%s\n", utf8.c_str());
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::unique_ptr<Terminal> terminal;
+  try {
+    terminal = std::make_unique<Terminal>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "almanac: %s\n", e.what());
+    return 1;
+  }
+  std::unique_ptr<SoundOutput> sound_output =
+      make_host_sound_output(setting("ALMANAC_SOUND", "auto"), [&terminal] { terminal->bell(); });
+  terminal->set_shutdown_handler([&](int signal) {
+    terminal->restore();
+    // Pending notes are cut off; nothing else needs saving, since no file is ever left open.
+    sound_output.reset();
+    std::_Exit(128 + signal);
+  });
+
+  HostTimeSource time_source;
+  Console console(*terminal, *terminal);
+  Clock clock(time_source, console, setting("ALMANAC_SET_SYSTEM_CLOCK", "") == "1");
+  Sound sound(*sound_output);
+  HostRandom random;
+  DirectoryFiles files(".");
+  HostSerialPort serial;
+  HostShell shell(*terminal, files);
+  Platform platform{console, clock, sound, random, files, serial, shell};
+
+  ProgramState state;
+  state.command_tail = command_tail(argc, argv);
+  run_stages(Stage::start, state, platform);
+  console.present();
+  sound_output.reset();
+  terminal->restore();
+  if (state.command_tail == "ADD") print_screen_text(console.grid());
+  return state.exit_status;
+}
