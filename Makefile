@@ -21,3 +21,9 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The month history files for "this day in history", imported from the system's calendar files
+# (the package calendar, which setup installs when it is missing).
+history: build
+	@test -n "$(DIR)" || { echo "usage: make history DIR=directory [FORCE=1]" >&2; exit 2; }
+	@./$(BUILD)/almanac-history $(if $(FORCE),--force) "$(DIR)"

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when they are missing and we may.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev portaudio19-dev libgtest-dev libbenchmark-dev
-          tmux faketime sox python3 clang libclang-rt-14-dev)
+          tmux faketime sox python3 clang libclang-rt-14-dev calendar)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

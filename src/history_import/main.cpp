@@ -1,0 +1,115 @@
+// almanac-history: fills a directory with the clock's month history files from calendar files.
+
+#include <filesystem>
+#include <optional>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "almanac/history_import.h"
+#include "startup/program_state.h"
+
+namespace {
+
+constexpr std::string_view usage =
+    "usage: almanac-history [--force] DIR [FILE...]\n"
+    "Writes Jan.dat ... Dec.dat into DIR from calendar files (by default the system's history,\n"
+    "birthday and holiday files). --force replaces month files that already exist.\n";
+
+struct Options {
+  bool force = false;
+  std::string directory;
+  std::vector<std::string> files;
+};
+
+// Nothing when the command line is not understood.
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options_done && arg == "--force") {
+      options.force = true;
+    } else if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      return std::nullopt;
+    } else if (options.directory.empty()) {
+      options.directory = arg;
+    } else {
+      options.files.emplace_back(arg);
+    }
+  }
+  if (options.directory.empty()) return std::nullopt;
+  return options;
+}
+
+void report_months(const MonthFiles& months) {
+  for (int month = 1; month <= 12; ++month) {
+    const auto& lines = months.lines[static_cast<std::size_t>(month - 1)];
+    std::cout << month_file_name(month) << ": " << lines.size() << " lines";
+    const auto crowded = crowded_days(lines);
+    if (!crowded.empty()) {
+      std::cout << "; more than " << history_limit << " entries, the rest not shown, on day";
+      for (const CrowdedDay& day : crowded) std::cout << ' ' << day.day << " (" << day.entries << ')';
+    }
+    std::cout << '\n';
+  }
+  std::cout << months.skipped << " entries skipped: no fixed place in the year or no text\n";
+}
+
+int run(const Options& options) {
+  std::vector<std::string> files = options.files;
+  if (files.empty()) {
+    files = default_calendar_files(system_calendar_directory);
+    if (files.empty()) {
+      std::cerr << "almanac-history: no calendar files in " << system_calendar_directory
+                << "; install the package calendar or name the files\n";
+      return 1;
+    }
+  }
+  const CalendarInput input = read_calendar_files(files, {std::string(system_calendar_directory)});
+  for (const std::string& name : input.missing_includes)
+    std::cerr << "almanac-history: included file not found: " << name << '\n';
+  if (!input.unreadable.empty()) {
+    for (const std::string& name : input.unreadable) std::cerr << "almanac-history: cannot read " << name << '\n';
+    return 1;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(options.directory, error);
+  if (error) {
+    std::cerr << "almanac-history: cannot create " << options.directory << ": " << error.message() << '\n';
+    return 1;
+  }
+  const MonthFiles months = build_month_files(input.entries);
+  DirectoryFiles directory(options.directory);
+  const WriteResult written = write_month_files(directory, months, options.force);
+  if (written.outcome == WriteOutcome::refused) {
+    std::cerr << "almanac-history: " << options.directory << " already holds";
+    for (const std::string& name : written.names) std::cerr << ' ' << name;
+    std::cerr << "; nothing written (--force replaces them)\n";
+    return 1;
+  }
+  if (written.outcome == WriteOutcome::failed) {
+    std::cerr << "almanac-history: cannot write " << options.directory << '/' << written.names.front() << '\n';
+    return 1;
+  }
+  report_months(months);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << usage;
+    return 0;
+  }
+  const auto options = parse_options(argc, argv);
+  if (!options) {
+    std::cerr << usage;
+    return 2;
+  }
+  return run(*options);
+}
