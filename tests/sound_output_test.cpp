@@ -302,6 +302,20 @@ TEST_F(Queue, ForegroundTuneReturnsOnlyWhenDrainedAndBellDoesNotWait) {
   EXPECT_EQ(gate_->samples, expected);
 }
 
+TEST(QueueHungSink, NeitherForegroundSoundsNorClosingWaitForever) {
+  auto gate = std::make_shared<Gate>();
+  auto output = std::make_unique<QueuedSoundOutput>([gate] { return std::make_unique<GatedSink>(gate); }, nullptr,
+                                                    false, 200ms);
+  auto start = std::chrono::steady_clock::now();
+  output->tone(1010, 0.5 * tick);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 200ms);
+  EXPECT_LT(waited, 5s);
+  output.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  gate->set_open(true);  // lets the stuck audio thread end on its own
+}
+
 TEST(QueueClosing, CutsOffBackgroundNotesWithAFade) {
   auto recorded = std::make_shared<std::vector<std::int16_t>>();
   auto output = std::make_unique<QueuedSoundOutput>(

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <limits>
 
 namespace {
@@ -246,118 +250,161 @@ void PacedSink::finish() {
 
 // ---- QueuedSoundOutput --------------------------------------------------------------------------------
 
-QueuedSoundOutput::QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone)
-    : terminal_bell_(std::move(terminal_bell)), bell_tone_(bell_tone) {
-  thread_ = std::thread([this, open = std::move(open_sink)]() mutable { run(std::move(open)); });
+struct QueuedSoundOutput::Channel {
+  std::mutex mutex;
+  std::condition_variable work;
+  std::condition_variable played;
+  std::deque<Segment> queue;
+  std::int64_t front_offset = 0;
+  std::int64_t queued_samples = 0;
+  std::int64_t played_samples = 0;
+  bool closing = false;
+  bool stopped = false;
+  std::chrono::milliseconds hung_sink_grace{0};
+
+  std::int64_t enqueue(std::span<const Segment> segments);
+  void wait_until_played(std::int64_t position);
+  std::size_t take_block(std::span<std::int16_t> block);
+  void cut_off_queue();
+};
+
+namespace {
+
+void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, QueuedSoundOutput::SinkOpener open_sink) {
+  std::unique_ptr<AudioSink> sink = open_sink ? open_sink() : nullptr;
+  if (!sink) sink = std::make_unique<PacedSink>();
+  std::vector<std::int16_t> block(block_samples);
+  std::int64_t written = 0;
+  auto& c = *channel;
+  std::unique_lock lock(c.mutex);
+  for (;;) {
+    c.work.wait(lock, [&] { return !c.queue.empty() || c.closing; });
+    if (c.queue.empty()) break;
+    while (!c.queue.empty()) {
+      std::size_t n = c.take_block(block);
+      lock.unlock();
+      sink->write(std::span(block.data(), n));
+      lock.lock();
+      written += static_cast<std::int64_t>(n);
+      // While more follows, what the sink took counts as played: only the last sound waits for the drain.
+      if (!c.queue.empty()) c.played_samples = written;
+      c.played.notify_all();
+    }
+    lock.unlock();
+    sink->finish();
+    lock.lock();
+    c.played_samples = written;
+    c.played.notify_all();
+  }
+  lock.unlock();
+  sink.reset();
+  lock.lock();
+  c.stopped = true;
+  c.played.notify_all();
+}
+
+}  // namespace
+
+std::int64_t QueuedSoundOutput::Channel::enqueue(std::span<const Segment> segments) {
+  std::int64_t end;
+  {
+    std::lock_guard lock(mutex);
+    for (const Segment& s : segments) {
+      if (s.length <= 0) continue;
+      queue.push_back(s);
+      queued_samples += s.length;
+    }
+    end = queued_samples;
+  }
+  work.notify_one();
+  return end;
+}
+
+void QueuedSoundOutput::Channel::wait_until_played(std::int64_t position) {
+  std::unique_lock lock(mutex);
+  auto ahead = std::chrono::microseconds((position - played_samples) * 1'000'000 / sample_rate_hz);
+  played.wait_until(lock, std::chrono::steady_clock::now() + ahead + hung_sink_grace,
+                    [&] { return played_samples >= position; });
+}
+
+std::size_t QueuedSoundOutput::Channel::take_block(std::span<std::int16_t> block) {
+  std::size_t n = 0;
+  while (n < block.size() && !queue.empty()) {
+    const Segment& front = queue.front();
+    auto take = static_cast<std::size_t>(std::min<std::int64_t>(front.length - front_offset, block.size() - n));
+    render_segment(front, front_offset, block.subspan(n, take));
+    n += take;
+    front_offset += static_cast<std::int64_t>(take);
+    if (front_offset >= front.length) {
+      queue.pop_front();
+      front_offset = 0;
+    }
+  }
+  return n;
+}
+
+void QueuedSoundOutput::Channel::cut_off_queue() {
+  if (queue.empty()) return;
+  Segment front = queue.front();
+  cut_off_segment(front, front_offset);
+  queue.clear();
+  if (front_offset < front.length) queue.push_back(front);
+  else front_offset = 0;
+}
+
+QueuedSoundOutput::QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone,
+                                     std::chrono::milliseconds hung_sink_grace)
+    : terminal_bell_(std::move(terminal_bell)), bell_tone_(bell_tone), channel_(std::make_shared<Channel>()) {
+  channel_->hung_sink_grace = hung_sink_grace;
+  thread_ = std::thread(play_channel, channel_, std::move(open_sink));
 }
 
 QueuedSoundOutput::~QueuedSoundOutput() {
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
-    cut_off_queue();
-  }
-  work_.notify_all();
-  thread_.join();
+  std::unique_lock lock(channel_->mutex);
+  channel_->closing = true;
+  channel_->cut_off_queue();
+  channel_->work.notify_all();
+  bool stopped = channel_->played.wait_for(lock, channel_->hung_sink_grace, [&] { return channel_->stopped; });
+  lock.unlock();
+  // A thread stuck in a hung device keeps its own share of the channel; the process ends without it.
+  if (stopped) thread_.join();
+  else thread_.detach();
 }
 
 void QueuedSoundOutput::tone(double frequency_hz, double seconds) {
   Segment segment = tone_segment(frequency_hz, seconds);
-  wait_until_played(enqueue(std::span(&segment, 1)));
+  channel_->wait_until_played(channel_->enqueue(std::span(&segment, 1)));
 }
 
 void QueuedSoundOutput::tune(const Tune& tune) {
-  std::int64_t end = enqueue(tune_segments(tune));
-  if (!tune.background) wait_until_played(end);
+  std::int64_t end = channel_->enqueue(tune_segments(tune));
+  if (!tune.background) channel_->wait_until_played(end);
 }
 
 void QueuedSoundOutput::bell() {
   if (terminal_bell_) terminal_bell_();
   if (!bell_tone_) return;
   Segment segment = tone_segment(bell_hz, bell_seconds);
-  enqueue(std::span(&segment, 1));  // the terminal bell does not wait, so neither does its record
-}
-
-std::int64_t QueuedSoundOutput::enqueue(std::span<const Segment> segments) {
-  std::int64_t end;
-  {
-    std::lock_guard lock(mutex_);
-    for (const Segment& s : segments) {
-      if (s.length <= 0) continue;
-      queue_.push_back(s);
-      queued_samples_ += s.length;
-    }
-    end = queued_samples_;
-  }
-  work_.notify_one();
-  return end;
-}
-
-void QueuedSoundOutput::wait_until_played(std::int64_t position) {
-  std::unique_lock lock(mutex_);
-  played_.wait(lock, [&] { return played_samples_ >= position; });
-}
-
-void QueuedSoundOutput::run(SinkOpener open_sink) {
-  std::unique_ptr<AudioSink> sink = open_sink ? open_sink() : nullptr;
-  if (!sink) sink = std::make_unique<PacedSink>();
-  std::vector<std::int16_t> block(block_samples);
-  std::int64_t written = 0;
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    work_.wait(lock, [&] { return !queue_.empty() || closing_; });
-    if (queue_.empty()) break;
-    while (!queue_.empty()) {
-      std::size_t n = take_block(block);
-      lock.unlock();
-      sink->write(std::span(block.data(), n));
-      lock.lock();
-      written += static_cast<std::int64_t>(n);
-      // While more follows, what the sink took counts as played: only the last sound waits for the drain.
-      if (!queue_.empty()) played_samples_ = written;
-      played_.notify_all();
-    }
-    lock.unlock();
-    sink->finish();
-    lock.lock();
-    played_samples_ = written;
-    played_.notify_all();
-  }
-  lock.unlock();
-  sink.reset();
-}
-
-std::size_t QueuedSoundOutput::take_block(std::span<std::int16_t> block) {
-  std::size_t n = 0;
-  while (n < block.size() && !queue_.empty()) {
-    const Segment& front = queue_.front();
-    auto take = static_cast<std::size_t>(std::min<std::int64_t>(front.length - front_offset_, block.size() - n));
-    render_segment(front, front_offset_, block.subspan(n, take));
-    n += take;
-    front_offset_ += static_cast<std::int64_t>(take);
-    if (front_offset_ >= front.length) {
-      queue_.pop_front();
-      front_offset_ = 0;
-    }
-  }
-  return n;
-}
-
-void QueuedSoundOutput::cut_off_queue() {
-  if (queue_.empty()) return;
-  Segment front = queue_.front();
-  cut_off_segment(front, front_offset_);
-  queue_.clear();
-  if (front_offset_ < front.length) queue_.push_back(front);
-  else front_offset_ = 0;
+  channel_->enqueue(std::span(&segment, 1));  // the terminal bell does not wait, so neither does its record
 }
 
 // ---- the setting ---------------------------------------------------------------------------------------
 
+namespace {
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+// Anything that is neither "none" nor "wav:FILE" means the sound device.
 std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, std::function<void()> terminal_bell) {
-  if (setting == "none") return std::make_unique<SilentSoundOutput>();
+  if (same_letters(setting, "none")) return std::make_unique<SilentSoundOutput>();
   constexpr std::string_view wav_prefix = "wav:";
-  if (setting.starts_with(wav_prefix)) {
+  if (setting.size() > wav_prefix.size() && same_letters(setting.substr(0, wav_prefix.size()), wav_prefix)) {
     std::string path(setting.substr(wav_prefix.size()));
     auto open_wav = [path]() -> std::unique_ptr<AudioSink> {
       auto file = std::make_shared<WavFile>(path);

@@ -1,12 +1,9 @@
 #pragma once
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,11 +65,13 @@ class AudioSink {
 // One queue of sounds, played in order on an audio thread that sleeps while the queue is empty.
 // Foreground sounds return when their last sample has been played, background tunes at once. The
 // sink is opened on the audio thread, so a slow device never delays the caller; when it cannot be
-// opened, sounds pass in silence at their real pace.
+// opened, sounds pass in silence at their real pace. A sink that hangs holds a foreground sound for
+// no more than a few seconds beyond its length, and does not hold the program's exit.
 class QueuedSoundOutput : public SoundOutput {
  public:
   using SinkOpener = std::function<std::unique_ptr<AudioSink>()>;
-  QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone);
+  QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone,
+                    std::chrono::milliseconds hung_sink_grace = std::chrono::seconds(3));
   // Cuts off what is still queued with a short fade.
   ~QueuedSoundOutput() override;
   QueuedSoundOutput(const QueuedSoundOutput&) = delete;
@@ -82,23 +81,12 @@ class QueuedSoundOutput : public SoundOutput {
   void tune(const Tune& tune) override;
   void bell() override;
 
- private:
-  std::int64_t enqueue(std::span<const Segment> segments);
-  void wait_until_played(std::int64_t position);
-  void run(SinkOpener open_sink);
-  std::size_t take_block(std::span<std::int16_t> block);
-  void cut_off_queue();
+  struct Channel;  // shared with the audio thread
 
+ private:
   std::function<void()> terminal_bell_;
   bool bell_tone_;
-  std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable played_;
-  std::deque<Segment> queue_;
-  std::int64_t front_offset_ = 0;
-  std::int64_t queued_samples_ = 0;
-  std::int64_t played_samples_ = 0;
-  bool closing_ = false;
+  std::shared_ptr<Channel> channel_;
   std::thread thread_;
 };
 
