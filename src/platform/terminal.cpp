@@ -1,0 +1,335 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/cp437.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace {
+
+constexpr char notice[] = "Please enlarge the terminal to 80 x 25.";
+constexpr int shutdown_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Written by the signal handlers, read by the keyboard wait.
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t pending_signal = 0;
+volatile sig_atomic_t pending_resize = 0;
+Terminal* active = nullptr;
+
+extern "C" void on_signal(int signal) {
+  const int saved = errno;
+  if (signal == SIGWINCH) {
+    pending_resize = 1;
+  } else {
+    pending_signal = signal;
+  }
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Installed before curses starts, so that curses keeps its own handlers out of the way.
+void install_handlers() {
+  struct sigaction action{};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : shutdown_signals) ::sigaction(signal, &action, nullptr);
+  ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+void restore_at_exit() {
+  if (active) active->restore();
+}
+
+void drain_wake_pipe() {
+  char buffer[64];
+  while (::read(wake_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+// Glyphs need a UTF-8 character type; numbers keep the C locale's decimal point.
+void choose_character_locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// CGA colours 0-7 in curses numbering.
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The program's text of a curses function key; "" for keys it has no use for.
+std::string function_key_text(wint_t key) {
+  switch (key) {
+    case KEY_ENTER: return keys::enter;
+    case KEY_BACKSPACE: return keys::backspace;
+    case KEY_UP: return keys::up;
+    case KEY_DOWN: return keys::down;
+    case KEY_LEFT: return keys::left;
+    case KEY_RIGHT: return keys::right;
+    case KEY_HOME: case KEY_A1: return keys::home;
+    case KEY_END: case KEY_C1: return keys::end;
+    case KEY_PPAGE: case KEY_A3: return keys::page_up;
+    case KEY_NPAGE: case KEY_C3: return keys::page_down;
+    case KEY_IC: return keys::insert;
+    case KEY_DC: return keys::del;
+    default: break;
+  }
+  for (int n = 1; n <= 12; ++n) {
+    if (key == static_cast<wint_t>(KEY_F(n))) return keys::function_key(n);
+  }
+  return {};
+}
+
+std::string character_text(wint_t ch) {
+  switch (ch) {
+    case '\n': case '\r': return keys::enter;
+    case 127: case '\b': return keys::backspace;
+    default: break;
+  }
+  const int code = unicode_to_cp437(static_cast<char32_t>(ch));
+  if (code < 0) return {};
+  return std::string(1, static_cast<char>(code));
+}
+
+// A terminal that hung up, or input at its end, would wake every wait at once: the program ends
+// as if it had received SIGHUP.
+bool input_gone(short revents) {
+  if (revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  int waiting = 0;
+  return (revents & POLLIN) && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+}  // namespace
+
+Terminal::Terminal() {
+  if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
+  install_handlers();
+  choose_character_locale();
+  if (!::newterm(nullptr, stdout, stdin)) throw std::runtime_error("cannot open the terminal");
+  active = this;
+  static bool exit_hook = false;
+  if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
+  ::cbreak();
+  ::noecho();
+  ::nonl();
+  ::intrflush(stdscr, FALSE);
+  ::keypad(stdscr, TRUE);
+  ::nodelay(stdscr, TRUE);
+  ::set_escdelay(25);
+  if (::has_colors()) {
+    ::start_color();
+    ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+  }
+  repaint_all();
+}
+
+Terminal::~Terminal() {
+  restore();
+  if (active == this) active = nullptr;
+}
+
+void Terminal::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (!::isendwin()) {
+    ::curs_set(1);
+    ::endwin();
+  }
+}
+
+void Terminal::set_shutdown_handler(std::function<void(int)> handler) { shutdown_ = std::move(handler); }
+
+bool Terminal::large_enough() const { return LINES >= screen_rows && COLS >= screen_columns; }
+
+short Terminal::pair_for(int fg, int bg) {
+  if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
+  short& pair = pairs_[fg][bg];
+  if (pair == 0 && next_pair_ < COLOR_PAIRS) {
+    ::init_pair(next_pair_, static_cast<short>(fg), static_cast<short>(bg));
+    pair = next_pair_++;
+  }
+  return pair;
+}
+
+void Terminal::draw_changes() {
+  const bool sixteen = ::has_colors() && COLORS >= 16;
+  for (int row = 1; row <= screen_rows; ++row) {
+    for (int col = 1; col <= screen_columns; ++col) {
+      const Cell& cell = wanted_.at(row, col);
+      if (shown_valid_ && cell == shown_.at(row, col)) continue;
+      const int fg = cell.fg & 15;
+      const int bg = cell.bg & 15;
+      attr_t attrs = cell.blink ? A_BLINK : A_NORMAL;
+      short pair = 0;
+      if (::has_colors()) {
+        const int curses_fg = curses_colour[fg & 7] + (sixteen && fg >= 8 ? 8 : 0);
+        const int curses_bg = curses_colour[bg & 7] + (sixteen && bg >= 8 ? 8 : 0);
+        if (!sixteen && fg >= 8) attrs |= A_BOLD;
+        pair = pair_for(curses_fg, curses_bg);
+      } else {
+        if (fg >= 8) attrs |= A_BOLD;
+        if (bg != 0) attrs |= A_REVERSE;
+      }
+      const wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
+      cchar_t glyph;
+      ::setcchar(&glyph, text, attrs, pair, nullptr);
+      // The bottom right cell reports an error for the cursor that cannot follow it; it is drawn.
+      ::mvadd_wch(row - 1, col - 1, &glyph);
+      shown_.at(row, col) = cell;
+    }
+  }
+  shown_valid_ = true;
+}
+
+void Terminal::place_cursor() {
+  const int state = cursor_visible_ ? 1 : 0;
+  if (state != cursor_state_) {
+    ::curs_set(state);
+    cursor_state_ = state;
+  }
+  const int row = std::clamp(cursor_row_, 1, screen_rows);
+  const int col = std::clamp(cursor_col_, 1, screen_columns);
+  ::move(row - 1, col - 1);
+}
+
+void Terminal::present(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible) {
+  wanted_ = grid;
+  cursor_row_ = cursor_row;
+  cursor_col_ = cursor_col;
+  cursor_visible_ = cursor_visible;
+  if (suspended_ || restored_) return;
+  if (!large_enough()) {
+    if (!notice_shown_) {
+      ::erase();
+      ::mvaddnstr(0, 0, notice, COLS);
+      ::curs_set(0);
+      cursor_state_ = 0;
+      notice_shown_ = true;
+      shown_valid_ = false;
+      ::refresh();
+    }
+    return;
+  }
+  if (notice_shown_) {
+    ::erase();
+    notice_shown_ = false;
+  }
+  draw_changes();
+  place_cursor();
+  ::refresh();
+}
+
+void Terminal::repaint_all() {
+  ::erase();
+  ::clearok(curscr, TRUE);
+  shown_valid_ = false;
+  notice_shown_ = false;
+  present(ScreenGrid(wanted_), cursor_row_, cursor_col_, cursor_visible_);
+}
+
+void Terminal::follow_resize() {
+  pending_resize = 0;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      ::is_term_resized(size.ws_row, size.ws_col)) {
+    ::resizeterm(size.ws_row, size.ws_col);
+  }
+  if (!suspended_) repaint_all();
+}
+
+void Terminal::bell() {
+  if (suspended_ || restored_) {
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\a", 1);
+    return;
+  }
+  ::beep();
+}
+
+void Terminal::suspend() {
+  if (suspended_ || restored_) return;
+  suspended_ = true;
+  ::def_prog_mode();
+  ::curs_set(1);
+  ::endwin();
+}
+
+void Terminal::resume() {
+  if (!suspended_ || restored_) return;
+  suspended_ = false;
+  ::reset_prog_mode();
+  cursor_state_ = -1;
+  follow_resize();
+}
+
+// A shutdown signal ends the program here, between keys, never inside other work.
+void Terminal::take_signals() {
+  if (pending_resize) follow_resize();
+  const int signal = pending_signal;
+  if (signal == 0) return;
+  pending_signal = 0;
+  if (shutdown_) shutdown_(signal);
+  restore();
+  std::exit(128 + signal);
+}
+
+void Terminal::read_pending_keys() {
+  if (suspended_ || restored_) return;
+  wint_t ch;
+  for (;;) {
+    const int kind = ::get_wch(&ch);
+    if (kind == ERR) break;
+    // Our own SIGWINCH handler has already followed the new size.
+    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) continue;
+    std::string text = kind == KEY_CODE_YES ? function_key_text(ch) : character_text(ch);
+    if (!text.empty()) keys_.push_back(std::move(text));
+  }
+}
+
+std::string Terminal::poll_key() {
+  take_signals();
+  if (keys_.empty()) read_pending_keys();
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+bool Terminal::wait_for_key(double timeout_seconds) {
+  using steady = std::chrono::steady_clock;
+  const bool forever = timeout_seconds < 0;
+  const auto deadline =
+      steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(forever ? 0 : timeout_seconds));
+  for (;;) {
+    take_signals();
+    read_pending_keys();
+    if (!keys_.empty()) return true;
+    int wait_ms = -1;
+    if (!forever) {
+      const auto left = std::chrono::duration<double, std::milli>(deadline - steady::now()).count();
+      if (left <= 0) return false;
+      wait_ms = static_cast<int>(std::ceil(left));
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, wait_ms);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+    if (ready > 0 && input_gone(fds[0].revents)) pending_signal = SIGHUP;
+  }
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/screen_grid.h"
+
+// The user's terminal through ncursesw: shows the screen grid and reads the keyboard. Only one
+// exists at a time; it owns the terminal from construction until restore() or destruction.
+//
+// Ctrl-C, SIGTERM and SIGHUP end the program: the signal only wakes the keyboard wait, which then
+// calls the shutdown handler with the signal number (the default restores the terminal and exits
+// with 128 + the signal). Nothing else waits for the keyboard, so the program never ends in the
+// middle of writing a file.
+class Terminal : public Display, public Keyboard {
+ public:
+  // Throws std::runtime_error when the terminal cannot be opened.
+  Terminal();
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void present(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible) override;
+  void bell() override;
+  void suspend() override;
+  void resume() override;
+
+  std::string poll_key() override;
+  bool wait_for_key(double timeout_seconds) override;
+
+  void set_shutdown_handler(std::function<void(int signal)> handler);
+  // Gives the terminal back to the shell; safe to call more than once and from exit paths.
+  void restore();
+
+ private:
+  bool large_enough() const;
+  void repaint_all();
+  void draw_changes();
+  void place_cursor();
+  void follow_resize();
+  void read_pending_keys();
+  void take_signals();
+  short pair_for(int fg, int bg);
+
+  ScreenGrid wanted_;  // the grid the program last presented
+  ScreenGrid shown_;   // what the terminal shows of it
+  bool shown_valid_ = false;
+  bool notice_shown_ = false;
+  int cursor_row_ = 1;
+  int cursor_col_ = 1;
+  bool cursor_visible_ = false;
+  int cursor_state_ = -1;
+  bool suspended_ = false;
+  bool restored_ = false;
+  std::deque<std::string> keys_;
+  std::function<void(int)> shutdown_;
+  short pairs_[16][16] = {};
+  short next_pair_ = 1;
+};
