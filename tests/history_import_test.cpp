@@ -1,3 +1,5 @@
+#include "almanac/history_import.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "almanac/almanac.h"
-#include "almanac/history_import.h"
 #include "startup/program_state.h"
 #include "support/test_platform.h"
 
@@ -149,14 +150,30 @@ TEST(HistoryImportTest, DateForms) {
     char condition;
   };
   const Case cases[] = {
-      {"01/01", 1, 1, 1, ' '},      {"02/29", 2, 29, 29, ' '},      {"03/20*", 3, 20, 20, ' '},
-      {"Jan 05", 1, 5, 5, ' '},     {"5 May", 5, 5, 5, ' '},        {"dec/24", 12, 24, 24, ' '},
-      {"June 1", 6, 1, 1, ' '},     {"11/ThuFourth", 11, 22, 28, '5'}, {"01/SunFirst", 1, 1, 7, '1'},
-      {"10/SatFifth", 10, 29, 31, '7'}, {"Nov Thu+4", 11, 22, 28, '5'}, {"May Mon-1", 5, 25, 31, '2'},
-      {"06/Sun-2", 6, 17, 23, '1'}, {"09/SundayLast", 9, 24, 30, '1'}, {"SunThird Sep", 9, 15, 21, '1'},
-      {"Easter-2", 0, 0, 0, 0},     {"*/Fri13", 0, 0, 0, 0},        {"* 15", 0, 0, 0, 0},
-      {"04/31", 0, 0, 0, 0},        {"13/01", 0, 0, 0, 0},          {"Oct/SatFourth-2", 0, 0, 0, 0},
-      {"02/MonLast", 0, 0, 0, 0},   {"06/Fri", 0, 0, 0, 0},         {"mei/05", 0, 0, 0, 0},
+      {"01/01", 1, 1, 1, ' '},
+      {"02/29", 2, 29, 29, ' '},
+      {"03/20*", 3, 20, 20, ' '},
+      {"Jan 05", 1, 5, 5, ' '},
+      {"5 May", 5, 5, 5, ' '},
+      {"dec/24", 12, 24, 24, ' '},
+      {"June 1", 6, 1, 1, ' '},
+      {"11/ThuFourth", 11, 22, 28, '5'},
+      {"01/SunFirst", 1, 1, 7, '1'},
+      {"10/SatFifth", 10, 29, 31, '7'},
+      {"Nov Thu+4", 11, 22, 28, '5'},
+      {"May Mon-1", 5, 25, 31, '2'},
+      {"06/Sun-2", 6, 17, 23, '1'},
+      {"09/SundayLast", 9, 24, 30, '1'},
+      {"SunThird Sep", 9, 15, 21, '1'},
+      {"Easter-2", 0, 0, 0, 0},
+      {"*/Fri13", 0, 0, 0, 0},
+      {"* 15", 0, 0, 0, 0},
+      {"04/31", 0, 0, 0, 0},
+      {"13/01", 0, 0, 0, 0},
+      {"Oct/SatFourth-2", 0, 0, 0, 0},
+      {"02/MonLast", 0, 0, 0, 0},
+      {"06/Fri", 0, 0, 0, 0},
+      {"mei/05", 0, 0, 0, 0},
       {"02/MonFifth", 2, 29, 29, '2'},
   };
   for (const Case& c : cases) {
@@ -183,14 +200,19 @@ TEST(HistoryImportTest, YearsAndBirths) {
   };
   const Case cases[] = {
       {"Castro expels Cuban President Batista, 1959", "1959", "Castro expels Cuban President Batista"},
-      {"Wilhelm Beer born, 1797, first astronomer to map Mars", "1797", "Wilhelm Beer born, first astronomer to map Mars"},
+      {"Wilhelm Beer born, 1797, first astronomer to map Mars", "1797",
+       "Wilhelm Beer born, first astronomer to map Mars"},
       {"David Packard died, 1996; age of 83", "1996", "David Packard died; age of 83"},
-      {"End of Prohibition, 1933 (at least the alcohol part)", "1933", "End of Prohibition (at least the alcohol part)"},
-      {"Explorer I launched, 1958. Van Allen Belt discovered", "1958", "Explorer I launched. Van Allen Belt discovered"},
+      {"End of Prohibition, 1933 (at least the alcohol part)", "1933",
+       "End of Prohibition (at least the alcohol part)"},
+      {"Explorer I launched, 1958. Van Allen Belt discovered", "1958",
+       "Explorer I launched. Van Allen Belt discovered"},
       {"Building of Hadrian's Wall begun, 122", " 122", "Building of Hadrian's Wall begun"},
-      {"Mercury at Superior Conjunction with Sun. (1984)", "1984", "Mercury at Superior Conjunction with Sun."},
+      {"Mercury at Superior Conjunction with Sun. (1984)", "1984",
+       "Mercury at Superior Conjunction with Sun."},
       {"Alexander Hamilton born in Nevis, 1757?", "    ", "Alexander Hamilton born in Nevis, 1757?"},
-      {"Rome is founded by Romulus and Remus, 753 BC", "    ", "Rome is founded by Romulus and Remus, 753 BC"},
+      {"Rome is founded by Romulus and Remus, 753 BC", "    ",
+       "Rome is founded by Romulus and Remus, 753 BC"},
       {"Aristotle died, 322BC", "    ", "Aristotle died, 322BC"},
       {"Battle of Verdun begins, 1916 1M casualties", "    ", "Battle of Verdun begins, 1916 1M casualties"},
       {"Apollo 11 lands, 12 men walk", "    ", "Apollo 11 lands, 12 men walk"},
@@ -240,7 +262,9 @@ TEST(HistoryImportTest, SystemCalendarFilesCoverEveryDay) {
   static constexpr int lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   for (int month = 1; month <= 12; ++month) {
     for (int day = 1; day <= lengths[month - 1]; ++day) {
-      const auto two = [](int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; };
+      const auto two = [](int n) {
+        return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+      };
       const std::string today = two(month) + "-" + two(day) + "-2024";
       EXPECT_FALSE(history_on(t, today).empty()) << today;
     }

@@ -25,8 +25,7 @@ std::string lower(std::string_view text) {
 }
 
 bool all_digits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int number(std::string_view digits) {
@@ -38,12 +37,12 @@ int number(std::string_view digits) {
 // ---------------------------------------------------------------------------------------------
 // Dates
 
-constexpr std::array<std::string_view, 12> english_months{
-    "january", "february", "march",     "april",   "may",      "june",
-    "july",    "august",   "september", "october", "november", "december"};
+constexpr std::array<std::string_view, 12> english_months{"january",   "february", "march",    "april",
+                                                          "may",       "june",     "july",     "august",
+                                                          "september", "october",  "november", "december"};
 // In weekday_number order: 1 Sunday ... 7 Saturday.
-constexpr std::array<std::string_view, 7> english_weekdays{
-    "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+constexpr std::array<std::string_view, 7> english_weekdays{"sunday",   "monday", "tuesday", "wednesday",
+                                                           "thursday", "friday", "saturday"};
 constexpr std::array<std::string_view, 5> ordinal_words{"first", "second", "third", "fourth", "fifth"};
 
 int month_days_of(int month) { return month == 2 ? 29 : month_days[static_cast<std::size_t>(month)]; }
@@ -167,25 +166,31 @@ std::vector<std::string_view> date_parts(std::string_view field) {
 
 // Code page 437 from 128 to 255.
 constexpr std::array<char16_t, 128> code_page_437_high{
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
 char code_page_437_of(char32_t c) {
-  if (c < 0x80) return c < 0x20 ? ' ' : static_cast<char>(c);
+  if (c < 0x80) return c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
   switch (c) {
-    case 0x2018: case 0x2019: return '\'';
-    case 0x201C: case 0x201D: return '"';
-    case 0x2013: case 0x2014: return '-';
-    default: break;
+    case 0x2018:
+    case 0x2019:
+      return '\'';
+    case 0x201C:
+    case 0x201D:
+      return '"';
+    case 0x2013:
+    case 0x2014:
+      return '-';
+    default:
+      break;
   }
   const auto found = std::find(code_page_437_high.begin(), code_page_437_high.end(), c);
   if (found == code_page_437_high.end()) return '?';
@@ -197,7 +202,11 @@ char code_page_437_of(char32_t c) {
 char32_t next_code_point(std::string_view& text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
-  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  const std::size_t length = lead < 0x80         ? 1
+                             : (lead >> 5) == 6  ? 2
+                             : (lead >> 4) == 14 ? 3
+                             : (lead >> 3) == 30 ? 4
+                                                 : 0;
   bool valid = length > 0 && length <= text.size();
   for (std::size_t i = 1; valid && i < length; ++i) valid = (byte(i) >> 6) == 2;
   if (!valid) {
@@ -235,11 +244,13 @@ std::optional<YearAndText> year_in_parentheses(std::string_view text) {
 std::optional<YearAndText> year_after_comma(std::string_view text) {
   for (std::size_t at = text.find(", "); at != std::string_view::npos; at = text.find(", ", at + 1)) {
     std::size_t end = at + 2;
-    while (end < text.size() && end - at - 2 < 5 && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    while (end < text.size() && end - at - 2 < 5 && std::isdigit(static_cast<unsigned char>(text[end])))
+      ++end;
     const std::string_view digits = text.substr(at + 2, end - at - 2);
-    if (digits.size() < 3 || digits.size() > 4 || digits[0] == '0' || !is_year_end(text.substr(end))) continue;
-    return YearAndText{padded_year(digits),
-                       without_trailing_separators(std::string(text.substr(0, at)) + std::string(text.substr(end)))};
+    if (digits.size() < 3 || digits.size() > 4 || digits[0] == '0' || !is_year_end(text.substr(end)))
+      continue;
+    return YearAndText{padded_year(digits), without_trailing_separators(std::string(text.substr(0, at)) +
+                                                                        std::string(text.substr(end)))};
   }
   return std::nullopt;
 }
@@ -332,7 +343,8 @@ struct CalendarFileReader {
       // A line without a tab is a setting such as "LANG=UTF-8", or a date without a text.
       if (tab == std::string::npos && line.find('=') < line.find(' ')) continue;
       const std::string_view text = tab == std::string::npos ? "" : std::string_view(line).substr(tab + 1);
-      input.entries.push_back({std::string(trimmed(std::string_view(line).substr(0, tab))), std::string(trimmed(text))});
+      input.entries.push_back(
+          {std::string(trimmed(std::string_view(line).substr(0, tab))), std::string(trimmed(text))});
       current = input.entries.size() - 1;
     }
     return true;
@@ -340,7 +352,8 @@ struct CalendarFileReader {
 
   void include(const std::filesystem::path& from, const std::string& name) {
     std::vector<std::filesystem::path> candidates{from.parent_path() / name};
-    for (const std::string& directory : include_directories) candidates.push_back(std::filesystem::path(directory) / name);
+    for (const std::string& directory : include_directories)
+      candidates.push_back(std::filesystem::path(directory) / name);
     for (const auto& candidate : candidates) {
       std::error_code error;
       if (std::filesystem::exists(candidate, error) && read(candidate)) return;
@@ -350,7 +363,9 @@ struct CalendarFileReader {
 };
 
 std::string history_line(bool born, int month, const PlacedDay& day, const YearAndText& entry) {
-  const auto two = [](int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; };
+  const auto two = [](int n) {
+    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  };
   return std::string(born ? "B" : "E") + two(month) + two(day.day) + entry.year + day.condition + entry.text;
 }
 
@@ -384,7 +399,8 @@ std::string fit_text(std::string_view text, std::size_t width) {
   std::string_view kept = text.substr(0, cut);
   // A remark in parentheses that does not fit goes whole rather than leaving "(1st Sunday of".
   const std::size_t open = kept.rfind('(');
-  if (open != std::string_view::npos && open > 0 && (kept.rfind(')') == std::string_view::npos || kept.rfind(')') < open))
+  if (open != std::string_view::npos && open > 0 &&
+      (kept.rfind(')') == std::string_view::npos || kept.rfind(')') < open))
     kept = kept.substr(0, open);
   return without_trailing_separators(std::string(kept));
 }
@@ -412,7 +428,8 @@ CalendarInput read_calendar_files(const std::vector<std::string>& paths,
 
 std::vector<std::string> default_calendar_files(std::string_view directory) {
   std::vector<std::string> found;
-  for (const char* name : {"calendar.history", "calendar.birthday", "calendar.holiday", "calendar.usholiday"}) {
+  for (const char* name :
+       {"calendar.history", "calendar.birthday", "calendar.holiday", "calendar.usholiday"}) {
     const std::filesystem::path path = std::filesystem::path(directory) / name;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) found.push_back(path.string());
@@ -434,7 +451,8 @@ MonthFiles build_month_files(const std::vector<CalendarEntry>& entries) {
     YearAndText fitted = split_year(text);
     fitted.text = fit_text(fitted.text);
     for (const PlacedDay& day : placement->days)
-      dated[static_cast<std::size_t>(placement->month - 1)].emplace_back(day.day, history_line(born, placement->month, day, fitted));
+      dated[static_cast<std::size_t>(placement->month - 1)].emplace_back(
+          day.day, history_line(born, placement->month, day, fitted));
   }
   for (std::size_t m = 0; m < dated.size(); ++m) {
     std::stable_sort(dated[m].begin(), dated[m].end(),
@@ -455,8 +473,10 @@ std::vector<CrowdedDay> crowded_days(const std::vector<std::string>& month_lines
     const int day = number(std::string_view(line).substr(3, 2));
     if (day > 31) continue;
     const char k = line[9];
-    if (k == ' ' || k == 'C') ++counts[static_cast<std::size_t>(day)].fixed;
-    else if (k >= '1' && k <= '7') ++counts[static_cast<std::size_t>(day)].by_weekday[static_cast<std::size_t>(k - '0')];
+    if (k == ' ' || k == 'C')
+      ++counts[static_cast<std::size_t>(day)].fixed;
+    else if (k >= '1' && k <= '7')
+      ++counts[static_cast<std::size_t>(day)].by_weekday[static_cast<std::size_t>(k - '0')];
   }
   std::vector<CrowdedDay> crowded;
   for (int day = 1; day <= 31; ++day) {
@@ -467,7 +487,9 @@ std::vector<CrowdedDay> crowded_days(const std::vector<std::string>& month_lines
   return crowded;
 }
 
-std::string month_file_name(int month) { return std::string(month_names[static_cast<std::size_t>(month)]) + ".dat"; }
+std::string month_file_name(int month) {
+  return std::string(month_names[static_cast<std::size_t>(month)]) + ".dat";
+}
 
 WriteResult write_month_files(DirectoryFiles& directory, const MonthFiles& files, bool force) {
   WriteResult result;

@@ -1,8 +1,8 @@
 // almanac-history: fills a directory with the clock's month history files from calendar files.
 
 #include <filesystem>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +73,8 @@ int run(const Options& options) {
   for (const std::string& name : input.missing_includes)
     std::cerr << "almanac-history: included file not found: " << name << '\n';
   if (!input.unreadable.empty()) {
-    for (const std::string& name : input.unreadable) std::cerr << "almanac-history: cannot read " << name << '\n';
+    for (const std::string& name : input.unreadable)
+      std::cerr << "almanac-history: cannot read " << name << '\n';
     return 1;
   }
   std::error_code error;
@@ -92,7 +93,8 @@ int run(const Options& options) {
     return 1;
   }
   if (written.outcome == WriteOutcome::failed) {
-    std::cerr << "almanac-history: cannot write " << options.directory << '/' << written.names.front() << '\n';
+    std::cerr << "almanac-history: cannot write " << options.directory << '/' << written.names.front()
+              << '\n';
     return 1;
   }
   report_months(months);
