@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -114,7 +115,8 @@ class PortAudioSink : public AudioSink {
     if (!failed_ && !started_) start();
     if (failed_) return fallback_.write(samples);
     PaError error = Pa_WriteStream(stream_, samples.data(), static_cast<unsigned long>(samples.size()));
-    if (error != paNoError && error != paOutputUnderflowed) fail();
+    if (error != paNoError && error != paOutputUnderflowed) return fail();
+    pacer_.write(samples);
   }
 
   void finish() override {
@@ -123,6 +125,7 @@ class PortAudioSink : public AudioSink {
     QuietStderr quiet;
     Pa_StopStream(stream_);  // returns once the buffered samples have been heard
     started_ = false;
+    pacer_.finish();
   }
 
  private:
@@ -140,8 +143,16 @@ class PortAudioSink : public AudioSink {
     out.suggestedLatency = std::max(info->defaultLowOutputLatency, 0.03);
     PaError error = Pa_OpenStream(&stream_, nullptr, &out, sample_rate_hz, paFramesPerBufferUnspecified,
                                   paClipOff, nullptr, nullptr);
-    if (error != paNoError) stream_ = nullptr;
-    return stream_ != nullptr;
+    if (error != paNoError) {
+      stream_ = nullptr;
+      return false;
+    }
+    // Some devices (virtual ones, mostly) take samples faster than they play them. Never running more
+    // than the buffer ahead of the clock keeps foreground sounds their real length there too.
+    const PaStreamInfo* stream_info = Pa_GetStreamInfo(stream_);
+    double latency = stream_info ? stream_info->outputLatency : out.suggestedLatency;
+    pacer_ = PacedSink({}, {}, std::chrono::microseconds(std::llround(latency * 1e6)));
+    return true;
   }
 
   void start() {
@@ -159,6 +170,7 @@ class PortAudioSink : public AudioSink {
   PaStream* stream_ = nullptr;
   bool started_ = false;
   bool failed_ = false;
+  PacedSink pacer_;
   PacedSink fallback_;
 };
 
@@ -229,8 +241,8 @@ void WavRecorder::record(std::span<const Segment> segments) {
 
 // ---- PacedSink ----------------------------------------------------------------------------------------
 
-PacedSink::PacedSink(Recorder record, std::function<void()> on_finish)
-    : record_(std::move(record)), on_finish_(std::move(on_finish)) {}
+PacedSink::PacedSink(Recorder record, std::function<void()> on_finish, std::chrono::microseconds lead)
+    : record_(std::move(record)), on_finish_(std::move(on_finish)), lead_(lead) {}
 
 void PacedSink::write(std::span<const std::int16_t> samples) {
   if (!running_) {
@@ -240,7 +252,7 @@ void PacedSink::write(std::span<const std::int16_t> samples) {
   }
   if (record_) record_(samples);
   samples_ += static_cast<std::int64_t>(samples.size());
-  std::this_thread::sleep_until(start_ + std::chrono::microseconds(samples_ * 1'000'000 / sample_rate_hz));
+  std::this_thread::sleep_until(start_ + std::chrono::microseconds(samples_ * 1'000'000 / sample_rate_hz) - lead_);
 }
 
 void PacedSink::finish() {
