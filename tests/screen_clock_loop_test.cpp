@@ -194,7 +194,7 @@ TEST(ClockCycle, EverySecondIsShownOnceUnderJitteryWork) {
   TestPlatform t;
   t.time.set(2024, 3, 1, 9, 58, 20, 0.37);
   std::mt19937 rng(12345);
-  std::uniform_real_distribution<double> work(0.0, 0.3);
+  std::uniform_real_distribution<double> work(0.0, 0.6);
   t.time.work = [&] { return work(rng); };
   t.keys.stop_after(2 * 3600 + 300);
   ProgramState state = clock_state();

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+
+#include "screen/chimes.h"
+#include "screen/clock_loop.h"
+#include "startup/dispatcher.h"
+#include "support/test_platform.h"
+
+namespace {
+const std::map<std::string, std::string> tune_names{
+    {"MBl3o3bagdn0", "quarter past"},
+    {"MFl3o3gbadn0dabgn0", "half past"},
+    {"MFl3o3bgadn0dabgn0bagdn0", "quarter to"},
+    {"MFl3o3gbadn0dabgn0bgadn0dabgn0", "hour"},
+    {"MFl32o3cl3<cn0", "strike"},
+    {"MFl8o4ce>g<ce>g<ce>g<ce>g", "alarm"},
+};
+
+// The tunes played, by name, in order; "?" for a tune that is none of the table.
+std::vector<std::string> tunes_played(const TestPlatform& t) {
+  std::vector<std::string> names;
+  for (const SoundEvent& e : t.sound_output.events) {
+    if (e.kind != SoundEvent::Kind::tune) continue;
+    std::string name = "?";
+    for (const auto& [music, n] : tune_names) {
+      const Tune want = parse_music(music);
+      if (want.notes == e.tune.notes && want.background == e.tune.background) name = n;
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> hour_with(int strikes) {
+  std::vector<std::string> names{"hour"};
+  names.insert(names.end(), static_cast<std::size_t>(strikes), "strike");
+  return names;
+}
+
+ProgramState clock_state(bool chimes_off = false, bool tick_off = false) {
+  ProgramState state;
+  state.today = "03-01-2024";
+  state.facts.month = 3, state.facts.day = 1, state.facts.year = 2024;
+  state.chimes_off = chimes_off;
+  state.tick_off = tick_off;
+  return state;
+}
+
+// One cycle at the given time and, when it leads there, the minute path.
+Stage cycle_and_minute_path(ProgramState& state, TestPlatform& t) {
+  const Stage next = clock_cycle(state, t.platform);
+  return next == Stage::minute_path ? minute_path(state, t.platform) : next;
+}
+
+void write_alarm(const TestPlatform& t, std::string_view date, std::string_view second_line) {
+  t.dir.write("alrm.dat", std::string(date) + "\r\n" + std::string(second_line) + "\r\n");
+}
+
+void run_loop(Stage first, ProgramState& state, TestPlatform& t, const std::function<void(Stage)>& after) {
+  Stage next = first;
+  try {
+    while (next != Stage::exit) {
+      const Stage ran = next;
+      next = run_stage(ran, state, t.platform);
+      after(ran);
+    }
+  } catch (const ScriptEnded&) {
+  }
+}
+}  // namespace
+
+TEST(MinuteSound, ByTheMinuteThatEnded) {
+  const struct {
+    int hour, minute;
+    bool nc, nt;
+    std::vector<std::string> tunes;
+    int beeps, ticks;
+    Stage next;
+  } cases[] = {
+      {10, 14, false, false, {"quarter past"}, 0, 1, Stage::redraw_clock_screen},
+      {10, 29, false, false, {"half past"}, 0, 1, Stage::redraw_clock_screen},
+      {10, 44, false, false, {"quarter to"}, 0, 1, Stage::redraw_clock_screen},
+      {10, 59, false, false, hour_with(11), 0, 1, Stage::reload_from_alarm},
+      {23, 59, false, false, hour_with(12), 0, 1, Stage::reload_from_alarm},
+      {12, 59, false, false, hour_with(1), 0, 1, Stage::reload_from_alarm},
+      {11, 59, false, false, hour_with(12), 0, 1, Stage::reload_from_alarm},
+      {7, 10, false, false, {}, 1, 1, Stage::redraw_clock_screen},
+      {10, 14, true, false, {}, 0, 1, Stage::redraw_clock_screen},
+      {10, 59, true, false, {}, 0, 1, Stage::reload_from_alarm},
+      {7, 10, true, false, {}, 1, 1, Stage::redraw_clock_screen},
+      {10, 14, false, true, {"quarter past"}, 0, 0, Stage::redraw_clock_screen},
+      {10, 59, false, true, hour_with(11), 0, 0, Stage::reload_from_alarm},
+      {7, 10, false, true, {}, 0, 0, Stage::redraw_clock_screen},
+      {10, 44, true, true, {}, 0, 0, Stage::redraw_clock_screen},
+      {10, 59, true, true, {}, 0, 0, Stage::reload_from_alarm},
+      {7, 10, true, true, {}, 0, 0, Stage::redraw_clock_screen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute << (c.nc ? " NC" : "") << (c.nt ? " NT" : ""));
+    TestPlatform t;
+    t.time.set(2024, 3, 1, c.hour, c.minute, 58);
+    ProgramState state = clock_state(c.nc, c.nt);
+    EXPECT_EQ(cycle_and_minute_path(state, t), c.next);
+    EXPECT_EQ(tunes_played(t), c.tunes);
+    EXPECT_EQ(t.sound_output.tones_at(1010), c.beeps);
+    EXPECT_EQ(t.sound_output.tones_at(130), c.ticks);
+    EXPECT_EQ(t.sound_output.events.size(), c.tunes.size() + c.beeps + c.ticks);
+  }
+}
+
+TEST(MinutePath, ShowsSecond59ThenTheNewMinute) {
+  const struct {
+    int second;
+    double fraction;
+    const char* first, *then;
+  } cases[] = {
+      {58, 0.0, "10:14:59 am", "10:15:00 am"},
+      {59, 0.2, "10:14:59 am", "10:15:01 am"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 10, 14, c.second, c.fraction);
+    ProgramState state = clock_state();
+    ASSERT_EQ(clock_cycle(state, t.platform), Stage::minute_path);
+    std::string before_new_reading;
+    t.time.work = [&] {
+      if (before_new_reading.empty()) before_new_reading = t.row(3, 5, 15);
+      return 0.0;
+    };
+    EXPECT_EQ(minute_path(state, t.platform), Stage::redraw_clock_screen);
+    EXPECT_EQ(before_new_reading, c.first);
+    EXPECT_EQ(t.row(3, 5, 15), c.then);
+    EXPECT_EQ(state.cycle_minute, "14");
+  }
+}
+
+TEST(MinutePath, QuarterPastTuneStartsInTheBackgroundAtTheTurn) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 10, 14, 58);
+  const double start = t.time.serial();
+  ProgramState state = clock_state();
+  cycle_and_minute_path(state, t);
+  ASSERT_EQ(tunes_played(t), std::vector<std::string>{"quarter past"});
+  const SoundEvent& chime = t.sound_output.events.back();
+  EXPECT_TRUE(chime.tune.background);
+  EXPECT_NEAR(chime.at - start, 2.0, 0.1);
+  EXPECT_NEAR(t.time.serial() - start, 2.0, 0.1) << "the chime does not hold the program";
+}
+
+// The clock reads 24:00:00 in the last half second of the day: that is hour 0.
+TEST(MinutePath, MidnightReadAs24StrikesTwelve) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 23, 59, 57, 0.6);
+  ProgramState state = clock_state();
+  EXPECT_EQ(cycle_and_minute_path(state, t), Stage::reload_from_alarm);
+  EXPECT_EQ(tunes_played(t), hour_with(12));
+  EXPECT_EQ(t.row(3, 5, 15), "12:00:00 am");
+  EXPECT_EQ(state.screen_message, "-New Date; re-boot-");
+}
+
+TEST(MinutePath, MidnightNoticeGrowsTo57AndStops) {
+  const std::string notice = "-New Date; re-boot-";
+  ProgramState state = clock_state();
+  for (std::size_t expected : {19u, 38u, 57u, 57u}) {
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 23, 59, 58);
+    cycle_and_minute_path(state, t);
+    EXPECT_EQ(state.screen_message.size(), expected);
+  }
+  EXPECT_EQ(state.screen_message, notice + notice + notice);
+  EXPECT_EQ(state.today, "03-01-2024") << "today does not follow the clock";
+
+  const struct {
+    int hour;
+    bool nc;
+    const char* after;
+  } cases[] = {{23, false, "Meeting-New Date; re-boot-"}, {12, false, "Meeting"}, {23, true, "Meeting"}};
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.time.set(2024, 3, 1, c.hour, 59, 58);
+    ProgramState s = clock_state(c.nc);
+    s.screen_message = "Meeting";
+    cycle_and_minute_path(s, t);
+    EXPECT_EQ(s.screen_message, c.after);
+  }
+}
+
+// A key cuts the path's waits short before the minute ends: no chime for an unfinished minute,
+// and the key goes to the menu rather than sending the loop round the path again.
+TEST(MinutePath, KeyDuringThePathGoesToTheMenu) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 10, 59, 58);
+  t.keys.press_after(0.4, "x");
+  ProgramState state = clock_state();
+  EXPECT_EQ(cycle_and_minute_path(state, t), Stage::open_main_menu);
+  EXPECT_EQ(state.clock_key, "x");
+  EXPECT_TRUE(tunes_played(t).empty());
+}
+
+TEST(HourlyReload, PicksANewQuotation) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 10, 59, 58);
+  t.random.values = {0.1};  // 36.2: line 37
+  ProgramState state = clock_state(true);
+  state.quote_index = 5;
+  std::vector<Stage> trace;
+  t.keys.stop_after(5);
+  run_loop(Stage::clock_cycle, state, t, [&](Stage ran) { trace.push_back(ran); });
+  ASSERT_GE(trace.size(), 6u);
+  EXPECT_EQ((std::vector<Stage>(trace.begin(), trace.begin() + 6)),
+            (std::vector<Stage>{Stage::clock_cycle, Stage::minute_path, Stage::reload_from_alarm,
+                                Stage::choose_quotation, Stage::redraw_clock_screen, Stage::clock_cycle}));
+  EXPECT_EQ(state.quote_index, 37);
+}
+
+TEST(Alarm, RingsWithTheBlinkingMessageAndIsStoredDisabled) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 7, 30, 35);
+  write_alarm(t, "03-01-2024", "E07:30:35Wake up");
+  ProgramState state = clock_state(true, true);
+  run_stage(Stage::reload_from_alarm, state, t.platform);
+  ASSERT_EQ(state.alarm.alarm_time, "07:30:35");
+
+  EXPECT_EQ(clock_cycle(state, t.platform), Stage::redraw_clock_screen);
+  EXPECT_TRUE(state.alarm_ringing);
+  EXPECT_EQ(redraw_clock_screen(state, t.platform), Stage::ring_alarm);
+  EXPECT_EQ(t.find("MESSAGE: Wake up"), std::make_pair(20, 31));
+  EXPECT_TRUE(t.cell(20, 31).blink);
+  EXPECT_EQ(t.cell(20, 31).fg, 14);
+
+  EXPECT_EQ(ring_alarm(state, t.platform), Stage::reload_from_alarm);
+  EXPECT_EQ(tunes_played(t), std::vector<std::string>{"alarm"});
+  EXPECT_FALSE(state.alarm_ringing);
+  EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 07:30Wake up\r\n");
+
+  run_stages(Stage::reload_from_alarm, state, t.platform, Stage::redraw_clock_screen);
+  EXPECT_EQ(t.find("MESSAGE: Wake up"), std::make_pair(20, 31));
+  EXPECT_FALSE(t.cell(20, 31).blink) << "shown again in the scheme's colours";
+  EXPECT_EQ(state.screen_message, "Wake up");
+}
+
+TEST(Alarm, RingsOnceAtSecond35OfItsMinuteOnItsDateOnly) {
+  const struct {
+    const char* what;
+    const char* date;
+    const char* record;
+    bool nc, nt;
+    int rings;
+  } cases[] = {
+      {"today", "03-01-2024", "E07:30:35Wake up", false, false, 1},
+      {"under NC and NT", "03-01-2024", "E07:30:35Wake up", true, true, 1},
+      {"another date", "03-02-2024", "E07:30:35Wake up", false, false, 0},
+      {"disabled", "03-01-2024", "DDisabled 07:30Wake up", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 7, 30, 10, 0.8);
+    const double start = t.time.serial();
+    write_alarm(t, c.date, c.record);
+    t.keys.stop_after(120);
+    ProgramState state = clock_state(c.nc, c.nt);
+    run_loop(Stage::reload_from_alarm, state, t, [](Stage) {});
+    int rings = 0;
+    const auto names = tunes_played(t);
+    for (std::size_t i = 0, k = 0; i < t.sound_output.events.size(); ++i) {
+      const SoundEvent& e = t.sound_output.events[i];
+      if (e.kind != SoundEvent::Kind::tune) continue;
+      if (names[k++] == "alarm") {
+        ++rings;
+        EXPECT_GE(e.at - start, 24.5 - 0.8);
+        EXPECT_LT(e.at - start, 25.5 - 0.8);
+      }
+    }
+    EXPECT_EQ(rings, c.rings);
+    EXPECT_EQ(t.dir.read("alrm.dat").substr(0, 12), std::string(c.date) + "\r\n");
+    if (c.rings) EXPECT_EQ(state.alarm.alarm_state, "D");
+  }
+}
+
+// Re-armed for the next minute each time it rings, the alarm must ring in every minute of a long
+// run whose work between the clock's readings takes varying time.
+TEST(Alarm, NeverMissedUnderJitteryWork) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 7, 29, 40, 0.61);
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<double> work(0.0, 0.6);
+  t.time.work = [&] { return work(rng); };
+  t.keys.stop_after(2 * 3600);
+  ProgramState state = clock_state();
+  int minute = 7 * 60 + 30;
+  auto arm = [&] {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:35", minute / 60, minute % 60);
+    state.alarm = {"03-01-2024", buf, "Wake up", "E"};
+  };
+  arm();
+  std::vector<std::string> rang_at;
+  run_loop(Stage::redraw_clock_screen, state, t, [&](Stage ran) {
+    if (ran != Stage::ring_alarm) return;
+    rang_at.push_back(t.clock.time_text().substr(0, 5));
+    ++minute;
+    arm();
+  });
+  ASSERT_GE(rang_at.size(), 119u);
+  for (std::size_t i = 0; i < rang_at.size(); ++i) {
+    char want[8];
+    const int m = 7 * 60 + 30 + static_cast<int>(i);
+    std::snprintf(want, sizeof want, "%02d:%02d", m / 60, m % 60);
+    ASSERT_EQ(rang_at[i], want) << "alarm " << i;
+  }
+}
