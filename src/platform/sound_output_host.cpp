@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
-#include <array>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <limits>
+#include <mutex>
 
 namespace {
 
