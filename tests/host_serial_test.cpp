@@ -62,6 +62,10 @@ TEST_F(HostSerial, WritesLinesEndedByCarriageReturnAlone) {
   port.close();
   port.close();
   EXPECT_FALSE(port.write_line("ATH"));
+  // The same device dials again later in the run.
+  ASSERT_TRUE(port.open("COM1:"));
+  ASSERT_TRUE(port.write_line("ATDT9,555-0143"));
+  EXPECT_EQ(received(), "ATDT9,555-0143\r");
 }
 
 TEST_F(HostSerial, SetsTheLineTo300BaudRawOutput) {

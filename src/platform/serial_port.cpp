@@ -34,6 +34,11 @@ std::string device_path(std::string_view device_text) {
   return named && *named ? named : fallback;
 }
 
+enum class Lines { ready, not_ready, absent };
+Lines control_lines(int fd);
+
+// A pseudo-terminal keeps 8 data bits without parity; once its speed is set too it reports that
+// nothing could be changed. Such a device has no control lines, and is taken as it is.
 bool configure(int fd) {
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) return false;
@@ -43,10 +48,9 @@ bool configure(int fd) {
   tio.c_cflag &= ~HUPCL;
   ::cfsetispeed(&tio, B300);
   ::cfsetospeed(&tio, B300);
-  return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+  if (::tcsetattr(fd, TCSANOW, &tio) == 0) return true;
+  return errno == EINVAL && control_lines(fd) == Lines::absent;
 }
-
-enum class Lines { ready, not_ready, absent };
 
 // Clear-to-send and data-set-ready; a device without modem control lines (a pseudo-terminal) has
 // nothing to wait for.
