@@ -6,8 +6,7 @@
 #include "almanac/calendar.h"
 #include "almanac/moon.h"
 #include "startup/program_state.h"
-// Benchmark executables link only the core library, so the test platform comes in as source.
-#include "support/test_platform.cpp"
+#include "support/test_platform.h"
 
 namespace {
 

@@ -1,0 +1,256 @@
+"""Runs every benchmark in bench/ and prints one table: figure, this program, each peer, the ratio
+to the better peer, and the goal.
+
+usage: run_bench.py BUILD_DIR
+BENCH_SECONDS (default 60): the idle window; the menu and dialogue windows are at most 30 s.
+BENCH_RUNS (default 3): runs of every figure; each figure is their median, the spread in brackets.
+"""
+
+import glob
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import time
+
+import terminal_bench
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PEERS = ["tty-clock", "calcurse"]
+# Benchmarks of bench/*.cpp that have rows of their own below; any other one gets a generic row.
+OWN_ROWS = {"startup_bench", "notepad_bench", "loop_bench"}
+
+
+def log(message):
+    print("bench: " + message, file=sys.stderr, flush=True)
+
+
+class Figure:
+    """The values of one figure over the runs."""
+
+    def __init__(self, values, error=None):
+        self.values = [v for v in values if v is not None]
+        self.error = error
+
+    @property
+    def median(self):
+        return statistics.median(self.values) if self.values else None
+
+    def text(self, digits):
+        if not self.values:
+            return "failed" + (": " + self.error if self.error else "")
+        fmt = "%%.%df" % digits
+        med = fmt % self.median
+        if len(self.values) == 1:
+            return med
+        return "%s [%s-%s]" % (med, fmt % min(self.values), fmt % max(self.values))
+
+
+def terminal_figure(results, variant, key, scale=1.0):
+    runs = results.get(variant, [])
+    errors = [r["error"] for r in runs if "error" in r]
+    return Figure([r[key] * scale for r in runs if key in r and r[key] is not None and "error" not in r],
+                  errors[0] if errors else None)
+
+
+def run_google_benchmarks(build, runs):
+    """{executable: {benchmark name: [iteration results]}} for every bench/*.cpp built."""
+    found = {}
+    for source in sorted(glob.glob(os.path.join(HERE, "*.cpp"))):
+        name = os.path.splitext(os.path.basename(source))[0]
+        exe = os.path.join(build, name)
+        if not os.access(exe, os.X_OK):
+            log("%s: not built (Google Benchmark missing?)" % name)
+            found[name] = None
+            continue
+        log("running %s" % name)
+        started = time.time()
+        out = subprocess.run([exe, "--benchmark_format=json", "--benchmark_repetitions=%d" % runs],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        log("%s took %.0f s" % (name, time.time() - started))
+        try:
+            report = json.loads(out.stdout)
+        except json.JSONDecodeError:
+            found[name] = None
+            continue
+        by_name = {}
+        for b in report.get("benchmarks", []):
+            if b.get("run_type") == "aggregate":
+                continue
+            by_name.setdefault(b.get("run_name", b["name"]), []).append(b)
+        found[name] = by_name
+    return found
+
+
+UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def bench_figure(gbench, exe, prefix, key="real_time"):
+    """The figure of the first benchmark of `exe` whose name starts with `prefix`."""
+    runs = (gbench.get(exe) or {})
+    for name, results in runs.items():
+        if name.startswith(prefix):
+            errors = [r.get("error_message") for r in results if r.get("error_occurred")]
+            if errors:
+                return Figure([], errors[0])
+            if key == "real_time":
+                return Figure([r["real_time"] * UNIT_TO_MS[r.get("time_unit", "ns")] for r in results])
+            return Figure([r.get(key) for r in results])
+    return Figure([], "not run")
+
+
+def row(label, this, peers=None, goal="", met=None, digits=2):
+    peers = peers or {}
+    better = min((p.median for p in peers.values() if p.median is not None), default=None)
+    ratio = "-"
+    if this.median is not None and better:
+        ratio = "%.2f" % (this.median / better)
+    judged = "-" if met is None else ("yes" if met else "NO")
+    return [label, this.text(digits)] + [peers[p].text(digits) if p in peers else "-" for p in PEERS] + \
+        [ratio, goal, judged]
+
+
+def at_most(figure, limit):
+    return None if figure.median is None or limit is None else figure.median <= limit
+
+
+def better_peer(peers):
+    return min((p.median for p in peers.values() if p.median is not None), default=None)
+
+
+def terminal_rows(t, sound_device, menu_seconds):
+    rows = []
+
+    def with_peers(key, scale=1.0):
+        return (terminal_figure(t, "almanac", key, scale),
+                {p: terminal_figure(t, p, key, scale) for p in PEERS})
+
+    this, peers = with_peers("cpu_percent")
+    rows.append(row("idle CPU %, clock screen, sound none", this, peers, "<= better peer",
+                    at_most(this, better_peer(peers)), 4))
+    wav = terminal_figure(t, "almanac wav", "cpu_percent")
+    rows.append(row("idle CPU %, clock screen, WAV recorder", wav, goal="<= 0.5", met=at_most(wav, 0.5), digits=4))
+    if sound_device:
+        dev = terminal_figure(t, "almanac device", "cpu_percent")
+        rows.append(row("idle CPU %, clock screen, sound device", dev, goal="<= 0.5", met=at_most(dev, 0.5), digits=4))
+    else:
+        rows.append(row("idle CPU %, clock screen, sound device", Figure([], "no sound device here"), goal="<= 0.5"))
+    this, peers = with_peers("wakeups_per_s")
+    rows.append(row("wake-ups/s, clock screen, sound none", this, peers, "<= 1.02", at_most(this, 1.02)))
+    rows.append(row("wake-ups/s, clock screen, WAV recorder", terminal_figure(t, "almanac wav", "wakeups_per_s"),
+                    goal="report"))
+    if sound_device:
+        rows.append(row("wake-ups/s, clock screen, sound device",
+                        terminal_figure(t, "almanac device", "wakeups_per_s"), goal="report"))
+    for variant, what in (("almanac menu", "main menu"), ("almanac dialogue", "alarm dialogue")):
+        w = terminal_figure(t, variant, "wakeups_per_s")
+        rows.append(row("wake-ups/s, %s waiting for a key (%d s)" % (what, menu_seconds), w, goal="0 (no keys)",
+                        met=at_most(w, 0.0)))
+        c = terminal_figure(t, variant, "cpu_percent")
+        rows.append(row("CPU %%, %s waiting for a key (%d s)" % (what, menu_seconds), c, goal="0", met=at_most(c, 0.0),
+                        digits=4))
+    this, peers = with_peers("bytes_per_s")
+    rows.append(row("bytes/s to the terminal, idle, minute redraw included", this, peers, "<= better peer",
+                    at_most(this, better_peer(peers)), 1))
+    this, peers = with_peers("bytes_per_update")
+    rows.append(row("bytes per second's update alone (median second)", this, peers, "about 10", None, 0))
+    this, peers = with_peers("start_ms")
+    rows.append(row("ms from start to the complete screen (peers: first frame)", this, peers, "<= faster peer",
+                    at_most(this, better_peer(peers)), 1))
+    large = terminal_figure(t, "almanac large", "start_ms")
+    rows.append(row("ms from start to the clock screen, 10^5-line files (real program)", large, goal="<= 100",
+                    met=at_most(large, 100), digits=1))
+    this, peers = with_peers("peak_kib", 1 / 1024)
+    rows.append(row("peak resident memory MiB (VmHWM), sound none", this, peers, "<= 4", at_most(this, 4.0)))
+    wav = terminal_figure(t, "almanac wav", "peak_kib", 1 / 1024)
+    rows.append(row("peak resident memory MiB (VmHWM), WAV recorder", wav, goal="report"))
+    return rows
+
+
+def google_rows(g):
+    rows = []
+    starts = {}
+    for lines, label in ((10000, "10^4"), (100000, "10^5"), (1000000, "10^6")):
+        f = bench_figure(g, "startup_bench", "BM_StartToClockScreen/files:0/lines:%d/" % lines)
+        starts[lines] = f
+        goal, met = ("<= 100", at_most(f, 100)) if lines == 100000 else ("linear", None)
+        rows.append(row("ms start-up stages to clock screen, 3 files of %s lines" % label, f, goal=goal, met=met))
+    for low, high in ((10000, 100000), (100000, 1000000)):
+        a, b = starts[low].median, starts[high].median
+        factor = Figure([b / a] if a and b else [])
+        rows.append(row("  growth %s -> %s lines (x)" % ("10^4" if low == 10000 else "10^5",
+                                                          "10^5" if high == 100000 else "10^6"),
+                        factor, goal="<= about 10", met=at_most(factor, 11)))
+    for kind, label in ((1, "notepad.dat"), (2, "almanac.dat"), (3, "month file")):
+        f = bench_figure(g, "startup_bench", "BM_StartToClockScreen/files:%d/lines:1000000/" % kind)
+        rows.append(row("  of which %s alone, 10^6 lines, ms" % label, f, goal="-"))
+    f = bench_figure(g, "notepad_bench", "BM_MarkTodayNotesDeleted")
+    intact = bench_figure(g, "notepad_bench", "BM_MarkTodayNotesDeleted", "intact")
+    intact_ok = bool(intact.values) and all(v == 1 for v in intact.values)
+    rows.append(row("ms deleting today's notes, notepad.dat of 10^6 lines (file intact: %s)" %
+                    ("yes" if intact_ok else "NO"), f, goal="<= 1000, intact",
+                    met=None if f.median is None else f.median <= 1000 and intact_ok, digits=0))
+    rate = bench_figure(g, "loop_bench", "BM_ClockLoopOneDay", "simulated_seconds_per_second")
+    rows.append(row("fake-clock loop, simulated seconds per real second", rate, goal=">= 259200",
+                    met=None if rate.median is None else rate.median >= 259200, digits=0))
+    thirty = Figure([30 * 86400 / v for v in rate.values if v])
+    rows.append(row("  30 simulated days take s", thirty, goal="< 10", met=None if thirty.median is None else
+                    thirty.median < 10))
+    for exe, benchmarks in sorted(g.items()):
+        if exe in OWN_ROWS:
+            continue
+        if benchmarks is None:
+            rows.append(row(exe, Figure([], "not built or failed"), goal="-"))
+            continue
+        for name in benchmarks:
+            rows.append(row("%s: %s, ms" % (exe, name), bench_figure(g, exe, name), goal="-", digits=4))
+    return rows
+
+
+def print_table(rows):
+    header = ["figure", "almanac"] + PEERS + ["ratio", "goal", "met"]
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    line = lambda cells: "| " + " | ".join(c.ljust(w) for c, w in zip(cells, widths)) + " |"
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+
+
+def machine():
+    model = "unknown"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for l in f:
+                if l.startswith("model name"):
+                    model = l.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return "%d x %s, Linux %s" % (os.cpu_count() or 0, model, platform.release())
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    seconds = int(os.environ.get("BENCH_SECONDS", "60"))
+    runs = int(os.environ.get("BENCH_RUNS", "3"))
+    menu_seconds = min(30, seconds)
+    sound_device = bool(glob.glob("/dev/snd/pcmC*D*p"))
+    began = time.time()
+    g = run_google_benchmarks(build, runs)
+    t = terminal_bench.measure(build, runs, seconds, menu_seconds, 100000, sound_device, log)
+    rows = terminal_rows(t, sound_device, menu_seconds) + google_rows(g)
+    print()
+    print("Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." %
+          (machine(), runs, seconds, time.time() - began))
+    print("Ratio: this program over the better peer (lower is better for every figure with peers).")
+    print()
+    print_table(rows)
+    if seconds < 60:
+        print("\nQuick mode: an idle window under 60 s may hold no minute turn, so bytes/s leaves out its redraw.")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,308 @@
+"""Measures programs running in an 80 x 25 tmux pane: time to the first complete screen, processor
+time and wake-ups of all threads while idle, bytes written to the terminal, and peak memory.
+
+Every program gets a tmux server of its own, driven through one control-mode client, so that a
+poll of the pane costs a fraction of a millisecond and the start can be timed closely.
+"""
+
+import datetime
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+ROWS, COLUMNS = 25, 80
+
+TMUX_CONFIG = """\
+set -g status off
+set -g default-terminal tmux-256color
+set -g remain-on-exit on
+set -g history-limit 0
+"""
+
+
+def tmux_quote(word):
+    return "'" + word.replace("'", "'\\''") + "'"
+
+
+class Pane:
+    """One tmux server with one 80 x 25 pane."""
+
+    def __init__(self, work_dir, name):
+        self.socket = "almanac-bench-%d-%s" % (os.getpid(), name)
+        config = os.path.join(work_dir, "tmux.conf")
+        with open(config, "w") as f:
+            f.write(TMUX_CONFIG)
+        subprocess.run(["tmux", "-L", self.socket, "-f", config, "new-session", "-d", "-s", "bench",
+                        "-x", str(COLUMNS), "-y", str(ROWS), "sleep 86400"], check=True)
+        self.client = subprocess.Popen(["tmux", "-L", self.socket, "-C", "attach", "-t", "bench"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        self.command("refresh-client -f no-output")
+        self.target = "bench:0.0"
+
+    def command(self, text):
+        """Runs one tmux command through the control client; returns its output lines."""
+        self.client.stdin.write((text + "\n").encode())
+        lines, inside = [], False
+        while True:
+            raw = self.client.stdout.readline()
+            if not raw:
+                raise RuntimeError("tmux control client ended during: " + text)
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            if not inside:
+                # Blocks flagged 0 answer no command of ours (the attach itself).
+                inside = line.startswith("%begin") and line.split()[-1] == "1"
+                continue
+            if line.startswith("%end") or line.startswith("%error"):
+                if line.startswith("%error"):
+                    raise RuntimeError("tmux: %s: %s" % (text, " ".join(lines)))
+                return lines
+            lines.append(line)
+
+    def capture(self):
+        return "\n".join(self.command("capture-pane -p -t " + self.target))
+
+    def start(self, argv, cwd, env):
+        """Starts argv in the pane (no shell between); returns the moment it was asked for."""
+        words = ["respawn-pane", "-k", "-t", self.target, "-c", tmux_quote(cwd)]
+        for key, value in env.items():
+            words += ["-e", tmux_quote("%s=%s" % (key, value))]
+        words += [tmux_quote(a) for a in argv]
+        started = time.perf_counter()
+        self.command(" ".join(words))
+        return started
+
+    def pid(self):
+        return int(self.command("display-message -p -t %s '#{pane_pid}'" % self.target)[0])
+
+    def wait_for(self, markers, timeout=10.0):
+        """Polls the pane until every marker shows; returns that moment, or None."""
+        end = time.perf_counter() + timeout
+        while time.perf_counter() < end:
+            screen = self.capture()
+            if all(m in screen for m in markers):
+                return time.perf_counter()
+        return None
+
+    def send_keys(self, keys):
+        self.command("send-keys -t %s %s" % (self.target, tmux_quote(keys)))
+
+    def pipe_to(self, path):
+        self.command("pipe-pane -O -t %s %s" % (self.target, tmux_quote("cat >> " + path)))
+
+    def stop_pipe(self):
+        self.command("pipe-pane -t " + self.target)
+
+    def close(self):
+        try:
+            self.client.stdin.close()
+            self.client.wait(timeout=5)
+        except (OSError, subprocess.TimeoutExpired):
+            self.client.kill()
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+
+
+def read_int_field(path, field):
+    with open(path) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+class ThreadCounters:
+    """Processor time and voluntary context switches of every thread of a process. Threads are
+    followed one by one between samples, so that one that ends between two samples still counts
+    what it did up to the last sample that saw it."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.first = {}
+        self.last = {}
+        self.sampled = False
+
+    def sample(self):
+        task_dir = "/proc/%d/task" % self.pid
+        try:
+            tids = os.listdir(task_dir)
+        except FileNotFoundError:
+            return False
+        for tid in tids:
+            try:
+                with open("%s/%s/schedstat" % (task_dir, tid)) as f:
+                    cpu_ns = int(f.read().split()[0])
+                switches = read_int_field("%s/%s/status" % (task_dir, tid), "voluntary_ctxt_switches")
+            except (FileNotFoundError, ProcessLookupError, IndexError):
+                continue
+            # A thread first seen after the first sample began within the window: it counts from zero.
+            self.first.setdefault(tid, (0, 0) if self.sampled else (cpu_ns, switches))
+            self.last[tid] = (cpu_ns, switches)
+        self.sampled = True
+        return True
+
+    def totals(self):
+        cpu = sum(self.last[t][0] - self.first[t][0] for t in self.last)
+        switches = sum(self.last[t][1] - self.first[t][1] for t in self.last)
+        return cpu / 1e9, switches, len(self.last)
+
+
+def peak_memory_kib(pid):
+    try:
+        return read_int_field("/proc/%d/status" % pid, "VmHWM")
+    except FileNotFoundError:
+        return None
+
+
+# How each program is started and how its first complete screen is known. `enter` brings an
+# almanac variant to the screen where it waits.
+def variants(build, sound_device):
+    almanac = os.path.abspath(os.path.join(build, "almanac"))
+    today = datetime.date.today().strftime("%Y-%m-%d")
+    clock_hints = ["Any key for MENU.", "Esc to quit."]
+    menu = [("m", ["Press a number, or use up/down arrow and press ENTER."])]
+    v = {
+        "almanac": dict(argv=[almanac], env={"ALMANAC_SOUND": "none"}, markers=clock_hints),
+        "almanac wav": dict(argv=[almanac], env={"ALMANAC_SOUND": "wav:{dir}/sound.wav"}, markers=clock_hints),
+        "almanac menu": dict(argv=[almanac], env={"ALMANAC_SOUND": "none"}, markers=clock_hints, enter=menu,
+                             short=True),
+        "almanac dialogue": dict(argv=[almanac], env={"ALMANAC_SOUND": "none"}, markers=clock_hints,
+                                 enter=menu + [("4", ["Enter new alarm information?"])], short=True),
+        "almanac large": dict(argv=[almanac], env={"ALMANAC_SOUND": "none"}, markers=clock_hints,
+                              files="large", idle=False),
+        "tty-clock": dict(argv=["tty-clock", "-s"], env={}, markers=[today]),
+        "calcurse": dict(argv=["calcurse"], env={"HOME": "{dir}", "XDG_CONFIG_HOME": "{dir}/config",
+                                                 "XDG_DATA_HOME": "{dir}/data"},
+                         markers=["Appointments", "Calendar", "TODO", "OtherCmd"]),
+    }
+    if sound_device:
+        v["almanac device"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints)
+    return v
+
+
+def write_large_files(directory, lines):
+    """notepad.dat, almanac.dat and this month's history file of `lines` lines each, read to the end."""
+    today = datetime.date.today()
+    mmddyyyy = today.strftime("%m-%d-%Y")
+    month_name = today.strftime("%b")
+    other_month = today.month % 12 + 1
+    with open(os.path.join(directory, "notepad.dat"), "w", newline="") as f:
+        for block in range(max(0, (lines - 4) // 6)):
+            f.write("%02d-%02d-%d\r\n" % (other_month, 1 + block % 28, 2000 + block % 24))
+            for n in range(4):
+                f.write("A note of some length, line %d\r\n" % n)
+            f.write("*\r\n")
+        f.write("%s\r\nToday's first note\r\nToday's second note\r\n*\r\n" % mmddyyyy)
+    with open(os.path.join(directory, "almanac.dat"), "w", newline="") as f:
+        f.write("LAlmanac of the benchmark\r\nPORT=COM1:\r\n")
+        for i in range(lines - 3):
+            f.write("%02d-%02d(An event that recurs every year)\r\n" % (other_month, 1 + i % 28))
+        f.write("%s(Today's event)\r\n" % mmddyyyy[:5])
+    with open(os.path.join(directory, month_name + ".dat"), "w", newline="") as f:
+        for i in range(lines):
+            day = today.day if i % max(1, lines // 10) == 0 else 1 + (today.day + 1 + i % 27) % 28
+            f.write("%s%02d%02d%d An event of some length to read, as month files hold them\r\n"
+                    % ("B" if i % 3 == 0 else "E", today.month, day, 1500 + i % 500))
+
+
+class Run:
+    """One variant in its own pane, from its start to the end of its idle window."""
+
+    def __init__(self, name, spec, root, run_number):
+        self.name, self.spec = name, spec
+        self.dir = os.path.join(root, "%s-%d" % (name.replace(" ", "-"), run_number))
+        os.makedirs(self.dir)
+        if spec.get("files") == "large":
+            write_large_files(self.dir, spec["lines"])
+        self.pane = Pane(self.dir, "%s-%d" % (name.replace(" ", "-"), run_number))
+        self.result = {}
+        self.counters = None
+
+    def start(self):
+        env = {k: v.format(dir=self.dir) for k, v in self.spec["env"].items()}
+        started = self.pane.start(self.spec["argv"], self.dir, env)
+        shown = self.pane.wait_for(self.spec["markers"])
+        if shown is None:
+            self.result["error"] = "no complete screen within 10 s"
+            return False
+        self.result["start_ms"] = (shown - started) * 1000
+        self.pid = self.pane.pid()
+        for key, markers in self.spec.get("enter", []):
+            self.pane.send_keys(key)
+            if self.pane.wait_for(markers) is None:
+                self.result["error"] = "the screen after %r did not show" % key
+                return False
+        return True
+
+    def begin_window(self, seconds):
+        self.seconds = seconds
+        self.output = os.path.join(self.dir, "terminal-output")
+        open(self.output, "w").close()
+        self.pane.pipe_to(self.output)
+        self.counters = ThreadCounters(self.pid)
+        self.counters.sample()
+        self.began = time.perf_counter()
+        self.sizes = [0]
+
+    def tick(self):
+        """Called about once a second during the window."""
+        if self.counters and self.counters.sample():
+            self.sizes.append(os.path.getsize(self.output))
+
+    def end_window(self):
+        self.counters.sample()
+        elapsed = time.perf_counter() - self.began
+        self.pane.stop_pipe()
+        cpu, switches, threads = self.counters.totals()
+        written = os.path.getsize(self.output)
+        steps = sorted(b - a for a, b in zip(self.sizes, self.sizes[1:]))
+        self.result.update(
+            cpu_percent=100 * cpu / elapsed, wakeups_per_s=switches / elapsed, bytes_per_s=written / elapsed,
+            bytes_per_update=steps[len(steps) // 2] if steps else None, threads=threads,
+            peak_kib=peak_memory_kib(self.pid), seconds=elapsed)
+        if self.pane.capture().strip() == "" or not os.path.exists("/proc/%d" % self.pid):
+            self.result["error"] = "the program ended during the window"
+
+    def close(self):
+        self.pane.close()
+
+
+def measure(build, runs, seconds, short_seconds, large_lines, sound_device, log):
+    """Returns {variant: [result of each run]}."""
+    specs = variants(build, sound_device)
+    specs["almanac large"]["lines"] = large_lines
+    results = {name: [] for name in specs}
+    root = tempfile.mkdtemp(prefix="almanac-bench-")
+    try:
+        for run_number in range(runs):
+            started = []
+            # Starts one after another, so that each start is timed on a quiet machine.
+            for name, spec in specs.items():
+                run = Run(name, spec, root, run_number)
+                ok = run.start()
+                if ok and spec.get("idle", True):
+                    started.append(run)
+                else:
+                    results[name].append(run.result)
+                    run.close()
+                log("run %d: %s %s" % (run_number + 1, name, run.result.get("error", "%.1f ms to the screen" % run.result["start_ms"])))
+            time.sleep(2)  # past the start's own work
+            for run in started:
+                run.begin_window(short_seconds if run.spec.get("short") else seconds)
+            log("run %d: idle window of %d s" % (run_number + 1, seconds))
+            pending = list(started)
+            while pending:
+                time.sleep(1)
+                now = time.perf_counter()
+                for run in list(pending):
+                    if now - run.began >= run.seconds:
+                        run.end_window()
+                        pending.remove(run)
+                    else:
+                        run.tick()
+            for run in started:
+                results[run.name].append(run.result)
+                run.close()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    return results
