@@ -231,7 +231,9 @@ TEST(Alarm, RingsWithTheBlinkingMessageAndIsStoredDisabled) {
   EXPECT_TRUE(t.cell(20, 31).blink);
   EXPECT_EQ(t.cell(20, 31).fg, 14);
 
+  const int presents = t.display.presents;
   EXPECT_EQ(ring_alarm(state, t.platform), Stage::reload_from_alarm);
+  EXPECT_EQ(t.display.presents, presents + 1) << "the blinking message is shown while the tune plays";
   EXPECT_EQ(tunes_played(t), std::vector<std::string>{"alarm"});
   EXPECT_FALSE(state.alarm_ringing);
   EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 07:30Wake up\r\n");

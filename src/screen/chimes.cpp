@@ -55,8 +55,10 @@ bool check_alarm(ProgramState& state, std::string_view time_text) {
   return true;
 }
 
-// The alarm sounds whatever the switches say.
+// The alarm sounds whatever the switches say. The screen is shown only while the program waits,
+// so the blinking message is put up before the tune holds the program.
 Stage ring_alarm(ProgramState& state, Platform& platform) {
+  platform.console.present();
   platform.sound.play(alarm_tune);
   state.alarm_ringing = false;
   return disable_alarm(state, platform);

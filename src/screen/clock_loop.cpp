@@ -134,5 +134,6 @@ Stage minute_path(ProgramState& state, Platform& platform) {
     state.clock_key = console.poll_key();
     return Stage::open_main_menu;
   }
+  console.present();  // the new minute stands while the hour's tunes hold the program
   return minute_sound_step(state, platform);
 }
