@@ -269,20 +269,24 @@ class Queue : public ::testing::Test {
   int bells_ = 0;
 };
 
-TEST_F(Queue, BackgroundTuneReturnsAtOnceAndLaterForegroundSoundWaitsForIt) {
+TEST_F(Queue, BackgroundTuneReturnsAtOnceAndLaterForegroundTuneWaitsForIt) {
   Sound sound(*output_);
   auto background = std::async(std::launch::async, [&] { sound.play("MBl3o3bagdn0"); });
   ASSERT_EQ(background.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(gate_->taken(), 0u);  // every note is still to come
 
-  auto foreground = std::async(std::launch::async, [&] { sound.tone(1010, 0.5); });
+  // The clock's tick during the chime neither waits nor sounds.
+  auto tick_during_chime = std::async(std::launch::async, [&] { sound.tone(130, 0.1); });
+  ASSERT_EQ(tick_during_chime.wait_for(5s), std::future_status::ready);
+
+  auto foreground = std::async(std::launch::async, [&] { sound.play("MFl16o3c"); });
   EXPECT_EQ(foreground.wait_for(100ms), std::future_status::timeout);
   gate_->set_open(true);
   ASSERT_EQ(foreground.wait_for(10s), std::future_status::ready);
 
   std::vector<std::int16_t> expected = rendered(parse_music("MBl3o3bagdn0"));
-  std::vector<std::int16_t> tone = render_segments(std::vector{tone_segment(1010, 0.5 * tick)});
-  expected.insert(expected.end(), tone.begin(), tone.end());
+  std::vector<std::int16_t> tune = rendered(parse_music("l16o3c"));
+  expected.insert(expected.end(), tune.begin(), tune.end());
   std::lock_guard lock(gate_->mutex);
   EXPECT_EQ(gate_->samples, expected);
   EXPECT_GE(gate_->finishes, 1);  // the foreground sound returned only after the sink had drained
@@ -366,13 +370,13 @@ TEST_F(Setting, WavRecordsInPlayOrderAtTheRealPace) {
   sound.play("MBl16o3c");
   sound.beep();
   sound.play("MBl16n0");
-  sound.tone(1010, 0.5);
+  sound.play("MFl16o3e");
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(bells, 1);
-  EXPECT_GE(elapsed, 0.25 + bell_seconds + 0.5 * tick - 2 * millisecond);
+  EXPECT_GE(elapsed, 0.375 + bell_seconds - 2 * millisecond);
   EXPECT_LT(elapsed, 5.0);
   std::vector<Expected> sounded = {{523, 0.125 * 7 / 8}, {0, 0.125 / 8}, {bell_hz, bell_seconds}, {0, 0.125},
-                                   {1010, 0.5 * tick}};
+                                   {659, 0.125 * 7 / 8}, {0, 0.125 / 8}};
   expect_sounds(read_wav(path), sounded, false);
 }
 

@@ -270,11 +270,13 @@ struct QueuedSoundOutput::Channel {
   std::int64_t front_offset = 0;
   std::int64_t queued_samples = 0;
   std::int64_t played_samples = 0;
+  std::int64_t background_end = 0;  // where the last background tune ends in the queue
   bool closing = false;
   bool stopped = false;
   std::chrono::milliseconds hung_sink_grace{0};
 
   std::int64_t enqueue(std::span<const Segment> segments);
+  bool background_sounding();
   void wait_until_played(std::int64_t position);
   std::size_t take_block(std::span<std::int16_t> block);
   void cut_off_queue();
@@ -332,6 +334,11 @@ std::int64_t QueuedSoundOutput::Channel::enqueue(std::span<const Segment> segmen
   return end;
 }
 
+bool QueuedSoundOutput::Channel::background_sounding() {
+  std::lock_guard lock(mutex);
+  return played_samples < background_end;
+}
+
 void QueuedSoundOutput::Channel::wait_until_played(std::int64_t position) {
   std::unique_lock lock(mutex);
   auto ahead = std::chrono::microseconds((position - played_samples) * 1'000'000 / sample_rate_hz);
@@ -383,14 +390,22 @@ QueuedSoundOutput::~QueuedSoundOutput() {
   else thread_.detach();
 }
 
+// A tone while a background tune sounds is left out: waiting for the tune would stop the clock for
+// seconds (the tick comes every second), and the speaker plays one sound at a time.
 void QueuedSoundOutput::tone(double frequency_hz, double seconds) {
+  if (channel_->background_sounding()) return;
   Segment segment = tone_segment(frequency_hz, seconds);
   channel_->wait_until_played(channel_->enqueue(std::span(&segment, 1)));
 }
 
 void QueuedSoundOutput::tune(const Tune& tune) {
   std::int64_t end = channel_->enqueue(tune_segments(tune));
-  if (!tune.background) channel_->wait_until_played(end);
+  if (tune.background) {
+    std::lock_guard lock(channel_->mutex);
+    channel_->background_end = end;
+  } else {
+    channel_->wait_until_played(end);
+  }
 }
 
 void QueuedSoundOutput::bell() {
