@@ -1,0 +1,108 @@
+"""Reads `tmux capture-pane -p -e -N` from stdin and prints the colours of one cell.
+
+usage: cells.py ROW COL    (both from 1)
+prints "FG BG BLINK" with FG and BG as CGA colour numbers 0-15 and BLINK 0 or 1.
+"""
+import re
+import sys
+
+# ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to CGA order.
+ANSI_TO_CGA = [0, 4, 2, 6, 1, 5, 3, 7]
+DEFAULT_FG, DEFAULT_BG = 7, 0
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+OTHER_ESCAPE = re.compile(r"\x1b[^\[]|\x1b\[[0-9;?]*[A-Za-z]")
+
+
+def cga(index):
+    return ANSI_TO_CGA[index & 7] + (8 if index >= 8 else 0)
+
+
+class Attrs:
+    def __init__(self):
+        self.reset()
+
+    def reset(self):
+        self.fg, self.bg, self.bold, self.blink = DEFAULT_FG, DEFAULT_BG, False, False
+
+    def apply(self, params):
+        codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
+        i = 0
+        while i < len(codes):
+            c = codes[i]
+            if c == 0:
+                self.reset()
+            elif c == 1:
+                self.bold = True
+            elif c == 22:
+                self.bold = False
+            elif c == 5:
+                self.blink = True
+            elif c == 25:
+                self.blink = False
+            elif 30 <= c <= 37:
+                self.fg = cga(c - 30)
+            elif 90 <= c <= 97:
+                self.fg = cga(c - 90 + 8)
+            elif c == 39:
+                self.fg = DEFAULT_FG
+            elif 40 <= c <= 47:
+                self.bg = cga(c - 40)
+            elif 100 <= c <= 107:
+                self.bg = cga(c - 100 + 8)
+            elif c == 49:
+                self.bg = DEFAULT_BG
+            elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
+                n = codes[i + 2]
+                value = cga(n) if n < 16 else -1
+                if c == 38:
+                    self.fg = value
+                else:
+                    self.bg = value
+                i += 2
+            elif c in (38, 48) and i + 1 < len(codes) and codes[i + 1] == 2:
+                i += 4
+            i += 1
+
+    def shown(self):
+        fg = self.fg
+        # An eight-colour terminal shows a bright foreground as bold.
+        if self.bold and 0 <= fg < 8:
+            fg += 8
+        return fg, self.bg, int(self.blink)
+
+
+def cells(text):
+    attrs = Attrs()
+    rows = []
+    for line in text.split("\n"):
+        row = []
+        pos = 0
+        while pos < len(line):
+            m = SGR.match(line, pos)
+            if m:
+                attrs.apply(m.group(1))
+                pos = m.end()
+                continue
+            m = OTHER_ESCAPE.match(line, pos)
+            if m:
+                pos = m.end()
+                continue
+            row.append((line[pos],) + attrs.shown())
+            pos += 1
+        rows.append(row)
+    return rows
+
+
+def main():
+    row, col = int(sys.argv[1]), int(sys.argv[2])
+    rows = cells(sys.stdin.read())
+    if row > len(rows) or col > len(rows[row - 1]):
+        print(f"no cell at row {row}, column {col}", file=sys.stderr)
+        return 1
+    _, fg, bg, blink = rows[row - 1][col - 1]
+    print(fg, bg, blink)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

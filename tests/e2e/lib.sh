@@ -1,0 +1,250 @@
+# Shared helpers of the end-to-end journeys: each journey sources this file with the program's path as $1.
+#
+# Every program runs in a tmux session of its own, on a tmux server of the journey's own (a private socket),
+# in an 80 x 25 window, in a fresh directory under one temporary root that is removed at the end.
+# Several programs may run at once: `start_almanac NAME ...` makes NAME the current one, `on NAME` switches.
+
+set -u
+export LC_ALL=C.UTF-8
+export TZ=UTC
+
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ALMANAC=$(realpath "${1:?usage: test_x.sh path/to/almanac}")
+[ -x "$ALMANAC" ] || { echo "FAIL: no program at $ALMANAC" >&2; exit 1; }
+E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/almanac-e2e.XXXXXX")
+E2E_SOCKET="almanac-e2e-$$"
+E2E_NAME=""
+E2E_TEST=$(basename "$0" .sh)
+
+for tool in tmux python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null
+  rm -rf "$E2E_ROOT"
+}
+trap e2e_cleanup EXIT
+
+tmx() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+# The directory of the current (or the named) program.
+dir_of() { echo "$E2E_ROOT/${1:-$E2E_NAME}"; }
+
+on() { E2E_NAME=$1; }
+
+# workdir NAME: creates the directory of NAME and makes NAME current, so that data files can be put in
+# before the program starts there.
+workdir() {
+  E2E_NAME=$1
+  mkdir -p "$(dir_of)"
+}
+
+# put_file NAME LINE...: a data file in the current directory, each line ended with CR LF.
+put_file() {
+  local file="$(dir_of)/$1"
+  shift
+  : >"$file"
+  local line
+  for line in "$@"; do printf '%s\r\n' "$line" >>"$file"; done
+}
+
+libfaketime() {
+  local lib
+  for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 /usr/local/lib/faketime/libfaketime.so.1; do
+    [ -e "$lib" ] && { echo "$lib"; return 0; }
+  done
+  return 1
+}
+
+# start_almanac NAME [VAR=VALUE ...] [-- ARG ...]
+# Starts the program in the directory of NAME under `bash`, which afterwards records the exit status and
+# the terminal modes and shows "EXITED <status>". ALMANAC_SOUND defaults to none. FAKETIME=... (libfaketime's
+# syntax, "@2024-03-01 10:14:50" starts the clock at that moment) preloads libfaketime; only the wall clock
+# is shifted, so waits and the pace of sound stay real.
+start_almanac() {
+  workdir "$1"
+  shift
+  local vars=("ALMANAC_SOUND=none") args=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--" ]; then shift; args=("$@"); break; fi
+    vars+=("$1")
+    shift
+  done
+  local var
+  for var in "${vars[@]}"; do
+    if [ "${var%%=*}" = FAKETIME ]; then
+      local lib
+      lib=$(libfaketime) || fail "libfaketime is not installed (the package faketime; scripts/setup.sh installs it)"
+      vars+=("LD_PRELOAD=$lib" "DONT_FAKE_MONOTONIC=1" "FAKETIME_NO_CACHE=1")
+    fi
+  done
+  local dir run
+  dir=$(dir_of)
+  run="$dir/.run.sh"
+  {
+    echo 'trap : INT'
+    printf 'cd %q || exit 1\n' "$dir"
+    printf '( echo $BASHPID >.pid; exec env'
+    printf ' %q' "${vars[@]}" "$ALMANAC" "${args[@]}"
+    printf ' )\n'
+    echo 'rc=$?'
+    echo 'stty -a >.stty 2>&1'
+    echo 'echo $rc >.status'
+    echo 'echo "EXITED $rc"'
+    echo 'exec sleep 100000'
+  } >"$run"
+  rm -f "$dir/.pid" "$dir/.status" "$dir/.stty"
+  if tmx has-session 2>/dev/null; then
+    tmx new-session -d -x 80 -y 25 -s "$E2E_NAME" "bash $(printf %q "$run")"
+  else
+    tmx new-session -d -x 80 -y 25 -s "$E2E_NAME" "bash $(printf %q "$run")" \; \
+      set-option -g status off
+  fi
+  tmx set-option -t "$E2E_NAME" status off >/dev/null
+  local i
+  for i in $(seq 50); do [ -s "$dir/.pid" ] && return 0; sleep 0.1; done
+  fail "the program did not start"
+}
+
+program_pid() { cat "$(dir_of)/.pid"; }
+
+# The screen as text: 25 lines.
+screen() { tmx capture-pane -p -t "$E2E_NAME"; }
+
+# The screen with its colours as SGR sequences, trailing blanks kept.
+screen_colours() { tmx capture-pane -p -e -N -t "$E2E_NAME"; }
+
+fail() {
+  echo "FAIL [$E2E_TEST${E2E_NAME:+ / $E2E_NAME}]: $*" >&2
+  if [ -n "$E2E_NAME" ] && tmx has-session -t "$E2E_NAME" 2>/dev/null; then
+    echo "---- screen of $E2E_NAME ----" >&2
+    screen | sed 's/^/|/' >&2
+    echo "-----------------------------" >&2
+  fi
+  exit 1
+}
+
+pass() { echo "ok - $*"; }
+
+# wait_for TEXT [SECONDS]: polls the screen until TEXT shows (default 10 s).
+wait_for() {
+  local text=$1 limit=${2:-10}
+  local end=$((SECONDS + limit))
+  while :; do
+    screen | grep -qF -- "$text" && return 0
+    [ $SECONDS -ge $end ] && fail "\"$text\" did not show within $limit s"
+    sleep 0.1
+  done
+}
+
+# wait_gone TEXT [SECONDS]
+wait_gone() {
+  local text=$1 limit=${2:-10}
+  local end=$((SECONDS + limit))
+  while :; do
+    screen | grep -qF -- "$text" || return 0
+    [ $SECONDS -ge $end ] && fail "\"$text\" stayed on the screen for $limit s"
+    sleep 0.1
+  done
+}
+
+# row_text ROW: the text of one row (from 1), trailing blanks kept up to column 80.
+row_text() {
+  local line
+  line=$(screen | sed -n "${1}p")
+  printf '%-80s' "$line"
+}
+
+# at ROW COL TEXT: TEXT stands on the screen at that place now.
+at() {
+  local row=$1 col=$2 text=$3 line
+  line=$(row_text "$row")
+  [ "${line:col-1:${#text}}" = "$text" ] ||
+    fail "expected \"$text\" at row $row, column $col; found \"${line:col-1:${#text}}\""
+}
+
+# wait_at ROW COL TEXT [SECONDS]
+wait_at() {
+  local row=$1 col=$2 text=$3 limit=${4:-10} line
+  local end=$((SECONDS + limit))
+  while :; do
+    line=$(row_text "$row")
+    [ "${line:col-1:${#text}}" = "$text" ] && return 0
+    [ $SECONDS -ge $end ] && fail "\"$text\" did not show at row $row, column $col within $limit s"
+    sleep 0.1
+  done
+}
+
+# expect_screen TEXT / reject_screen TEXT: checks of the screen as it is now.
+expect_screen() { screen | grep -qF -- "$1" || fail "\"$1\" is not on the screen"; }
+reject_screen() { ! screen | grep -qF -- "$1" || fail "\"$1\" should not be on the screen"; }
+
+# cell ROW COL: "fg bg blink" of that cell, in CGA colour numbers.
+cell() { screen_colours | python3 "$E2E_HERE/cells.py" "$1" "$2"; }
+
+# expect_colour ROW COL FG BG: that cell's colours now (FG or BG may be "-" for any).
+expect_colour() {
+  local row=$1 col=$2 fg=$3 bg=$4 got
+  got=$(cell "$row" "$col") || fail "cannot read the colours of row $row, column $col"
+  set -- $got
+  { [ "$fg" = - ] || [ "$fg" = "$1" ]; } && { [ "$bg" = - ] || [ "$bg" = "$2" ]; } ||
+    fail "row $row, column $col: expected colours $fg on $bg, found $1 on $2"
+}
+
+# keys KEY...: tmux key names (Enter, Escape, Up, Down, C-c ...) or plain characters.
+keys() { tmx send-keys -t "$E2E_NAME" "$@"; }
+
+# type_line TEXT: types TEXT literally and presses ENTER.
+type_line() {
+  [ -n "$1" ] && tmx send-keys -t "$E2E_NAME" -l -- "$1"
+  tmx send-keys -t "$E2E_NAME" Enter
+}
+
+# wait_exit [SECONDS]: waits until the program has ended and prints its exit status.
+wait_exit() {
+  local limit=${1:-10} status="$(dir_of)/.status"
+  local end=$((SECONDS + limit))
+  while [ ! -s "$status" ]; do
+    [ $SECONDS -ge $end ] && fail "the program did not end within $limit s"
+    sleep 0.1
+  done
+  cat "$status"
+}
+
+# The terminal modes recorded by `stty -a` right after the program ended.
+stty_after() { cat "$(dir_of)/.stty"; }
+
+stop_almanac() { tmx kill-session -t "$E2E_NAME" 2>/dev/null; }
+
+# expect_file NAME BYTES: the file in the current program's directory holds exactly BYTES (give line ends
+# as $'\r\n').
+expect_file() {
+  local file="$(dir_of)/$1" want="$E2E_ROOT/.want"
+  [ -e "$file" ] || fail "$1 was not written"
+  printf '%s' "$2" >"$want"
+  cmp -s "$file" "$want" || fail "$1 holds
+$(od -c "$file" | head -20)
+expected
+$(od -c "$want" | head -20)"
+}
+
+# wait_file_contains NAME TEXT [SECONDS]
+wait_file_contains() {
+  local file="$(dir_of)/$1" limit=${3:-10}
+  local end=$((SECONDS + limit))
+  while ! { [ -e "$file" ] && grep -qF -- "$2" "$file"; }; do
+    [ $SECONDS -ge $end ] && fail "$1 did not come to hold \"$2\" within $limit s"
+    sleep 0.1
+  done
+}
+
+# The main menu from the clock screen.
+open_menu() {
+  wait_for "Any key for MENU." 10
+  keys m
+  wait_for "MAIN MENU" 5
+}
+
+# wav ARGS...: the WAV checks of wav.py.
+wav() { python3 "$E2E_HERE/wav.py" "$@"; }
