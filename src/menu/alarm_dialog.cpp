@@ -10,12 +10,9 @@ constexpr std::size_t message_limit = 60;
 
 void show_stored_alarm(AlarmRecord& alarm, Console& console) {
   if (alarm.alarm_time.empty()) alarm.alarm_time = "none";
-  console.locate(8, 5);
-  console.print_line("Current alarm date: " + alarm.alarm_date);
-  console.locate(9, 5);
-  console.print_line("Current alarm time: " + alarm.alarm_time);
-  console.locate(10, 5);
-  console.print_line(alarm.alarm_message);
+  console.print_line_at(8, 5, "Current alarm date: " + alarm.alarm_date);
+  console.print_line_at(9, 5, "Current alarm time: " + alarm.alarm_time);
+  console.print_line_at(10, 5, alarm.alarm_message);
 }
 
 std::string ask(Console& console, std::string_view prompt) {

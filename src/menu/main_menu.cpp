@@ -37,20 +37,14 @@ constexpr std::string_view exit_notice_2 = "Start it with ADD to put a new event
 void draw_menu_items(const ProgramState& state, Console& console) {
   const ColourScheme& scheme = state.scheme;
   for (int i = 0; i < static_cast<int>(menu_items.size()); ++i) {
-    console.locate(first_item_row + i, item_column);
-    console.print_line(menu_items[i].text);
+    console.print_line_at(first_item_row + i, item_column, menu_items[i].text);
   }
   if (state.alarm.alarm_state == "E") {
-    console.locate(alarm_item_row, 40);
-    console.print(std::string{' ', alarm_sign});
+    console.print_at(alarm_item_row, 40, std::string{' ', alarm_sign});
   }
-  console.locate(state.menu_row, item_column);
-  console.print(std::string(1, marker));
+  console.print_at(state.menu_row, item_column, std::string(1, marker));
   console.colour(scheme.scheme_fg, scheme.screen_bg);
-  console.locate(20, 14);
-  console.print_line("Press a number, or use up/down arrow and press ENTER.");
-  console.locate(23, 20);
-  console.print_line(menu_notice);
+  print_lines_at(console, {{20, 14, "Press a number, or use up/down arrow and press ENTER."}, {23, 20, menu_notice}});
   console.colour(scheme.scheme_fg, scheme.box_bg);
 }
 
@@ -104,12 +98,9 @@ Stage exit_screen(ProgramState&, Platform& platform) {
   Console& console = platform.console;
   console.colour(14, 1);
   console.clear();
-  console.locate(10, 21);
-  console.print_line("Thank you for using the Corvane Almanac.");
-  console.locate(22, 18);
-  console.print_line(exit_notice_1);
-  console.locate(23, 11);
-  console.print_line(exit_notice_2);
+  print_lines_at(console, {{10, 21, "Thank you for using the Corvane Almanac."},
+                           {22, 18, exit_notice_1},
+                           {23, 11, exit_notice_2}});
   platform.clock.sleep_or_key(1);
   console.colour(15, 0, 0);
   return Stage::exit;
@@ -119,10 +110,7 @@ Stage command_shell(ProgramState&, Platform& platform) {
   Console& console = platform.console;
   console.colour(15, 0);
   console.clear();
-  console.locate(2, 2);
-  console.print_line("Corvane Almanac DOS Shell.");
-  console.locate(3, 2);
-  console.print_line("Type EXIT to return to Almanac.");
+  print_lines_at(console, {{2, 2, "Corvane Almanac DOS Shell."}, {3, 2, "Type EXIT to return to Almanac."}});
   console.present();
   // A shell that cannot be started simply brings the clock back.
   platform.shell.run("command.com");

@@ -2,35 +2,18 @@
 
 #include <string>
 
+#include "screen/frame.h"
+
 namespace {
 constexpr std::size_t message_limit = 60;
 
-// Blank rows laid in one colour: first the shadow, then the box over it.
-struct BlankRows {
-  int fg, bg, first_row, last_row, column;
-};
-
-constexpr BlankRows message_box_layers[] = {
-    {0, 0, 11, 13, 12},
-    {0, 12, 10, 12, 10},
-};
-
-void lay_rows(Console& console, const BlankRows& rows) {
-  console.colour(rows.fg, rows.bg);
-  const std::string blanks(message_limit, ' ');
-  for (int r = rows.first_row; r <= rows.last_row; ++r) {
-    console.locate(r, rows.column);
-    console.print_line(blanks);
-  }
-}
 }  // namespace
 
 void enter_message_in_box(Console& console, std::string& target) {
   console.colour(14, 1);
   console.clear();
-  console.locate(9, 10);
-  console.print_line("Type Message in box:");
-  for (const BlankRows& layer : message_box_layers) lay_rows(console, layer);
+  console.print_line_at(9, 10, "Type Message in box:");
+  draw_shadowed_box(console, 10, 10, static_cast<int>(message_limit), 3, 0, 12);
   console.locate(11, 10);
   target = console.input_line("");
   console.colour(14, 1);

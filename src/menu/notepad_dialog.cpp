@@ -19,10 +19,8 @@ void show_note_entry_screen(ProgramState& state, Console& console) {
   draw_left_pane(state, console);
   state.note_box_mode = false;
   console.colour(scheme.scheme_fg, scheme.screen_bg);
-  console.locate(18, 23);
-  console.print_line("Press ENTER at end of each line.");
-  console.locate(19, 21);
-  console.print_line("Type * on a blank line when finished.");
+  print_lines_at(console, {{18, 23, "Press ENTER at end of each line."},
+                           {19, 21, "Type * on a blank line when finished."}});
 }
 
 // The lines are gathered apart from today's notes in memory, so an abandoned addition leaves the
@@ -31,8 +29,7 @@ Stage add_notes(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   state.notepad_shown = 1;
   show_note_entry_screen(state, console);
-  console.locate(3, 17);
-  console.print_line("Enter date note should appear, or ENTER for today.");
+  console.print_line_at(3, 17, "Enter date note should appear, or ENTER for today.");
   console.locate(4, 22);
   std::string note_date = console.input_line("Enter date as MM-DD-YYYY: ");
   if (note_date.empty()) note_date = state.today;
@@ -62,8 +59,7 @@ Stage delete_today_notes(ProgramState& state, Platform& platform) {
 Stage delete_notepad(Platform& platform) {
   Console& console = platform.console;
   console.clear();
-  console.locate(11, 26);
-  console.print("ARE YOU SURE? (Y/N)");
+  console.print_at(11, 26, "ARE YOU SURE? (Y/N)");
   console.locate(11, 46);
   const std::string answer = console.input_line("");
   if ((answer == "Y" || answer == "y") && !delete_notepad_file(platform.shell)) return Stage::choose_quotation;
@@ -75,12 +71,9 @@ Stage notepad_maintenance(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
   console.clear();
-  console.locate(10, 25);
-  console.print_line("1  Add text to the notepad.");
-  console.locate(11, 25);
-  console.print_line("2  Delete today's notepad information.");
-  console.locate(12, 25);
-  console.print_line("3  Delete entire notepad data file.");
+  print_lines_at(console, {{10, 25, "1  Add text to the notepad."},
+                           {11, 25, "2  Delete today's notepad information."},
+                           {12, 25, "3  Delete entire notepad data file."}});
   console.locate(14, 25);
   const std::string choice = console.input_line("Type number of choice: ");
   if (choice == "1") return add_notes(state, platform);

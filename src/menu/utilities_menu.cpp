@@ -20,11 +20,9 @@ Stage utilities_menu(ProgramState&, Platform& platform) {
   Console& console = platform.console;
   console.colour(14, 1);
   console.clear();
-  console.locate(10, 20);
-  console.print_line("Select one...");
+  console.print_line_at(10, 20, "Select one...");
   for (int i = 0; i < static_cast<int>(utilities.size()); ++i) {
-    console.locate(11 + i, 25);
-    console.print_line(utilities[i].text);
+    console.print_line_at(11 + i, 25, utilities[i].text);
   }
   console.locate(14, 25);
   const double answer = console.input_number("");

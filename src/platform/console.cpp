@@ -147,6 +147,10 @@ double Console::input_number(std::string_view prompt) {
   }
 }
 
+void print_lines_at(Console& console, std::initializer_list<PlacedText> texts) {
+  for (const PlacedText& t : texts) console.print_line_at(t.row, t.col, t.text);
+}
+
 ItemParse parse_item(std::string_view line) {
   std::size_t i = 0;
   while (i < line.size() && line[i] == ' ') ++i;

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,14 @@ class Console {
   void print_number(double x);
   void print_number_line(double x);
   void print_using_2d(int n);
+  void print_at(int row, int col, std::string_view text) {
+    locate(row, col);
+    print(text);
+  }
+  void print_line_at(int row, int col, std::string_view text) {
+    locate(row, col);
+    print_line(text);
+  }
   void tab(int col);
   int column() const { return col_; }
   int row() const { return row_; }
@@ -57,6 +66,14 @@ class Console {
   bool blink_ = false;
   bool just_wrapped_ = false;
 };
+
+// A fixed text of a screen at its place; each is printed as a whole line.
+struct PlacedText {
+  int row;
+  int col;
+  std::string_view text;
+};
+void print_lines_at(Console& console, std::initializer_list<PlacedText> texts);
 
 // List format of a single-precision number without the trailing blank: " 5", " .5", "-3", " 1E+08".
 std::string number_text(double x);

@@ -20,12 +20,9 @@ void draw_month_calendar(const ProgramState& state, Console& console) {
 
   console.colour(s.scheme_fg, s.screen_bg);
   const std::string& today = state.today;
-  console.locate(7, 16);
-  console.print_line(std::string(month_names[month]) + " " + (today.size() >= 4 ? today.substr(today.size() - 4) : today));
-  console.locate(8, 1);
-  console.print_line(weekday_header);
-  console.locate(9, 1);
-  console.print_line("  " + std::string(32, '\xCD'));
+  console.print_line_at(7, 16, std::string(month_names[month]) + " " + (today.size() >= 4 ? today.substr(today.size() - 4) : today));
+  console.print_line_at(8, 1, weekday_header);
+  console.print_line_at(9, 1, "  " + std::string(32, '\xCD'));
   console.tab(cell_width * first_column + 1);
   console.print("");
 

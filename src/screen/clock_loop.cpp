@@ -41,8 +41,7 @@ std::string date_line(const ProgramState& state) {
 }
 
 void print_time_line(Console& console, int hour, std::string_view minute, std::string_view second) {
-  console.locate(3, 5);
-  console.print_line(time_line(hour, minute, second));
+  console.print_line_at(3, 5, time_line(hour, minute, second));
 }
 
 // The cycle's wait ends just after the displayed second that follows the one shown has begun.
@@ -58,8 +57,7 @@ double wait_for_next_second(std::string_view shown, Clock& clock) {
 }
 
 void print_centred(Console& console, int row, int col, std::string_view text) {
-  console.locate(row, std::max(col, 1));
-  console.print_line(text);
+  console.print_line_at(row, std::max(col, 1), text);
 }
 
 void draw_message_or_quotation(ProgramState& state, Console& console) {
@@ -91,10 +89,8 @@ Stage redraw_clock_screen(ProgramState& state, Platform& platform) {
   draw_box(BoxName::time, s, console);
   draw_box(BoxName::date, s, console);
   console.colour(s.scheme_fg, s.screen_bg);
-  console.locate(23, 10);
-  console.print_line("Any key for MENU.");
-  console.locate(23, 59);
-  console.print_line("Esc to quit.");
+  console.print_line_at(23, 10, "Any key for MENU.");
+  console.print_line_at(23, 59, "Esc to quit.");
   console.colour(s.scheme_fg, s.time_bg);
   return Stage::clock_cycle;
 }
@@ -108,8 +104,7 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   state.cycle_minute = field(now, 3, 2);
   state.cycle_second = field(now, 6, 2);
   print_time_line(console, state.clock_hour, state.cycle_minute, state.cycle_second);
-  console.locate(3, 64);
-  console.print_line(date_line(state));
+  console.print_line_at(3, 64, date_line(state));
   if (state.cycle_second == "58" || state.cycle_second == "59") return Stage::minute_path;
   platform.clock.sleep_or_key(wait_for_next_second(now, platform.clock));
   state.clock_key = console.poll_key();

@@ -35,8 +35,7 @@ constexpr BoxGeometry boxes[] = {
 void fill(const Layer& layer, Console& console) {
   const std::string blanks(static_cast<std::size_t>(layer.width), ' ');
   for (int row = layer.first_row; row <= layer.last_row && layer.width > 0; ++row) {
-    console.locate(row, layer.col);
-    console.print_line(blanks);
+    console.print_line_at(row, layer.col, blanks);
   }
 }
 
@@ -57,6 +56,13 @@ void draw_box(BoxName name, const ColourScheme& scheme, Console& console) {
   }
 }
 
+void draw_shadowed_box(Console& console, int top_row, int left_col, int width, int height, int fg, int bg) {
+  console.colour(0, 0);
+  fill({top_row + 1, top_row + height, left_col + 2, width}, console);
+  console.colour(fg, bg);
+  fill({top_row, top_row + height - 1, left_col, width}, console);
+}
+
 void advance_colour_scheme(ProgramState& state) {
   static constexpr ColourScheme schemes[] = {{15, 1, 12, 11, 2}, {14, 4, 1, 10, 13}};
   if (++state.scheme_number > 2) state.scheme_number = 1;
@@ -68,8 +74,7 @@ void draw_clock_screen(ProgramState& state, Console& console) {
   console.colour(s.scheme_fg, s.screen_bg, s.screen_bg);
   console.clear();
   draw_box(BoxName::title, s, console);
-  console.locate(2, 30);
-  console.print_line(title_line);
+  console.print_line_at(2, 30, title_line);
   draw_right_box(state, console);
 }
 
@@ -77,8 +82,7 @@ void draw_right_box(ProgramState& state, Console& console) {
   const ColourScheme& s = state.scheme;
   if (state.menu_mode) {
     console.colour(s.scheme_fg, s.screen_bg);
-    console.locate(2, 36);
-    console.print_line("MAIN MENU");
+    console.print_line_at(2, 36, "MAIN MENU");
     draw_box(BoxName::menu, s, console);
     return;
   }
@@ -86,8 +90,7 @@ void draw_right_box(ProgramState& state, Console& console) {
   console.colour(s.scheme_fg, s.box_bg);
   if (state.pane_label_length == 0) state.pane_label = default_label;
   const int col = whole(58 - static_cast<double>(state.pane_label.size()) / 2);
-  console.locate(7, col < 1 ? 1 : col);
-  console.print(state.pane_label);
+  console.print_at(7, col < 1 ? 1 : col, state.pane_label);
   draw_left_pane(state, console);
 }
 
@@ -104,9 +107,7 @@ void draw_left_pane(ProgramState& state, Console& console) {
     state.note_box_mode = false;
     return;
   }
-  console.locate(7, 17);
-  console.print_line("Notepad");
-  console.locate(8, 4);
-  console.print_line(std::string(32, '\xCD'));
+  console.print_line_at(7, 17, "Notepad");
+  console.print_line_at(8, 4, std::string(32, '\xCD'));
   draw_almanac_panel(state, console);
 }

@@ -11,3 +11,6 @@ void draw_left_pane(ProgramState& state, Console& console);
 // Every box of the clock screen, drawn from one table: shadow, frame (where it has one), interior.
 enum class BoxName { title, right, menu, notepad, note_entry, message, time, date };
 void draw_box(BoxName box, const ColourScheme& scheme, Console& console);
+// A box of blank rows in fixed colours over its black shadow, one row lower and two columns to the
+// right: the boxes of the dialogues and utilities.
+void draw_shadowed_box(Console& console, int top_row, int left_col, int width, int height, int fg, int bg);

@@ -9,13 +9,11 @@
 
 namespace {
 void print_at(Console& console, int row, int col, std::string_view text) {
-  console.locate(row, col);
-  console.print(text);
+  console.print_at(row, col, text);
 }
 
 void line_at(Console& console, int row, int col, const std::string& text) {
-  console.locate(row, col);
-  console.print_line(text);
+  console.print_line_at(row, col, text);
 }
 
 std::string_view zodiac_name(int sign) {
@@ -26,11 +24,9 @@ std::string_view zodiac_name(int sign) {
 void print_centred_event(Console& console, const std::string& event) {
   const int col = whole(40 - static_cast<double>(event.size()) * 0.5);
   if (col >= 1) {
-    console.locate(18, col);
-    console.print_line(event);
+    console.print_line_at(18, col, event);
   } else {
-    console.locate(18, 1);
-    console.print_line(std::string_view(event).substr(0, screen_columns));
+    console.print_line_at(18, 1, std::string_view(event).substr(0, screen_columns));
   }
 }
 }  // namespace

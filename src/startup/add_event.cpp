@@ -8,10 +8,7 @@ Stage run_add_event_mode(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   console.colour(14, 1);
   console.clear();
-  console.locate(10, 10);
-  console.print_line("Add date and event in this format:");
-  console.locate(12, 10);
-  console.print_line("MM-DD(Birthday or event)");
+  print_lines_at(console, {{10, 10, "Add date and event in this format:"}, {12, 10, "MM-DD(Birthday or event)"}});
   console.locate(13, 10);
   const std::string new_event_line = console.input_line("");
   console.locate(15, 10);

@@ -36,8 +36,7 @@ Stage run_start(ProgramState& state, Platform& platform) {
 Stage reload_all(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   console.clear();
-  console.locate(11, 36);
-  console.print_line("Wait...");
+  console.print_line_at(11, 36, "Wait...");
   load_notepad(state, platform.files);
   return Stage::reload_from_alarm;
 }

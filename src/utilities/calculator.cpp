@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "screen/frame.h"
+
 namespace {
 bool is_function_key(std::string_view key) { return key == "+" || key == "-" || key == "*" || key == "/"; }
 
@@ -25,8 +27,7 @@ std::optional<float> calculate(float total, std::string_view function, float ent
 
 void show_prompt_line(Console& console) {
   console.colour(14, 1);
-  console.locate(10, 54);
-  console.print_line(std::string(15, ' '));
+  console.print_line_at(10, 54, std::string(15, ' '));
   console.locate(10, 20);
 }
 
@@ -39,16 +40,14 @@ std::optional<std::string> take_first_entry(ProgramState& state, Console& consol
     std::string key = wait_for_key(console);
     console.colour(14, 4);
     if (is_function_key(key)) {
-      console.locate(15, 25);
-      console.print_line(key);
+      console.print_line_at(15, 25, key);
       return key;
     }
     state.first_entry_text += key;
     const std::optional<float> total = single(text_value(state.first_entry_text));
     if (!total) return std::nullopt;
     state.running_total = *total;
-    console.locate(15, 16);
-    console.print_line(state.first_entry_text);
+    console.print_line_at(15, 16, state.first_entry_text);
   }
 }
 
@@ -64,12 +63,10 @@ bool take_next_entry(ProgramState& state, Console& console, std::string_view fun
   const std::optional<float> result = calculate(state.running_total, function, *entry);
   if (!result) return false;
   state.running_total = *result;
-  console.locate(15, 48);
-  console.print("=   ");
+  console.print_at(15, 48, "=   ");
   console.print_number_line(*result);
   console.colour(14, 1);
-  console.locate(19, 12);
-  console.print_line("Press a new function key, C to clear, or other key to quit.");
+  console.print_line_at(19, 12, "Press a new function key, C to clear, or other key to quit.");
   return true;
 }
 
@@ -79,24 +76,10 @@ void clear_total(ProgramState& state) {
 }
 }  // namespace
 
-void draw_shadowed_box(Console& console, int top_row, int left_col, int width, int height) {
-  const std::string blanks(static_cast<std::size_t>(width), ' ');
-  console.colour(0, 0);
-  for (int r = top_row + 1; r <= top_row + height; ++r) {
-    console.locate(r, left_col + 2);
-    console.print_line(blanks);
-  }
-  console.colour(14, 4);
-  for (int r = top_row; r < top_row + height; ++r) {
-    console.locate(r, left_col);
-    console.print_line(blanks);
-  }
-}
-
 void draw_calculator_box(Console& console) {
   console.colour(14, 1);
   console.clear();
-  draw_shadowed_box(console, 14, 15, 53, 3);
+  draw_shadowed_box(console, 14, 15, 53, 3, 14, 4);
 }
 
 std::string wait_for_key(Console& console) { return console.wait_for_key(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "screen/frame.h"
 #include "utilities/calculator.h"
 
 namespace {
@@ -29,11 +30,9 @@ void hour_step(Count& count, Console& console) {
     count.minutes += 60;
   }
   console.colour(14, 1);
-  console.locate(23, 26);
-  console.print_line("Press any key to cancel timer.");
+  console.print_line_at(23, 26, "Press any key to cancel timer.");
   console.colour(14, 4);
-  console.locate(10, 36);
-  console.print(number_text(count.hours));
+  console.print_at(10, 36, number_text(count.hours));
   console.print_line(":");
 }
 
@@ -46,17 +45,14 @@ struct Shown {
 Shown show_count(const Count& count, Console& console) {
   const std::string minutes_text = last_two(count.minutes);
   const std::string seconds_text = last_two(count.seconds);
-  console.locate(10, 39);
-  console.print(minutes_text);
+  console.print_at(10, 39, minutes_text);
   console.print(":");
   console.print_line(seconds_text);
   if (count.minutes < 10) {
-    console.locate(10, 39);
-    console.print("0");
+    console.print_at(10, 39, "0");
   }
   if (count.seconds < 10) {
-    console.locate(10, 42);
-    console.print("0");
+    console.print_at(10, 42, "0");
   }
   return {text_value(seconds_text) != 0, text_value(minutes_text) != 0};
 }
@@ -99,7 +95,7 @@ Stage run_countdown_timer(ProgramState& state, Platform& p) {
   if (count.minutes == 0) return Stage::redraw_clock_screen;
   p.console.colour(14, 1);
   p.console.clear();
-  draw_shadowed_box(p.console, 9, 35, 11, 3);
+  draw_shadowed_box(p.console, 9, 35, 11, 3, 14, 4);
   for (;;) {
     hour_step(count, p.console);
     if (!count_down_minutes(count, state, p)) return Stage::redraw_clock_screen;

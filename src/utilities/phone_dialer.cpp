@@ -23,8 +23,7 @@ bool ask_port(ProgramState& state, Platform& p) {
 std::string ask_number(Platform& p) {
   for (;;) {
     draw_calculator_box(p.console);
-    p.console.locate(15, 20);
-    p.console.print_line("Enter number: ");
+    p.console.print_line_at(15, 20, "Enter number: ");
     p.console.locate(15, 34);
     std::string number = p.console.input_line("");
     if (number.empty() || text_value(number) != 0) return number;
