@@ -123,29 +123,22 @@ std::string Console::input_line(std::string_view prompt) {
   return line;
 }
 
-std::string Console::input_text(std::string_view prompt) {
+// Item entry asks again, after "Redo from start", until the line holds one acceptable item.
+std::string Console::input_item(std::string_view prompt, bool number) {
   for (;;) {
     print(prompt);
     print("? ");
     const std::string line = edit_line();
     new_line();
     ItemParse parsed = parse_item(line);
-    if (parsed.ok) return parsed.item;
+    if (parsed.ok && (!number || item_is_number(parsed.item))) return parsed.item;
     print_line("Redo from start");
   }
 }
 
-double Console::input_number(std::string_view prompt) {
-  for (;;) {
-    print(prompt);
-    print("? ");
-    const std::string line = edit_line();
-    new_line();
-    ItemParse parsed = parse_item(line);
-    if (parsed.ok && item_is_number(parsed.item)) return text_value(parsed.item);
-    print_line("Redo from start");
-  }
-}
+std::string Console::input_text(std::string_view prompt) { return input_item(prompt, false); }
+
+double Console::input_number(std::string_view prompt) { return text_value(input_item(prompt, true)); }
 
 void print_lines_at(Console& console, std::initializer_list<PlacedText> texts) {
   for (const PlacedText& t : texts) console.print_line_at(t.row, t.col, t.text);

@@ -55,6 +55,7 @@ class Console {
   void put(unsigned char ch);
   void new_line();
   std::string edit_line();
+  std::string input_item(std::string_view prompt, bool number);
 
   Display& display_;
   Keyboard& keyboard_;

@@ -138,6 +138,17 @@ wait_for() {
   done
 }
 
+# wait_for_re REGEX [SECONDS]: as wait_for, for an extended regular expression.
+wait_for_re() {
+  local re=$1 limit=${2:-10}
+  local end=$((SECONDS + limit))
+  while :; do
+    screen | grep -qE -- "$re" && return 0
+    [ $SECONDS -ge $end ] && fail "nothing matched /$re/ within $limit s"
+    sleep 0.1
+  done
+}
+
 # wait_gone TEXT [SECONDS]
 wait_gone() {
   local text=$1 limit=${2:-10}
