@@ -127,9 +127,13 @@ fail() {
 
 pass() { echo "ok - $*"; }
 
+# Trailing blanks of a row are not captured, so a text looked for loses its own.
+trim() { local t=$1; echo "${t%"${t##*[! ]}"}"; }
+
 # wait_for TEXT [SECONDS]: polls the screen until TEXT shows (default 10 s).
 wait_for() {
-  local text=$1 limit=${2:-10}
+  local text limit=${2:-10}
+  text=$(trim "$1")
   local end=$((SECONDS + limit))
   while :; do
     screen | grep -qF -- "$text" && return 0
@@ -188,7 +192,7 @@ wait_at() {
 }
 
 # expect_screen TEXT / reject_screen TEXT: checks of the screen as it is now.
-expect_screen() { screen | grep -qF -- "$1" || fail "\"$1\" is not on the screen"; }
+expect_screen() { screen | grep -qF -- "$(trim "$1")" || fail "\"$1\" is not on the screen"; }
 reject_screen() { ! screen | grep -qF -- "$1" || fail "\"$1\" should not be on the screen"; }
 
 # cell ROW COL: "fg bg blink" of that cell, in CGA colour numbers.

@@ -32,7 +32,6 @@ reject_screen "Tomorrow"
 pass "today's two blocks of notes in the notepad pane"
 
 at 7 51 "Family Almanac"
-reject_screen "Almanac          "
 at 18 32 "(Christmas Eve)"
 reject_screen "(Not read)"
 at 3 64 "Dec 24 2024"

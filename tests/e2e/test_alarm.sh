@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# An alarm set through the menu for the current minute: alrm.dat holds it enabled, the menu marks it, it
+# rings at second 35 with the message blinking and the alarm tune, and is then stored disabled.
+source "$(dirname "$0")/lib.sh"
+
+alarm_wav="$E2E_ROOT/alarm.wav"
+start_almanac alarm "FAKETIME=@2024-03-01 07:30:15" "ALMANAC_SOUND=wav:$alarm_wav"
+open_menu
+at 9 26 " 4  Set Alarm  "
+keys 4
+wait_for "Enter new alarm information?"
+at 8 5 "Current alarm date: "
+at 9 5 "Current alarm time: none"
+expect_colour 8 5 14 1
+type_line y
+wait_for "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ? "
+type_line 7:30
+wait_for "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ? "
+type_line ""
+wait_for "Type Message in box:"
+type_line Dentist
+wait_for "Any key for MENU."
+expect_file alrm.dat $'03-01-2024\r\nE07:30:35Dentist\r\n'
+pass "alarm set through the menu: alrm.dat"
+
+open_menu
+at 9 26 " 4  Set Alarm  α"
+keys 1
+wait_for "Any key for MENU."
+pass "the menu marks the alarm"
+
+wait_for "7:30:34 am" 20
+reject_screen "MESSAGE: Dentist"
+wait_for "MESSAGE: Dentist" 3
+# "MESSAGE: " and the message, centred on row 20, yellow and blinking while the tune plays.
+at 20 31 "MESSAGE: Dentist"
+set -- $(cell 20 31)
+[ "$1" = 14 ] && [ "$3" = 1 ] || fail "the ringing message is not yellow and blinking: $*"
+pass "the alarm rings at second 35 with the message blinking"
+
+wait_file_contains alrm.dat DDisabled 8
+expect_file alrm.dat $'03-01-2024\r\nDDisabled 07:30Dentist\r\n'
+wait_for "Any key for MENU." 5
+at 20 31 "MESSAGE: Dentist"
+set -- $(cell 20 31)
+[ "$3" = 0 ] || fail "the message still blinks after the alarm"
+wav sequence "$alarm_wav" 0.1 1047 1319 3136 1047 1319 3136 1047 1319 3136 1047 1319 3136 >/dev/null ||
+  fail "the alarm tune is not in the sound:
+$(wav notes "$alarm_wav")"
+pass "after ringing: stored disabled, the message stays, the tune was played"
+
+open_menu
+at 9 26 " 4  Set Alarm  "
+[ "$(row_text 9 | cut -c39-41 | tr -d ' ')" = "" ] || fail "the menu still marks the alarm"
+keys 1
+wait_for "Any key for MENU."
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass "the menu no longer marks the alarm"
