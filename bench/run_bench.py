@@ -155,7 +155,8 @@ def terminal_rows(t, sound_device, menu_seconds):
     rows.append(row("bytes/s to the terminal, idle, minute redraw included", this, peers, "<= better peer",
                     at_most(this, better_peer(peers)), 1))
     this, peers = with_peers("bytes_per_update")
-    rows.append(row("bytes per second's update alone (median second)", this, peers, "about 10", None, 0))
+    rows.append(row("bytes per second's update alone (median second)", this, peers, "about 10 (<= 15)",
+                    at_most(this, 15), 0))
     this, peers = with_peers("start_ms")
     rows.append(row("ms from start to the complete screen (peers: first frame)", this, peers, "<= faster peer",
                     at_most(this, better_peer(peers)), 1))

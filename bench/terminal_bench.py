@@ -29,13 +29,23 @@ def tmux_quote(word):
 class Pane:
     """One tmux server with one 80 x 25 pane."""
 
+    made = 0
+
     def __init__(self, work_dir, name):
-        self.socket = "almanac-bench-%d-%s" % (os.getpid(), name)
+        Pane.made += 1
+        self.socket = "almanac-bench-%d-%d-%s" % (os.getpid(), Pane.made, name)
         config = os.path.join(work_dir, "tmux.conf")
         with open(config, "w") as f:
             f.write(TMUX_CONFIG)
-        subprocess.run(["tmux", "-L", self.socket, "-f", config, "new-session", "-d", "-s", "bench",
-                        "-x", str(COLUMNS), "-y", str(ROWS), "sleep 86400"], check=True)
+        # A new server now and then exits at once while others start and stop; a second try does.
+        for attempt in range(5):
+            started = subprocess.run(["tmux", "-L", self.socket, "-f", config, "new-session", "-d", "-s", "bench",
+                                      "-x", str(COLUMNS), "-y", str(ROWS), "sleep 86400"], stderr=subprocess.PIPE)
+            if started.returncode == 0:
+                break
+            time.sleep(0.2)
+        else:
+            raise RuntimeError("tmux: " + started.stderr.decode(errors="replace").strip())
         self.client = subprocess.Popen(["tmux", "-L", self.socket, "-C", "attach", "-t", "bench"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.command("refresh-client -f no-output")

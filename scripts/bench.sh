@@ -4,7 +4,7 @@
 #   usage: scripts/bench.sh [BUILD_DIR]
 #   BENCH_SECONDS=60  idle window of each run (menu and dialogue: at most 30 s)
 #   BENCH_RUNS=3      runs of every figure; the table shows their median and spread
-# The full run takes about six minutes; BENCH_SECONDS=10 BENCH_RUNS=1 takes about one.
+# The full run takes about four and a half minutes; BENCH_SECONDS=10 BENCH_RUNS=1 about forty seconds.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
