@@ -20,8 +20,12 @@ for tool in tmux python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
+E2E_HELPERS=()
+
 e2e_cleanup() {
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null
+  local pid
+  for pid in "${E2E_HELPERS[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$E2E_ROOT"
 }
 trap e2e_cleanup EXIT
@@ -263,3 +267,29 @@ open_menu() {
 
 # wav ARGS...: the WAV checks of wav.py.
 wav() { python3 "$E2E_HERE/wav.py" "$@"; }
+
+# start_modem NAME: a modem on a pseudo-terminal (modem.py); sets MODEM_TTY to the device to give the
+# program. What it receives is in $E2E_ROOT/NAME.log, its line settings in $E2E_ROOT/NAME.line.
+start_modem() {
+  python3 "$E2E_HERE/modem.py" "$E2E_ROOT" "$1" </dev/null >/dev/null &
+  E2E_HELPERS+=($!)
+  local i
+  for i in $(seq 50); do
+    [ -s "$E2E_ROOT/$1.tty" ] && { MODEM_TTY=$(cat "$E2E_ROOT/$1.tty"); return 0; }
+    sleep 0.1
+  done
+  fail "the pseudo-terminal modem did not start"
+}
+
+# modem_log NAME: what the modem has received, with the carriage returns shown as \r.
+modem_log() { [ -e "$E2E_ROOT/$1.log" ] && sed -z 's/\r/\\r/g' "$E2E_ROOT/$1.log"; }
+
+# wait_modem NAME BYTES [SECONDS]: waits until the modem has received exactly BYTES (\r written as \r).
+wait_modem() {
+  local limit=${3:-10}
+  local end=$((SECONDS + limit))
+  while [ "$(modem_log "$1")" != "$2" ]; do
+    [ $SECONDS -ge $end ] && fail "the modem received \"$(modem_log "$1")\", expected \"$2\""
+    sleep 0.1
+  done
+}

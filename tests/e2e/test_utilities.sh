@@ -69,7 +69,6 @@ pass "C clears: + 5 from a total of 0 gives 5"
 
 keys /
 wait_for "Next Entry (then press ENTER):     ?"
-quote=$(row_text 20)
 type_line 0
 wait_for "Any key for MENU." 5
 reject_screen "First Entry"
