@@ -49,6 +49,7 @@ wait_for "Thank you for using the Corvane Almanac." 3
 status=$(wait_exit 5)
 [ "$status" = 0 ] || fail "exit status $status after ESC"
 wait_for "EXITED 0"
+grep -qE '(^|[ ;])icanon($|[ ;])' "$(dir_of)/.stty" || fail "the terminal was not restored: $(cat "$(dir_of)/.stty")"
 left=$(cd "$(dir_of)" && ls)
 [ -z "$left" ] || fail "files written by a start and ESC: $left"
-pass "ESC ends the program and nothing is written"
+pass "ESC ends the program, the terminal is restored and nothing is written"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Add-event mode: "ADD" as the whole command tail takes one line, appends it to almanac.dat with CR LF,
+# confirms it and ends; the next start on that day shows the event. A longer tail starts the clock.
+source "$(dirname "$0")/lib.sh"
+
+workdir add
+put_file almanac.dat "LHome"
+start_almanac add "FAKETIME=@2024-03-01 08:15:05" -- ADD
+wait_for "Add date and event in this format:"
+at 10 10 "Add date and event in this format:"
+at 12 10 "MM-DD(Birthday or event)"
+expect_colour 10 10 14 1
+expect_colour 1 1 - 1
+reject_screen "Wait..."
+type_line "07-04Independence Day, picnic"
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "add-event mode ended with status $status"
+expect_file almanac.dat $'LHome\r\n07-04Independence Day, picnic\r\n'
+wait_for "Event, 07-04Independence Day, picnic has been added to ALMANAC.DAT."
+pass "ADD appends the line and confirms it"
+
+workdir lower
+start_almanac lower "FAKETIME=@2024-03-01 08:15:05" -- add
+wait_for "Add date and event in this format:"
+type_line ""
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+expect_file almanac.dat $'\r\n'
+wait_for "Event,  has been added to ALMANAC.DAT."
+pass "add in small letters: an empty entry creates almanac.dat with an empty line"
+
+cp "$(dir_of add)/almanac.dat" "$E2E_ROOT/july.dat"
+workdir july
+cp "$E2E_ROOT/july.dat" "$(dir_of)/almanac.dat"
+start_almanac july "FAKETIME=@2024-07-04 08:15:05" -- add nc
+wait_for "Any key for MENU."
+at 18 28 "Independence Day, picnic"
+at 7 56 "Home"
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+expect_file almanac.dat $'LHome\r\n07-04Independence Day, picnic\r\n'
+pass "\"add nc\" starts the clock, which shows the added event on 4 July"

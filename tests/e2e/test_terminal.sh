@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The real terminal: a window made smaller than 80 x 25 gets a notice until it is large enough again, and
+# SIGTERM, SIGHUP and Ctrl-C end the program with the terminal given back in its normal modes and the exit
+# status 128 + the signal.
+source "$(dirname "$0")/lib.sh"
+
+# The terminal modes after the program must be the cooked ones it started from.
+expect_restored() {
+  local modes
+  modes=$(stty_after)
+  grep -qE '(^|[ ;])icanon($|[ ;])' <<<"$modes" || fail "canonical mode not restored: $modes"
+  grep -qE '(^|[ ;])echo($|[ ;])' <<<"$modes" || fail "echo not restored: $modes"
+  wait_for "EXITED $1"
+  reject_screen "Any key for MENU."
+}
+
+start_almanac resize "FAKETIME=@2024-03-01 08:15:05"
+wait_for "Any key for MENU."
+tmx resize-window -t resize -x 70 -y 20
+wait_for "Please enlarge the terminal to 80 x 25."
+reject_screen "Corvane Almanac"
+tmx resize-window -t resize -x 79 -y 30
+sleep 0.5
+expect_screen "Please enlarge the terminal to 80 x 25."
+tmx resize-window -t resize -x 80 -y 25
+wait_for "Corvane Almanac"
+wait_for "Any key for MENU."
+reject_screen "Please enlarge"
+at 2 30 "   Corvane Almanac   "
+at 7 16 "Mar 2024"
+at 9 46 "Day of Week:  Friday"
+at 23 59 "Esc to quit."
+expect_colour 1 1 15 1
+first=$(row_text 3)
+wait_for_re "8:15:[0-9][0-9] am" 2
+sleep 1.2
+[ "$(row_text 3)" != "$first" ] || fail "the clock stopped after the resize"
+pass "smaller than 80 x 25: the notice; large enough again: the clock screen"
+
+tmx resize-window -t resize -x 100 -y 30
+sleep 0.5
+at 2 30 "   Corvane Almanac   "
+at 23 10 "Any key for MENU."
+pass "a larger window keeps the screen at the top left"
+keys Escape
+wait_exit >/dev/null
+
+start_almanac term "FAKETIME=@2024-03-01 08:15:05"
+wait_for "Any key for MENU."
+kill -TERM "$(program_pid)"
+[ "$(wait_exit 5)" = 143 ] || fail "SIGTERM: exit status $(wait_exit)"
+expect_restored 143
+pass "SIGTERM: status 143, terminal restored"
+
+start_almanac hup "FAKETIME=@2024-03-01 08:15:05"
+wait_for "Any key for MENU."
+kill -HUP "$(program_pid)"
+[ "$(wait_exit 5)" = 129 ] || fail "SIGHUP: exit status $(wait_exit)"
+expect_restored 129
+pass "SIGHUP: status 129, terminal restored"
+
+start_almanac interrupt "FAKETIME=@2024-03-01 08:15:05"
+wait_for "Any key for MENU."
+keys C-c
+[ "$(wait_exit 5)" = 130 ] || fail "Ctrl-C: exit status $(wait_exit)"
+expect_restored 130
+pass "Ctrl-C on the clock screen: status 130, terminal restored"
+
+start_almanac interrupt-menu "FAKETIME=@2024-03-01 08:15:05"
+open_menu
+keys 6
+wait_for "Type Message in box:"
+keys C-c
+[ "$(wait_exit 5)" = 130 ] || fail "Ctrl-C in a dialogue: exit status $(wait_exit)"
+expect_restored 130
+pass "Ctrl-C in a dialogue: status 130, terminal restored"
