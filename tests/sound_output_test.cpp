@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -381,6 +382,25 @@ TEST_F(Setting, WavRecordsInPlayOrderAtTheRealPace) {
 }
 
 // Without a sound device the sounds pass in silence, and what the audio libraries say never shows.
+// A broken sound set-up makes the audio library abort while it looks for devices; the program must
+// carry on silently instead.
+TEST(AutoSetting, BrokenSoundSetUpLeavesTheProgramRunning) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
+    auto output = make_host_sound_output("auto", nullptr);
+    output->tone(0, 0.005);
+    output.reset();
+    _exit(42);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
 TEST(AutoSetting, SoundsTakeTheirTimeAndNothingReachesStderr) {
   std::string capture = (fs::temp_directory_path() / "sound_test_stderr_XXXXXX").string();
   int fd = mkstemp(capture.data());

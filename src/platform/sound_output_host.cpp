@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <portaudio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -172,6 +174,49 @@ class PortAudioSink : public AudioSink {
   bool failed_ = false;
   PacedSink pacer_;
   PacedSink fallback_;
+};
+
+// ---- a probe of the device in a child process -----------------------------------------------------
+
+// Some broken sound set-ups make the audio library abort the whole process while it looks for devices.
+// A child process looks first; the program uses the device only if the child found one and lived. The
+// child is started while the program still has one thread, and the device is opened only after it.
+class DeviceProbe {
+ public:
+  DeviceProbe() {
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ != 0) return;
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    bool found = false;
+    if (Pa_Initialize() == paNoError) {
+      found = Pa_GetDefaultOutputDevice() != paNoDevice;
+      Pa_Terminate();
+    }
+    _exit(found ? 0 : 1);
+  }
+  ~DeviceProbe() { found(); }
+  DeviceProbe(const DeviceProbe&) = delete;
+  DeviceProbe& operator=(const DeviceProbe&) = delete;
+
+  bool found() {
+    if (pid_ > 0) {
+      int status = 0;
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      found_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      pid_ = -1;
+    }
+    return found_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool found_ = false;
 };
 
 // ---- nothing at all ----------------------------------------------------------------------------------
@@ -441,5 +486,10 @@ std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, st
     };
     return std::make_unique<QueuedSoundOutput>(open_wav, std::move(terminal_bell), true);
   }
-  return std::make_unique<QueuedSoundOutput>(&PortAudioSink::open, std::move(terminal_bell), false);
+  auto probe = std::make_shared<DeviceProbe>();
+  auto open_device = [probe]() -> std::unique_ptr<AudioSink> {
+    if (!probe->found()) return nullptr;
+    return PortAudioSink::open();
+  };
+  return std::make_unique<QueuedSoundOutput>(open_device, std::move(terminal_bell), false);
 }
