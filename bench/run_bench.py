@@ -132,18 +132,15 @@ def terminal_rows(t, sound_device, menu_seconds):
                     at_most(this, better_peer(peers)), 4))
     wav = terminal_figure(t, "almanac wav", "cpu_percent")
     rows.append(row("idle CPU %, clock screen, WAV recorder", wav, goal="<= 0.5", met=at_most(wav, 0.5), digits=4))
-    if sound_device:
-        dev = terminal_figure(t, "almanac device", "cpu_percent")
-        rows.append(row("idle CPU %, clock screen, sound device", dev, goal="<= 0.5", met=at_most(dev, 0.5), digits=4))
-    else:
-        rows.append(row("idle CPU %, clock screen, sound device", Figure([], "no sound device here"), goal="<= 0.5"))
+    auto = "sound auto (%s)" % ("the device" if sound_device else "no device here: silent")
+    dev = terminal_figure(t, "almanac auto", "cpu_percent")
+    rows.append(row("idle CPU %%, clock screen, %s" % auto, dev, goal="<= 0.5", met=at_most(dev, 0.5), digits=4))
     this, peers = with_peers("wakeups_per_s")
     rows.append(row("wake-ups/s, clock screen, sound none", this, peers, "<= 1.02", at_most(this, 1.02)))
     rows.append(row("wake-ups/s, clock screen, WAV recorder", terminal_figure(t, "almanac wav", "wakeups_per_s"),
                     goal="report"))
-    if sound_device:
-        rows.append(row("wake-ups/s, clock screen, sound device",
-                        terminal_figure(t, "almanac device", "wakeups_per_s"), goal="report"))
+    rows.append(row("wake-ups/s, clock screen, %s" % auto, terminal_figure(t, "almanac auto", "wakeups_per_s"),
+                    goal="report"))
     for variant, what in (("almanac menu", "main menu"), ("almanac dialogue", "alarm dialogue")):
         w = terminal_figure(t, variant, "wakeups_per_s")
         rows.append(row("wake-ups/s, %s waiting for a key (%d s)" % (what, menu_seconds), w, goal="0 (no keys)",
@@ -160,6 +157,8 @@ def terminal_rows(t, sound_device, menu_seconds):
     this, peers = with_peers("start_ms")
     rows.append(row("ms from start to the complete screen (peers: first frame)", this, peers, "<= faster peer",
                     at_most(this, better_peer(peers)), 1))
+    rows.append(row("ms from start to the clock screen, %s" % auto, terminal_figure(t, "almanac auto", "start_ms"),
+                    goal="report", digits=1))
     large = terminal_figure(t, "almanac large", "start_ms")
     rows.append(row("ms from start to the clock screen, 10^5-line files (real program)", large, goal="<= 100",
                     met=at_most(large, 100), digits=1))
@@ -167,6 +166,8 @@ def terminal_rows(t, sound_device, menu_seconds):
     rows.append(row("peak resident memory MiB (VmHWM), sound none", this, peers, "<= 4", at_most(this, 4.0)))
     wav = terminal_figure(t, "almanac wav", "peak_kib", 1 / 1024)
     rows.append(row("peak resident memory MiB (VmHWM), WAV recorder", wav, goal="report"))
+    rows.append(row("peak resident memory MiB (VmHWM), %s" % auto,
+                    terminal_figure(t, "almanac auto", "peak_kib", 1 / 1024), goal="report"))
     return rows
 
 
@@ -241,7 +242,7 @@ def main():
     sound_device = bool(glob.glob("/dev/snd/pcmC*D*p"))
     began = time.time()
     g = run_google_benchmarks(build, runs)
-    t = terminal_bench.measure(build, runs, seconds, menu_seconds, 100000, sound_device, log)
+    t = terminal_bench.measure(build, runs, seconds, menu_seconds, 100000, log)
     rows = terminal_rows(t, sound_device, menu_seconds) + google_rows(g)
     print()
     print("Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." %

@@ -32,24 +32,34 @@ class Pane:
     made = 0
 
     def __init__(self, work_dir, name):
-        Pane.made += 1
-        self.socket = "almanac-bench-%d-%d-%s" % (os.getpid(), Pane.made, name)
         config = os.path.join(work_dir, "tmux.conf")
         with open(config, "w") as f:
             f.write(TMUX_CONFIG)
-        # A new server now and then exits at once while others start and stop; a second try does.
+        self.target = "bench:0.0"
+        # Now and then a new server or its control client fails at once while others start and
+        # stop; a fresh server on a fresh socket does.
+        failure = ""
         for attempt in range(5):
-            started = subprocess.run(["tmux", "-L", self.socket, "-f", config, "new-session", "-d", "-s", "bench",
-                                      "-x", str(COLUMNS), "-y", str(ROWS), "sleep 86400"], stderr=subprocess.PIPE)
-            if started.returncode == 0:
-                break
-            time.sleep(0.2)
-        else:
-            raise RuntimeError("tmux: " + started.stderr.decode(errors="replace").strip())
+            Pane.made += 1
+            self.socket = "almanac-bench-%d-%d-%s" % (os.getpid(), Pane.made, name)
+            self.client = None
+            try:
+                self._open(config)
+                return
+            except (RuntimeError, OSError) as e:
+                failure = str(e)
+                self.close()
+                time.sleep(0.2)
+        raise RuntimeError("tmux would not start: " + failure)
+
+    def _open(self, config):
+        started = subprocess.run(["tmux", "-L", self.socket, "-f", config, "new-session", "-d", "-s", "bench",
+                                  "-x", str(COLUMNS), "-y", str(ROWS), "sleep 86400"], stderr=subprocess.PIPE)
+        if started.returncode != 0:
+            raise RuntimeError(started.stderr.decode(errors="replace").strip())
         self.client = subprocess.Popen(["tmux", "-L", self.socket, "-C", "attach", "-t", "bench"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.command("refresh-client -f no-output")
-        self.target = "bench:0.0"
 
     def command(self, text):
         """Runs one tmux command through the control client; returns its output lines."""
@@ -105,11 +115,12 @@ class Pane:
         self.command("pipe-pane -t " + self.target)
 
     def close(self):
-        try:
-            self.client.stdin.close()
-            self.client.wait(timeout=5)
-        except (OSError, subprocess.TimeoutExpired):
-            self.client.kill()
+        if self.client:
+            try:
+                self.client.stdin.close()
+                self.client.wait(timeout=5)
+            except (OSError, subprocess.TimeoutExpired):
+                self.client.kill()
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
 
 
@@ -166,7 +177,7 @@ def peak_memory_kib(pid):
 
 # How each program is started and how its first complete screen is known. `enter` brings an
 # almanac variant to the screen where it waits.
-def variants(build, sound_device):
+def variants(build):
     almanac = os.path.abspath(os.path.join(build, "almanac"))
     today = datetime.date.today().strftime("%Y-%m-%d")
     clock_hints = ["Any key for MENU.", "Esc to quit."]
@@ -185,8 +196,8 @@ def variants(build, sound_device):
                                                  "XDG_DATA_HOME": "{dir}/data"},
                          markers=["Appointments", "Calendar", "TODO", "OtherCmd"]),
     }
-    if sound_device:
-        v["almanac device"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints)
+    # The default setting: the sound device where there is one, else silence at the same pace.
+    v["almanac auto"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints)
     return v
 
 
@@ -277,9 +288,9 @@ class Run:
         self.pane.close()
 
 
-def measure(build, runs, seconds, short_seconds, large_lines, sound_device, log):
+def measure(build, runs, seconds, short_seconds, large_lines, log):
     """Returns {variant: [result of each run]}."""
-    specs = variants(build, sound_device)
+    specs = variants(build)
     specs["almanac large"]["lines"] = large_lines
     results = {name: [] for name in specs}
     root = tempfile.mkdtemp(prefix="almanac-bench-")
@@ -288,7 +299,12 @@ def measure(build, runs, seconds, short_seconds, large_lines, sound_device, log)
             started = []
             # Starts one after another, so that each start is timed on a quiet machine.
             for name, spec in specs.items():
-                run = Run(name, spec, root, run_number)
+                try:
+                    run = Run(name, spec, root, run_number)
+                except RuntimeError as e:
+                    results[name].append({"error": str(e)})
+                    log("run %d: %s %s" % (run_number + 1, name, e))
+                    continue
                 ok = run.start()
                 if ok and spec.get("idle", True):
                     started.append(run)
