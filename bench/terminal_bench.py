@@ -60,6 +60,7 @@ class Pane:
         self.client = subprocess.Popen(["tmux", "-L", self.socket, "-C", "attach", "-t", "bench"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.command("refresh-client -f no-output")
+        self.socket_path = self.command("display-message -p '#{socket_path}'")[0]
 
     def command(self, text):
         """Runs one tmux command through the control client; returns its output lines."""
@@ -122,6 +123,11 @@ class Pane:
             except (OSError, subprocess.TimeoutExpired):
                 self.client.kill()
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+        if getattr(self, "socket_path", None):
+            try:
+                os.unlink(self.socket_path)
+            except OSError:
+                pass
 
 
 def read_int_field(path, field):
@@ -294,9 +300,9 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
     specs["almanac large"]["lines"] = large_lines
     results = {name: [] for name in specs}
     root = tempfile.mkdtemp(prefix="almanac-bench-")
+    started = []
     try:
         for run_number in range(runs):
-            started = []
             # Starts one after another, so that each start is timed on a quiet machine.
             for name, spec in specs.items():
                 try:
@@ -305,10 +311,13 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
                     results[name].append({"error": str(e)})
                     log("run %d: %s %s" % (run_number + 1, name, e))
                     continue
-                ok = run.start()
-                if ok and spec.get("idle", True):
-                    started.append(run)
-                else:
+                started.append(run)
+                try:
+                    ok = run.start()
+                except RuntimeError as e:
+                    run.result["error"], ok = str(e), False
+                if not ok or not spec.get("idle", True):
+                    started.remove(run)
                     results[name].append(run.result)
                     run.close()
                 log("run %d: %s %s" % (run_number + 1, name, run.result.get("error", "%.1f ms to the screen" % run.result["start_ms"])))
@@ -329,6 +338,9 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
             for run in started:
                 results[run.name].append(run.result)
                 run.close()
+            started = []
     finally:
+        for run in started:
+            run.close()
         shutil.rmtree(root, ignore_errors=True)
     return results
