@@ -26,7 +26,14 @@ e2e_cleanup() {
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null
   local pid
   for pid in "${E2E_HELPERS[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$E2E_ROOT"
+  # Programs hung up by the end of their sessions may still be writing into their directories.
+  local file i
+  for file in "$E2E_ROOT"/*/.pid; do
+    [ -s "$file" ] || continue
+    pid=$(cat "$file")
+    for i in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
+  rm -rf "$E2E_ROOT" 2>/dev/null || { sleep 0.5; rm -rf "$E2E_ROOT"; }
 }
 trap e2e_cleanup EXIT
 

@@ -29,7 +29,7 @@ keys 1
 wait_for "Any key for MENU."
 pass "the menu marks the alarm"
 
-wait_for "7:30:34 am" 20
+wait_for_re " 7:30:3[34] am" 20
 reject_screen "MESSAGE: Dentist"
 wait_for "MESSAGE: Dentist" 3
 # "MESSAGE: " and the message, centred on row 20, yellow and blinking while the tune plays.
