@@ -5,6 +5,7 @@ usage:
   wav.py sequence FILE MIN_S F1 F2 ...    the tones of at least MIN_S seconds hold F1 F2 ... one after
                                           the other, with no other tone of that length between them
   wav.py count FILE MIN_S F               how many tones of at least MIN_S seconds are near F
+  wav.py seconds FILE                     how long the file plays (only what sounded is recorded)
 Frequencies match within 2 %. A check that fails prints the tones it found.
 """
 import struct
@@ -81,7 +82,11 @@ def main(argv):
     if len(argv) < 3:
         raise SystemExit(__doc__)
     command, path = argv[1], argv[2]
-    found = tones(*read(path))
+    rate, samples = read(path)
+    if command == "seconds":
+        print(f"{len(samples) / rate:.4f}")
+        return 0
+    found = tones(rate, samples)
     if command == "notes":
         print(show(found))
         return 0
