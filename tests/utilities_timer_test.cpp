@@ -27,13 +27,13 @@ std::string count_text(int total_seconds) {
   return buf;
 }
 
-// Every value that stays for a second: all but the final 0:00:00 and, above an hour, the 1:00:00
-// that the second hour follows at once.
-std::vector<std::string> values_held(int minutes) {
-  std::vector<std::string> held;
-  for (int s = minutes * 60 - 1; s >= 1; --s)
-    if (!(minutes > 60 && s == 3600)) held.push_back(count_text(s));
-  return held;
+// Every value that stays for a second, and the final 0:00:00 that stands while the tune plays;
+// above an hour, the 1:00:00 that the second hour follows at once is never seen.
+std::vector<std::string> values_shown(int minutes) {
+  std::vector<std::string> shown;
+  for (int s = minutes * 60 - 1; s >= 0; --s)
+    if (!(minutes > 60 && s == 3600)) shown.push_back(count_text(s));
+  return shown;
 }
 
 struct TimerRig {
@@ -74,7 +74,7 @@ TEST(CountdownTimer, CountsDownEveryMinuteAndSecondThenPlaysTheTune) {
     ASSERT_EQ(f.run(c.answer), Stage::redraw_clock_screen);
     ASSERT_FALSE(f.log.shown.empty());
     EXPECT_EQ(f.log.shown.front(), c.first);
-    EXPECT_EQ(f.log.shown, values_held(c.minutes));
+    EXPECT_EQ(f.log.shown, values_shown(c.minutes));
     EXPECT_EQ(f.t.keys.waits, c.waits);
     EXPECT_EQ(f.t.keys.wait_lengths, std::vector<double>(c.waits, 1.0));
     EXPECT_EQ(f.row(10, 36, 43), " 0:00:00");
