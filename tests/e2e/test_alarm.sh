@@ -57,3 +57,32 @@ wait_for "Any key for MENU."
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 pass "the menu no longer marks the alarm"
+
+# A stored alarm shown and disabled with "d"; the message is kept.
+workdir disable
+put_file alrm.dat "02-29-2024" "E06:45:35Train"
+start_almanac disable "FAKETIME=@2024-03-01 08:15:05"
+open_menu
+at 9 26 " 4  Set Alarm  α"
+keys 4
+wait_for "Enter new alarm information?"
+at 8 5 "Current alarm date: 02-29-2024"
+at 9 5 "Current alarm time: 06:45:35"
+at 10 5 "Train"
+type_line Yes
+wait_for "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ?"
+type_line d
+wait_for "Any key for MENU."
+expect_file alrm.dat $'03-01-2024\r\nDDisabled 08:15Train\r\n'
+open_menu
+at 9 26 " 4  Set Alarm  "
+[ "$(row_text 9 | cut -c39-41 | tr -d ' ')" = "" ] || fail "the menu still marks the disabled alarm"
+pass "the stored alarm shown, then disabled with d"
+keys 4
+wait_for "Enter new alarm information?"
+type_line ""
+wait_for "Any key for MENU."
+expect_file alrm.dat $'03-01-2024\r\nDDisabled 08:15Train\r\n'
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass "any answer but y leaves alrm.dat as it was"

@@ -77,3 +77,22 @@ expect_file almanac.dat $'PORT=COM2:\r\n'
 pass "COM2: from almanac.dat; 9,555-0143 sent unchanged; ENTER in the wait hangs up at once"
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
+
+# A port line naming no port of ours is reported at start and leaves the port to be asked for.
+workdir invalid
+put_file almanac.dat "PORT=COM3:"
+start_almanac invalid "FAKETIME=@2024-03-01 08:15:05"
+wait_for "Invalid COM PORT entered in ALMANAC.DAT."
+at 12 1 "Invalid COM PORT entered in ALMANAC.DAT."
+at 23 33 "Press ENTER to continue.?"
+type_line ""
+open_dialer
+wait_for "You have not set your communications port in the ALMANAC.DAT file."
+type_line 2
+wait_for "Enter number:"
+type_line ""
+wait_for "Any key for MENU."
+expect_file almanac.dat $'PORT=COM3:\r\nPORT=COM2:\r\n'
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass "an invalid port line: the notice at start, then the port asked for"
