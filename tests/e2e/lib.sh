@@ -14,6 +14,7 @@ ALMANAC=$(realpath "${1:?usage: test_x.sh path/to/almanac}")
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/almanac-e2e.XXXXXX")
 E2E_SOCKET="almanac-e2e-$$"
 E2E_NAME=""
+E2E_SEEN=""
 E2E_TEST=$(basename "$0" .sh)
 
 for tool in tmux python3; do
@@ -106,16 +107,8 @@ start_almanac() {
     echo 'exec sleep 100000'
   } >"$run"
   rm -f "$dir/.pid" "$dir/.status" "$dir/.stty"
-  if tmx has-session 2>/dev/null; then
-    tmx new-session -d -x 80 -y 25 -s "$E2E_NAME" "bash $(printf %q "$run")"
-  else
-    tmx new-session -d -x 80 -y 25 -s "$E2E_NAME" "bash $(printf %q "$run")" \; \
-      set-option -g status off
-  fi
-  tmx set-option -t "$E2E_NAME" status off >/dev/null
-  local i
-  for i in $(seq 50); do [ -s "$dir/.pid" ] && return 0; sleep 0.1; done
-  fail "the program did not start"
+  tmx new-session -d -x 80 -y 25 -s "$E2E_NAME" "bash $(printf %q "$run")"
+  eventually 5 "the program did not start" test -s "$dir/.pid"
 }
 
 program_pid() { cat "$(dir_of)/.pid"; }
@@ -138,73 +131,48 @@ fail() {
 
 pass() { echo "ok - $*"; }
 
+# eventually SECONDS WHAT COMMAND...: runs COMMAND every 0.1 s until it succeeds; after SECONDS the journey
+# fails with "WHAT within SECONDS s" and what the command last saw, if it set E2E_SEEN.
+eventually() {
+  local limit=$1 what=$2
+  shift 2
+  local end=$((SECONDS + limit))
+  E2E_SEEN=""
+  until "$@"; do
+    [ $SECONDS -ge $end ] && fail "$what within $limit s${E2E_SEEN:+ ($E2E_SEEN)}"
+    sleep 0.1
+  done
+}
+
 # Trailing blanks of a row are not captured, so a text looked for loses its own.
 trim() { local t=$1; echo "${t%"${t##*[! ]}"}"; }
 
-# wait_for TEXT [SECONDS]: polls the screen until TEXT shows (default 10 s).
-wait_for() {
-  local text limit=${2:-10}
-  text=$(trim "$1")
-  local end=$((SECONDS + limit))
-  while :; do
-    screen | grep -qF -- "$text" && return 0
-    [ $SECONDS -ge $end ] && fail "\"$text\" did not show within $limit s"
-    sleep 0.1
-  done
-}
-
-# wait_for_re REGEX [SECONDS]: as wait_for, for an extended regular expression.
-wait_for_re() {
-  local re=$1 limit=${2:-10}
-  local end=$((SECONDS + limit))
-  while :; do
-    screen | grep -qE -- "$re" && return 0
-    [ $SECONDS -ge $end ] && fail "nothing matched /$re/ within $limit s"
-    sleep 0.1
-  done
-}
-
-# wait_gone TEXT [SECONDS]
-wait_gone() {
-  local text=$1 limit=${2:-10}
-  local end=$((SECONDS + limit))
-  while :; do
-    screen | grep -qF -- "$text" || return 0
-    [ $SECONDS -ge $end ] && fail "\"$text\" stayed on the screen for $limit s"
-    sleep 0.1
-  done
-}
-
-# row_text ROW: the text of one row (from 1), trailing blanks kept up to column 80.
+# row_text ROW: the text of one row (from 1), filled with blanks to 80 columns.
 row_text() {
   local line
   line=$(screen | sed -n "${1}p")
-  printf '%-80s' "$line"
+  while [ ${#line} -lt 80 ]; do line+=" "; done
+  printf '%s' "$line"
 }
 
-# at ROW COL TEXT: TEXT stands on the screen at that place now.
-at() {
-  local row=$1 col=$2 text=$3 line
-  line=$(row_text "$row")
-  [ "${line:col-1:${#text}}" = "$text" ] ||
-    fail "expected \"$text\" at row $row, column $col; found \"${line:col-1:${#text}}\""
+shows() { screen | grep -qF -- "$(trim "$1")"; }
+shows_re() { screen | grep -qE -- "$1"; }
+stands_at() {
+  local line
+  line=$(row_text "$1")
+  E2E_SEEN="found \"${line:$2-1:${#3}}\""
+  [ "${line:$2-1:${#3}}" = "$3" ]
 }
 
-# wait_at ROW COL TEXT [SECONDS]
-wait_at() {
-  local row=$1 col=$2 text=$3 limit=${4:-10} line
-  local end=$((SECONDS + limit))
-  while :; do
-    line=$(row_text "$row")
-    [ "${line:col-1:${#text}}" = "$text" ] && return 0
-    [ $SECONDS -ge $end ] && fail "\"$text\" did not show at row $row, column $col within $limit s"
-    sleep 0.1
-  done
-}
+# wait_for TEXT [SECONDS], wait_for_re REGEX [SECONDS], wait_at ROW COL TEXT [SECONDS] (10 s unless told).
+wait_for() { eventually "${2:-10}" "\"$1\" did not show" shows "$1"; }
+wait_for_re() { eventually "${2:-10}" "nothing matched /$1/" shows_re "$1"; }
+wait_at() { eventually "${4:-10}" "\"$3\" did not show at row $1, column $2" stands_at "$1" "$2" "$3"; }
 
-# expect_screen TEXT / reject_screen TEXT: checks of the screen as it is now.
-expect_screen() { screen | grep -qF -- "$(trim "$1")" || fail "\"$1\" is not on the screen"; }
-reject_screen() { ! screen | grep -qF -- "$1" || fail "\"$1\" should not be on the screen"; }
+# at ROW COL TEXT, expect_screen TEXT, reject_screen TEXT: checks of the screen as it is now.
+at() { stands_at "$@" || fail "expected \"$3\" at row $1, column $2; $E2E_SEEN"; }
+expect_screen() { shows "$1" || fail "\"$1\" is not on the screen"; }
+reject_screen() { ! shows "$1" || fail "\"$1\" should not be on the screen"; }
 
 # cell ROW COL: "fg bg blink" of that cell, in CGA colour numbers.
 cell() { screen_colours | python3 "$E2E_HERE/cells.py" "$1" "$2"; }
@@ -229,19 +197,13 @@ type_line() {
 
 # wait_exit [SECONDS]: waits until the program has ended and prints its exit status.
 wait_exit() {
-  local limit=${1:-10} status="$(dir_of)/.status"
-  local end=$((SECONDS + limit))
-  while [ ! -s "$status" ]; do
-    [ $SECONDS -ge $end ] && fail "the program did not end within $limit s"
-    sleep 0.1
-  done
+  local status="$(dir_of)/.status"
+  eventually "${1:-10}" "the program did not end" test -s "$status"
   cat "$status"
 }
 
 # The terminal modes recorded by `stty -a` right after the program ended.
 stty_after() { cat "$(dir_of)/.stty"; }
-
-stop_almanac() { tmx kill-session -t "$E2E_NAME" 2>/dev/null; }
 
 # expect_file NAME BYTES: the file in the current program's directory holds exactly BYTES (give line ends
 # as $'\r\n').
@@ -257,12 +219,7 @@ $(od -c "$want" | head -20)"
 
 # wait_file_contains NAME TEXT [SECONDS]
 wait_file_contains() {
-  local file="$(dir_of)/$1" limit=${3:-10}
-  local end=$((SECONDS + limit))
-  while ! { [ -e "$file" ] && grep -qF -- "$2" "$file"; }; do
-    [ $SECONDS -ge $end ] && fail "$1 did not come to hold \"$2\" within $limit s"
-    sleep 0.1
-  done
+  eventually "${3:-10}" "$1 did not come to hold \"$2\"" grep -qsF -- "$2" "$(dir_of)/$1"
 }
 
 # The main menu from the clock screen.
@@ -280,23 +237,16 @@ wav() { python3 "$E2E_HERE/wav.py" "$@"; }
 start_modem() {
   python3 "$E2E_HERE/modem.py" "$E2E_ROOT" "$1" </dev/null >/dev/null &
   E2E_HELPERS+=($!)
-  local i
-  for i in $(seq 50); do
-    [ -s "$E2E_ROOT/$1.tty" ] && { MODEM_TTY=$(cat "$E2E_ROOT/$1.tty"); return 0; }
-    sleep 0.1
-  done
-  fail "the pseudo-terminal modem did not start"
+  eventually 5 "the pseudo-terminal modem did not start" test -s "$E2E_ROOT/$1.tty"
+  MODEM_TTY=$(cat "$E2E_ROOT/$1.tty")
 }
 
 # modem_log NAME: what the modem has received, with the carriage returns shown as \r.
 modem_log() { [ -e "$E2E_ROOT/$1.log" ] && sed -z 's/\r/\\r/g' "$E2E_ROOT/$1.log"; }
 
 # wait_modem NAME BYTES [SECONDS]: waits until the modem has received exactly BYTES (\r written as \r).
-wait_modem() {
-  local limit=${3:-10}
-  local end=$((SECONDS + limit))
-  while [ "$(modem_log "$1")" != "$2" ]; do
-    [ $SECONDS -ge $end ] && fail "the modem received \"$(modem_log "$1")\", expected \"$2\""
-    sleep 0.1
-  done
+modem_holds() {
+  E2E_SEEN="it has \"$(modem_log "$1")\""
+  [ "$(modem_log "$1")" = "$2" ]
 }
+wait_modem() { eventually "${3:-10}" "the modem did not receive \"$2\"" modem_holds "$1" "$2"; }

@@ -18,11 +18,11 @@ wait_for "10:20:59 am" 8
 pass "second 59 is shown"
 
 wait_for "10:21:0" 4
-end=$((SECONDS + 4))
-until [ "$(cell 1 1)" = "14 4 0" ]; do
-  [ $SECONDS -ge $end ] && fail "the screen was not drawn again in the second scheme: row 1 has $(cell 1 1)"
-  sleep 0.1
-done
+colours_at() {
+  E2E_SEEN="it has $(cell "$1" "$2")"
+  [ "$(cell "$1" "$2")" = "$3" ]
+}
+eventually 4 "the screen was not drawn again in the second scheme" colours_at 1 1 "14 4 0"
 expect_colour 2 33 14 1
 expect_colour 3 5 14 13
 expect_colour 3 64 14 13
