@@ -7,6 +7,7 @@
 set -u
 export LC_ALL=C.UTF-8
 export TZ=UTC
+unset TMUX
 
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ALMANAC=$(realpath "${1:?usage: test_x.sh path/to/almanac}")
