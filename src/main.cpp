@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/host_random.h"
 #include "platform/host_time.h"
 #include "platform/platform.h"
@@ -27,30 +26,6 @@ std::string command_tail(int argc, char** argv) {
     tail += argv[i];
   }
   return tail;
-}
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
-// Add-event mode leaves its confirmation for the user to read after the terminal is given back.
-void print_screen_text(const ScreenGrid& grid) {
-  for (int row = 1; row <= screen_rows; ++row) {
-    std::string line = grid.row_text(row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (line.empty()) continue;
-    std::string utf8;
-    for (char c : line) append_utf8(utf8, cp437_to_unicode(static_cast<unsigned char>(c)));
-    std::printf("%s\n", utf8.c_str());
-  }
 }
 }  // namespace
 
@@ -86,7 +61,8 @@ int main(int argc, char** argv) {
   run_stages(Stage::start, state, platform);
   console.present();
   sound_output.reset();
+  // Add-event mode leaves its confirmation for the user to read.
+  if (state.command_tail == "ADD") terminal->restore_leaving_text();
   terminal->restore();
-  if (state.command_tail == "ADD") print_screen_text(console.grid());
   return state.exit_status;
 }

@@ -64,3 +64,21 @@ int unicode_to_cp437(char32_t ch) {
   }
   return -1;
 }
+
+std::string cp437_to_utf8(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const char32_t ch = cp437_to_unicode(static_cast<unsigned char>(c));
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+      out += static_cast<char>(0xC0 | (ch >> 6));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (ch >> 12));
+      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+  }
+  return out;
+}

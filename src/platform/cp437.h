@@ -1,7 +1,12 @@
 #pragma once
+#include <string>
+#include <string_view>
 
 // Code page 437, the character set of every byte inside the program, and Unicode, which the
 // terminal speaks.
 char32_t cp437_to_unicode(unsigned char code);
 // The code page 437 byte of a character, or -1 when the code page has none. ASCII maps to itself.
 int unicode_to_cp437(char32_t ch);
+
+// Code page 437 text as UTF-8, for text written to the terminal outside the screen.
+std::string cp437_to_utf8(std::string_view text);

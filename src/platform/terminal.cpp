@@ -12,6 +12,7 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -154,6 +155,28 @@ void Terminal::restore() {
   }
 }
 
+void Terminal::restore_leaving_text() {
+  const bool was_open = !restored_ && !suspended_;
+  restore();
+  if (was_open) write_screen_text();
+}
+
+// The terminal's own screen comes back when curses ends; the lines the program last showed are
+// written onto it, so that the shell's heading or add-event mode's confirmation stays in view.
+void Terminal::write_screen_text() const {
+  int last = 0;
+  for (int row = 1; row <= screen_rows; ++row)
+    if (wanted_.row_text(row).find_first_not_of(' ') != std::string::npos) last = row;
+  std::string out;
+  for (int row = 1; row <= last; ++row) {
+    std::string line = wanted_.row_text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += cp437_to_utf8(line) + "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
 void Terminal::set_shutdown_handler(std::function<void(int)> handler) { shutdown_ = std::move(handler); }
 
 bool Terminal::large_enough() const { return LINES >= screen_rows && COLS >= screen_columns; }
@@ -268,6 +291,7 @@ void Terminal::suspend() {
   ::def_prog_mode();
   ::curs_set(1);
   ::endwin();
+  write_screen_text();
 }
 
 void Terminal::resume() {

@@ -33,6 +33,8 @@ class Terminal : public Display, public Keyboard {
   void set_shutdown_handler(std::function<void(int signal)> handler);
   // Gives the terminal back to the shell; safe to call more than once and from exit paths.
   void restore();
+  // The same, leaving the text of the last screen on the terminal for the user to read.
+  void restore_leaving_text();
 
  private:
   bool large_enough() const;
@@ -42,6 +44,7 @@ class Terminal : public Display, public Keyboard {
   void follow_resize();
   void read_pending_keys();
   void take_signals();
+  void write_screen_text() const;
   short pair_for(int fg, int bg);
 
   ScreenGrid wanted_;  // the grid the program last presented
