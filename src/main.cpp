@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
   run_stages(Stage::start, state, platform);
   console.present();
   sound_output.reset();
-  // Add-event mode leaves its confirmation for the user to read.
-  if (state.command_tail == "ADD") terminal->restore_leaving_text();
-  terminal->restore();
+  // The exit screen, or add-event mode's confirmation, stays for the user to read.
+  terminal->restore_leaving_text();
   return state.exit_status;
 }

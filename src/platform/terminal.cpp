@@ -162,15 +162,23 @@ void Terminal::restore_leaving_text() {
 }
 
 // The terminal's own screen comes back when curses ends; the lines the program last showed are
-// written onto it, so that the shell's heading or add-event mode's confirmation stays in view.
+// written onto it, so that the shell's heading, the exit screen or add-event mode's confirmation
+// stays in view.
 void Terminal::write_screen_text() const {
-  int last = 0;
-  for (int row = 1; row <= screen_rows; ++row)
-    if (wanted_.row_text(row).find_first_not_of(' ') != std::string::npos) last = row;
+  int first = 0, last = 0;
+  for (int row = 1; row <= screen_rows; ++row) {
+    if (wanted_.row_text(row).find_first_not_of(' ') == std::string::npos) continue;
+    if (first == 0) first = row;
+    last = row;
+  }
   std::string out;
-  for (int row = 1; row <= last; ++row) {
+  bool blank_before = false;
+  for (int row = first; row >= 1 && row <= last; ++row) {
     std::string line = wanted_.row_text(row);
     line.erase(line.find_last_not_of(' ') + 1);
+    // A run of empty rows is written as one empty line.
+    if (line.empty() && blank_before) continue;
+    blank_before = line.empty();
     out += cp437_to_utf8(line) + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
