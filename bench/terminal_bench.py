@@ -60,7 +60,6 @@ class Pane:
         self.client = subprocess.Popen(["tmux", "-L", self.socket, "-C", "attach", "-t", "bench"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.command("refresh-client -f no-output")
-        self.socket_path = self.command("display-message -p '#{socket_path}'")[0]
 
     def command(self, text):
         """Runs one tmux command through the control client; returns its output lines."""
@@ -123,11 +122,12 @@ class Pane:
             except (OSError, subprocess.TimeoutExpired):
                 self.client.kill()
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
-        if getattr(self, "socket_path", None):
-            try:
-                os.unlink(self.socket_path)
-            except OSError:
-                pass
+        # A server leaves its socket behind, and so does one that failed to start.
+        socket_dir = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid())
+        try:
+            os.unlink(os.path.join(socket_dir, self.socket))
+        except OSError:
+            pass
 
 
 def read_int_field(path, field):
