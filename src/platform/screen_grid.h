@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // The 25 x 80 text screen that every stage draws into. Rows and columns count from 1.
@@ -16,6 +17,8 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+static_assert(sizeof(Cell) == 4, "a row of cells compares as plain bytes");
+
 class ScreenGrid {
  public:
   Cell& at(int row, int col) { return cells_[index(row, col)]; }
@@ -23,6 +26,9 @@ class ScreenGrid {
   // The characters of one row (or of a column range of it), for tests and the display.
   std::string row_text(int row, int first_col = 1, int last_col = screen_columns) const;
   void fill(const Cell& cell) { cells_.fill(cell); }
+  bool same_row(const ScreenGrid& other, int row) const {
+    return std::memcmp(&at(row, 1), &other.at(row, 1), sizeof(Cell) * screen_columns) == 0;
+  }
 
  private:
   static int index(int row, int col) { return (row - 1) * screen_columns + (col - 1); }

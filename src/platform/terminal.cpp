@@ -134,11 +134,12 @@ Terminal::Terminal() {
   ::keypad(stdscr, TRUE);
   ::nodelay(stdscr, TRUE);
   ::set_escdelay(25);
+  // The screen is painted whole by the first present; updates check for typed keys themselves.
+  ::typeahead(-1);
   if (::has_colors()) {
     ::start_color();
-    ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    ::use_default_colors();
   }
-  repaint_all();
 }
 
 Terminal::~Terminal() {
@@ -189,8 +190,8 @@ void Terminal::set_shutdown_handler(std::function<void(int)> handler) { shutdown
 
 bool Terminal::large_enough() const { return LINES >= screen_rows && COLS >= screen_columns; }
 
+// Every colour of the grid has a pair of its own; pair 0 stays the terminal's default colours.
 short Terminal::pair_for(int fg, int bg) {
-  if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
   short& pair = pairs_[fg][bg];
   if (pair == 0 && next_pair_ < COLOR_PAIRS) {
     ::init_pair(next_pair_, static_cast<short>(fg), static_cast<short>(bg));
@@ -202,6 +203,7 @@ short Terminal::pair_for(int fg, int bg) {
 void Terminal::draw_changes() {
   const bool sixteen = ::has_colors() && COLORS >= 16;
   for (int row = 1; row <= screen_rows; ++row) {
+    if (shown_valid_ && wanted_.same_row(shown_, row)) continue;
     for (int col = 1; col <= screen_columns; ++col) {
       const Cell& cell = wanted_.at(row, col);
       if (shown_valid_ && cell == shown_.at(row, col)) continue;
@@ -235,6 +237,9 @@ void Terminal::place_cursor() {
     ::curs_set(state);
     cursor_state_ = state;
   }
+  // A hidden cursor is left wherever the last change put it, which saves moving it every second.
+  ::leaveok(stdscr, state == 0 ? TRUE : FALSE);
+  if (state == 0) return;
   const int row = std::clamp(cursor_row_, 1, screen_rows);
   const int col = std::clamp(cursor_col_, 1, screen_columns);
   ::move(row - 1, col - 1);
