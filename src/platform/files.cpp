@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -23,7 +24,7 @@ struct FdCloser {
 };
 
 bool exists(const std::string& path) {
-  struct stat st;
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -36,12 +37,13 @@ std::optional<std::string> read_bytes(const std::string& path, int* open_errno =
     return std::nullopt;
   }
   FdCloser closer{fd};
-  struct stat st;
+  struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     if (open_errno) *open_errno = EISDIR;
     return std::nullopt;
   }
   std::string content;
+  if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -58,6 +60,7 @@ std::optional<std::string> read_bytes(const std::string& path, int* open_errno =
 
 std::vector<std::string> split_lines(std::string_view content) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
   while (!content.empty()) {
     const size_t end = content.find('\n');
     std::string_view line = content.substr(0, end);
@@ -88,7 +91,7 @@ mode_t new_file_mode() {
 
 // Follows a symbolic link so that the file it names is replaced, not the link.
 std::string real_target(const std::string& path) {
-  struct stat st;
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
   return real ? std::string(real.get()) : path;
