@@ -235,26 +235,26 @@ def write_large_files(directory, lines):
 class Run:
     """One variant in its own pane, from its start to the end of its idle window."""
 
-    def __init__(self, name, spec, root, run_number):
-        self.name, self.spec = name, spec
+    def __init__(self, name, plan, root, run_number):
+        self.name, self.plan = name, plan
         self.dir = os.path.join(root, "%s-%d" % (name.replace(" ", "-"), run_number))
         os.makedirs(self.dir)
-        if spec.get("files") == "large":
-            write_large_files(self.dir, spec["lines"])
+        if plan.get("files") == "large":
+            write_large_files(self.dir, plan["lines"])
         self.pane = Pane(self.dir, "%s-%d" % (name.replace(" ", "-"), run_number))
         self.result = {}
         self.counters = None
 
     def start(self):
-        env = {k: v.format(dir=self.dir) for k, v in self.spec["env"].items()}
-        started = self.pane.start(self.spec["argv"], self.dir, env)
-        shown = self.pane.wait_for(self.spec["markers"])
+        env = {k: v.format(dir=self.dir) for k, v in self.plan["env"].items()}
+        started = self.pane.start(self.plan["argv"], self.dir, env)
+        shown = self.pane.wait_for(self.plan["markers"])
         if shown is None:
             self.result["error"] = "no complete screen within 10 s"
             return False
         self.result["start_ms"] = (shown - started) * 1000
         self.pid = self.pane.pid()
-        for key, markers in self.spec.get("enter", []):
+        for key, markers in self.plan.get("enter", []):
             self.pane.send_keys(key)
             if self.pane.wait_for(markers) is None:
                 self.result["error"] = "the screen after %r did not show" % key
@@ -296,17 +296,17 @@ class Run:
 
 def measure(build, runs, seconds, short_seconds, large_lines, log):
     """Returns {variant: [result of each run]}."""
-    specs = variants(build)
-    specs["almanac large"]["lines"] = large_lines
-    results = {name: [] for name in specs}
+    plans = variants(build)
+    plans["almanac large"]["lines"] = large_lines
+    results = {name: [] for name in plans}
     root = tempfile.mkdtemp(prefix="almanac-bench-")
     started = []
     try:
         for run_number in range(runs):
             # Starts one after another, so that each start is timed on a quiet machine.
-            for name, spec in specs.items():
+            for name, plan in plans.items():
                 try:
-                    run = Run(name, spec, root, run_number)
+                    run = Run(name, plan, root, run_number)
                 except RuntimeError as e:
                     results[name].append({"error": str(e)})
                     log("run %d: %s %s" % (run_number + 1, name, e))
@@ -316,14 +316,14 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
                     ok = run.start()
                 except RuntimeError as e:
                     run.result["error"], ok = str(e), False
-                if not ok or not spec.get("idle", True):
+                if not ok or not plan.get("idle", True):
                     started.remove(run)
                     results[name].append(run.result)
                     run.close()
                 log("run %d: %s %s" % (run_number + 1, name, run.result.get("error", "%.1f ms to the screen" % run.result["start_ms"])))
             time.sleep(2)  # past the start's own work
             for run in started:
-                run.begin_window(short_seconds if run.spec.get("short") else seconds)
+                run.begin_window(short_seconds if run.plan.get("short") else seconds)
             log("run %d: idle window of %d s" % (run_number + 1, seconds))
             pending = list(started)
             while pending:
