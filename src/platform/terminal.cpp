@@ -339,9 +339,20 @@ void Terminal::read_pending_keys() {
   }
 }
 
+// Keys are read from curses only when the terminal has input waiting: once curses reports no key
+// its own buffer is empty, so a quiet terminal costs one poll(2) and nothing more.
+bool Terminal::input_waiting(int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  const int ready = ::poll(fds, 2, timeout_ms);
+  if (ready <= 0) return false;
+  if (fds[1].revents & POLLIN) drain_wake_pipe();
+  if (input_gone(fds[0].revents)) pending_signal = SIGHUP;
+  return (fds[0].revents & POLLIN) != 0;
+}
+
 std::string Terminal::poll_key() {
   take_signals();
-  if (keys_.empty()) read_pending_keys();
+  if (keys_.empty() && input_waiting(0)) read_pending_keys();
   if (keys_.empty()) return {};
   std::string key = std::move(keys_.front());
   keys_.pop_front();
@@ -355,7 +366,6 @@ bool Terminal::wait_for_key(double timeout_seconds) {
       steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(forever ? 0 : timeout_seconds));
   for (;;) {
     take_signals();
-    read_pending_keys();
     if (!keys_.empty()) return true;
     int wait_ms = -1;
     if (!forever) {
@@ -363,10 +373,6 @@ bool Terminal::wait_for_key(double timeout_seconds) {
       if (left <= 0) return false;
       wait_ms = static_cast<int>(std::ceil(left));
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, wait_ms);
-    if (ready < 0 && errno != EINTR) return false;
-    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
-    if (ready > 0 && input_gone(fds[0].revents)) pending_signal = SIGHUP;
+    if (input_waiting(wait_ms)) read_pending_keys();
   }
 }

@@ -43,6 +43,7 @@ class Terminal : public Display, public Keyboard {
   void place_cursor();
   void follow_resize();
   void read_pending_keys();
+  bool input_waiting(int timeout_ms);
   void take_signals();
   void write_screen_text() const;
   short pair_for(int fg, int bg);
