@@ -50,6 +50,8 @@ TEST_F(HostFiles, ReadsLinesWhateverTheirEnds) {
       {"cut after the cr\r", {"cut after the cr"}},
       {binary + "\r\n" + binary, {binary, binary}},
       {long_line + "\n" + long_line, {long_line, long_line}},
+      // A line end split where the file is read in pieces of 64 KiB.
+      {std::string(65535, 'y') + "\r\nz\r\n", {std::string(65535, 'y'), "z"}},
   };
   for (const auto& c : cases) {
     dir.write("notepad.dat", c.bytes);
@@ -57,6 +59,16 @@ TEST_F(HostFiles, ReadsLinesWhateverTheirEnds) {
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(*lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
   }
+}
+
+TEST_F(HostFiles, ReaderStopsWhenItHasWhatItWants) {
+  dir.write("almanac.dat", "first\r\nsecond\r\nthird\r\n");
+  Lines seen;
+  EXPECT_TRUE(files.for_each_line("almanac.dat", [&](std::string_view line) {
+    seen.emplace_back(line);
+    return line != "second";
+  }));
+  EXPECT_EQ(seen, (Lines{"first", "second"}));
 }
 
 TEST_F(HostFiles, MissingFileCannotBeRead) {

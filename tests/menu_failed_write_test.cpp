@@ -12,8 +12,8 @@ namespace {
 class RefusingWrites : public FileSystem {
  public:
   explicit RefusingWrites(FileSystem& inner) : inner_(inner) {}
-  std::optional<std::vector<std::string>> read_lines(std::string_view name) override {
-    return inner_.read_lines(name);
+  bool for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override {
+    return inner_.for_each_line(name, take);
   }
   bool replace(std::string_view, const std::vector<std::string>&) override { return false; }
   bool append(std::string_view, const std::vector<std::string>&) override { return false; }

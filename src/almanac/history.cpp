@@ -36,20 +36,17 @@ void read_history(ProgramState& state, FileSystem& files) {
   const int weekday = weekday_number(facts.day_number);
   const std::string name = month_file_name(facts.month);
   if (name.empty()) return;
-  const auto lines = files.read_lines(name);
-  if (!lines) return;
   const std::string_view today_month = field(state.today, 1, 2);
   const std::string_view today_day = field(state.today, 4, 2);
-  for (const std::string& text : *lines) {
-    const std::string_view line = text;
-    if (field(line, 2, 2) != today_month || field(line, 4, 2) != today_day) continue;
-    if (!condition_holds(line, weekday)) continue;
+  files.for_each_line(name, [&](std::string_view line) {
+    if (field(line, 2, 2) != today_month || field(line, 4, 2) != today_day) return true;
+    if (!condition_holds(line, weekday)) return true;
     const bool without_year = line[9] == 'C';
     facts.history.push_back({std::string(line.substr(10)),
                              std::string(without_year ? no_year : line.substr(5, 4)),
                              line[0] == 'B'});
-    if (static_cast<int>(facts.history.size()) >= history_limit) break;
-  }
+    return static_cast<int>(facts.history.size()) < history_limit;
+  });
 }
 
 Stage show_history(ProgramState& state, Platform& platform) {

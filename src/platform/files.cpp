@@ -58,21 +58,6 @@ std::optional<std::string> read_bytes(const std::string& path, int* open_errno =
   return content;
 }
 
-std::vector<std::string> split_lines(std::string_view content) {
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
-  while (!content.empty()) {
-    const size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    // A file cut between the CR and the LF of its last line still ends that line.
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    content.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
@@ -161,10 +146,49 @@ std::string DirectoryFiles::resolve(std::string_view name) const {
   return given;
 }
 
-std::optional<std::vector<std::string>> DirectoryFiles::read_lines(std::string_view name) {
-  auto content = read_bytes(resolve(name));
-  if (!content) return std::nullopt;
-  return split_lines(*content);
+std::optional<std::vector<std::string>> FileSystem::read_lines(std::string_view name) {
+  std::vector<std::string> lines;
+  if (!for_each_line(name, [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+      }))
+    return std::nullopt;
+  return lines;
+}
+
+bool DirectoryFiles::for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) {
+  const int fd = ::open(resolve(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  std::string pending;  // the start of a line whose end has not been read yet
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::string_view chunk(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
+      std::string_view line = chunk.substr(0, end);
+      if (!pending.empty()) {
+        pending.append(line);
+        line = pending;
+      }
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      const bool more = take(line);
+      pending.clear();
+      if (!more) return true;
+    }
+    pending.append(chunk);
+  }
+  // A last line without its end still counts; so does one cut between its CR and LF.
+  if (!pending.empty()) {
+    std::string_view line = pending;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    take(line);
+  }
+  return true;
 }
 
 bool DirectoryFiles::replace(std::string_view name, const std::vector<std::string>& lines) {

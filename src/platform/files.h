@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,12 @@
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // All lines, or nothing when the file cannot be opened. A read error part way returns the lines
-  // read before it, as if the file had ended there.
-  virtual std::optional<std::vector<std::string>> read_lines(std::string_view name) = 0;
+  // Hands the lines to `take` in order until it returns false, so a reader that has found what it
+  // wants reads no further. False when the file cannot be opened; a read error part way ends the
+  // lines as if the file had ended there.
+  virtual bool for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) = 0;
+  // All lines, or nothing when the file cannot be opened.
+  std::optional<std::vector<std::string>> read_lines(std::string_view name);
   virtual bool replace(std::string_view name, const std::vector<std::string>& lines) = 0;
   virtual bool append(std::string_view name, const std::vector<std::string>& lines) = 0;
   // Removing a file that does not exist succeeds.
@@ -24,7 +28,7 @@ class FileSystem {
 class DirectoryFiles : public FileSystem {
  public:
   explicit DirectoryFiles(std::string directory = ".");
-  std::optional<std::vector<std::string>> read_lines(std::string_view name) override;
+  bool for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override;
   bool replace(std::string_view name, const std::vector<std::string>& lines) override;
   bool append(std::string_view name, const std::vector<std::string>& lines) override;
   bool remove(std::string_view name) override;

@@ -8,35 +8,38 @@ std::string_view left(std::string_view text, std::size_t n) { return text.substr
 void load_notepad(ProgramState& state, FileSystem& files) {
   state.notepad_count = 0;
   state.notepad_lines.assign(1, "");
-  const auto lines = files.read_lines(notepad_file);
-  if (!lines) return;
   bool in_block = false;
-  for (const std::string& line : *lines) {
+  files.for_each_line(notepad_file, [&](std::string_view line) {
     if (!in_block) {
       if (line == state.today) {
         in_block = true;
         state.notepad_shown = 1;
       }
-      continue;
+      return true;
     }
     if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
       state.notepad_lines.resize(state.notepad_count + 1);
     state.notepad_lines[state.notepad_count] = line;
     if (line == "*") in_block = false;
     else ++state.notepad_count;
-  }
+    return true;
+  });
   // Slot notepad_count always exists, so the pane and the note entry can index it.
   if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
     state.notepad_lines.resize(state.notepad_count + 1);
 }
 
 void load_alarm(ProgramState& state, FileSystem& files) {
-  const auto lines = files.read_lines(alarm_file);
-  if (!lines || lines->empty()) return;
+  std::vector<std::string> lines;
+  files.for_each_line(alarm_file, [&](std::string_view line) {
+    lines.emplace_back(line);
+    return lines.size() < 2;
+  });
+  if (lines.empty()) return;
   AlarmRecord& alarm = state.alarm;
-  alarm.alarm_date = (*lines)[0];
-  if (lines->size() < 2) return;
-  const std::string& line = (*lines)[1];
+  alarm.alarm_date = lines[0];
+  if (lines.size() < 2) return;
+  const std::string& line = lines[1];
   if (line.empty() || line[0] != 'E') return;
   if (line.size() > 6) {
     alarm.alarm_time = line.substr(1, 5) + ":35";
@@ -55,10 +58,9 @@ void report_invalid_port(Console& console) {
 
 void load_almanac(ProgramState& state, Platform& platform) {
   state.today_event.clear();
-  const auto lines = platform.files.read_lines(almanac_file);
-  if (!lines) return;
   const std::string_view today_prefix = left(state.today, 5);
-  for (const std::string& line : *lines) {
+  // Reading stops at today's event line: the lines after it are not read on that day.
+  platform.files.for_each_line(almanac_file, [&](std::string_view line) {
     if (!line.empty() && line[0] == 'L') {
       state.pane_label = line.substr(1);
       state.pane_label_length = static_cast<int>(state.pane_label.size());
@@ -70,9 +72,8 @@ void load_almanac(ProgramState& state, Platform& platform) {
         state.com_port.clear();
       }
     }
-    if (left(line, 5) == today_prefix) {
-      state.today_event = line.size() > 5 ? line.substr(5) : "";
-      return;
-    }
-  }
+    if (left(line, 5) != today_prefix) return true;
+    state.today_event = line.size() > 5 ? line.substr(5) : "";
+    return false;
+  });
 }
