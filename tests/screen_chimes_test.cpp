@@ -59,17 +59,6 @@ void write_alarm(const TestPlatform& t, std::string_view date, std::string_view 
   t.dir.write("alrm.dat", std::string(date) + "\r\n" + std::string(second_line) + "\r\n");
 }
 
-void run_loop(Stage first, ProgramState& state, TestPlatform& t, const std::function<void(Stage)>& after) {
-  Stage next = first;
-  try {
-    while (next != Stage::exit) {
-      const Stage ran = next;
-      next = run_stage(ran, state, t.platform);
-      after(ran);
-    }
-  } catch (const ScriptEnded&) {
-  }
-}
 }  // namespace
 
 TEST(MinuteSound, ByTheMinuteThatEnded) {
@@ -208,7 +197,7 @@ TEST(HourlyReload, PicksANewQuotation) {
   state.quote_index = 5;
   std::vector<Stage> trace;
   t.keys.stop_after(5);
-  run_loop(Stage::clock_cycle, state, t, [&](Stage ran) { trace.push_back(ran); });
+  run_until_script_ends(Stage::clock_cycle, state, t, [&](Stage ran) { trace.push_back(ran); });
   ASSERT_GE(trace.size(), 6u);
   EXPECT_EQ((std::vector<Stage>(trace.begin(), trace.begin() + 6)),
             (std::vector<Stage>{Stage::clock_cycle, Stage::minute_path, Stage::reload_from_alarm,
@@ -265,7 +254,7 @@ TEST(Alarm, RingsOnceAtSecond35OfItsMinuteOnItsDateOnly) {
     write_alarm(t, c.date, c.record);
     t.keys.stop_after(120);
     ProgramState state = clock_state(c.nc, c.nt);
-    run_loop(Stage::reload_from_alarm, state, t, [](Stage) {});
+    run_until_script_ends(Stage::reload_from_alarm, state, t, [](Stage) {});
     int rings = 0;
     const auto names = tunes_played(t);
     for (std::size_t i = 0, k = 0; i < t.sound_output.events.size(); ++i) {
@@ -301,7 +290,7 @@ TEST(Alarm, NeverMissedUnderJitteryWork) {
   };
   arm();
   std::vector<std::string> rang_at;
-  run_loop(Stage::redraw_clock_screen, state, t, [&](Stage ran) {
+  run_until_script_ends(Stage::redraw_clock_screen, state, t, [&](Stage ran) {
     if (ran != Stage::ring_alarm) return;
     rang_at.push_back(t.clock.time_text().substr(0, 5));
     ++minute;

@@ -19,19 +19,6 @@ ProgramState clock_state(std::string today = "03-01-2024") {
   return state;
 }
 
-// Runs stages as the program does, calling `after` with each stage that has run, until the
-// program ends or the fake clock reaches its stop time.
-void run_loop(Stage first, ProgramState& state, TestPlatform& t, const std::function<void(Stage)>& after) {
-  Stage next = first;
-  try {
-    while (next != Stage::exit) {
-      const Stage ran = next;
-      next = run_stage(ran, state, t.platform);
-      after(ran);
-    }
-  } catch (const ScriptEnded&) {
-  }
-}
 
 int shown_seconds(const ProgramState& s) {
   return s.clock_hour * 3600 + static_cast<int>(text_value(s.cycle_minute)) * 60 +
@@ -181,7 +168,7 @@ TEST(ClockCycle, KeyCutsTheWaitShortAndGoesToTheMenu) {
   const double e_start = e.time.serial();
   double key_taken_at = 0;
   std::vector<Stage> trace;
-  run_loop(Stage::redraw_clock_screen, s2, e, [&](Stage ran) {
+  run_until_script_ends(Stage::redraw_clock_screen, s2, e, [&](Stage ran) {
     trace.push_back(ran);
     if (ran == Stage::clock_cycle && !s2.clock_key.empty() && key_taken_at == 0) key_taken_at = e.time.serial();
   });
@@ -201,7 +188,7 @@ TEST(ClockCycle, EverySecondIsShownOnceUnderJitteryWork) {
   std::vector<int> shown;
   std::vector<bool> after_minute_path;
   bool minute_path_ran = false;
-  run_loop(Stage::redraw_clock_screen, state, t, [&](Stage ran) {
+  run_until_script_ends(Stage::redraw_clock_screen, state, t, [&](Stage ran) {
     if (ran == Stage::minute_path) minute_path_ran = true;
     if (ran != Stage::clock_cycle) return;
     shown.push_back(shown_seconds(state));

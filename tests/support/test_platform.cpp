@@ -184,14 +184,22 @@ std::pair<int, int> TestPlatform::find(std::string_view text) const {
   return {0, 0};
 }
 
-Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t, std::vector<Stage>* trace) {
+Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t,
+                            const std::function<void(Stage)>& after) {
   Stage next = first;
   try {
     while (next != Stage::exit) {
-      if (trace) trace->push_back(next);
-      next = run_stage(next, state, t.platform);
+      const Stage ran = next;
+      next = run_stage(ran, state, t.platform);
+      after(ran);
     }
   } catch (const ScriptEnded&) {
   }
   return next;
+}
+
+Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t, std::vector<Stage>* trace) {
+  return run_until_script_ends(first, state, t, [trace](Stage ran) {
+    if (trace) trace->push_back(ran);
+  });
 }

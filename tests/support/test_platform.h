@@ -179,3 +179,6 @@ struct TestPlatform {
 // Runs stages from `first` until the program ends or the script runs out; returns the stage that
 // was to run next (Stage::exit when the program ended).
 Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t, std::vector<Stage>* trace = nullptr);
+// The same, calling `after` with each stage once it has run.
+Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t,
+                            const std::function<void(Stage)>& after);
