@@ -4,7 +4,6 @@
 #include <string>
 
 #include "screen/frame.h"
-#include "utilities/calculator.h"
 
 namespace {
 constexpr int longest_count = 120;
