@@ -5,18 +5,10 @@
 #include "platform/console.h"
 #include "startup/tables.h"
 
-namespace {
-// Characters from a 1-based position, cut short at the end of the text instead of failing.
-std::string_view slice(std::string_view text, std::size_t from, std::size_t count) {
-  if (from < 1 || from > text.size()) return {};
-  return text.substr(from - 1, count);
-}
-}  // namespace
-
 ParsedDate parse_today(std::string_view today) {
   const std::string_view year_text = today.size() > 4 ? today.substr(today.size() - 4) : today;
-  return {static_cast<float>(text_value(slice(today, 1, 2))),
-          static_cast<float>(text_value(slice(today, 4, 2))),
+  return {static_cast<float>(text_value(text_part(today, 1, 2))),
+          static_cast<float>(text_value(text_part(today, 4, 2))),
           static_cast<float>(text_value(year_text))};
 }
 

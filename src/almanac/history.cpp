@@ -11,11 +11,6 @@
 namespace {
 constexpr std::string_view no_year = "    ";
 
-std::string_view field(std::string_view text, std::size_t from, std::size_t count) {
-  if (from < 1 || from > text.size()) return {};
-  return text.substr(from - 1, count);
-}
-
 std::string month_file_name(float month) {
   const double m = std::floor(month);
   if (!(m >= 1 && m < static_cast<double>(month_names.size()))) return {};
@@ -36,10 +31,10 @@ void read_history(ProgramState& state, FileSystem& files) {
   const int weekday = weekday_number(facts.day_number);
   const std::string name = month_file_name(facts.month);
   if (name.empty()) return;
-  const std::string_view today_month = field(state.today, 1, 2);
-  const std::string_view today_day = field(state.today, 4, 2);
+  const std::string_view today_month = text_part(state.today, 1, 2);
+  const std::string_view today_day = text_part(state.today, 4, 2);
   files.for_each_line(name, [&](std::string_view line) {
-    if (field(line, 2, 2) != today_month || field(line, 4, 2) != today_day) return true;
+    if (text_part(line, 2, 2) != today_month || text_part(line, 4, 2) != today_day) return true;
     if (!condition_holds(line, weekday)) return true;
     const bool without_year = line[9] == 'C';
     facts.history.push_back({std::string(line.substr(10)),

@@ -1,6 +1,5 @@
 #include "menu/date_time_dialog.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -15,8 +14,8 @@ std::string upper_case(std::string_view text) {
 // The month indexes the month tables, so only 1 to 12 will do; the day is only kept from 0 and
 // from running past 31.
 bool date_is_proper(std::string_view answer) {
-  const double month = text_value(answer.substr(0, 2));
-  const double day = text_value(answer.substr(std::min<std::size_t>(3, answer.size()), 2));
+  const double month = text_value(text_part(answer, 1, 2));
+  const double day = text_value(text_part(answer, 4, 2));
   if (text_value(answer) == 0 || month > 12 || month < 1) return false;
   return !(day > 31 || day == 0);
 }

@@ -244,6 +244,11 @@ bool item_is_number(std::string_view item) {
   return scan_decimal(s, value) == s.size();
 }
 
+std::string_view text_part(std::string_view text, std::size_t from, std::size_t count) {
+  if (from < 1 || from > text.size()) return {};
+  return text.substr(from - 1, count);
+}
+
 int whole(double x) {
   if (std::isnan(x)) return 0;
   const double r = std::nearbyint(x);
@@ -259,6 +264,8 @@ std::string number_text(double x) {
   if (a == 0) return " 0";
   if (std::isnan(a)) return sign + "NaN";
   if (std::isinf(a)) return sign + "Inf";
+  // Whole numbers of up to 7 digits, the common case (days, counts, dates), are their digits.
+  if (a < 1e7f && a == std::floor(a)) return sign + std::to_string(static_cast<long>(a));
   // The fewest significant digits, up to 7, that read back as the same single-precision value.
   char buf[32];
   int precision = 1;

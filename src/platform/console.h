@@ -81,6 +81,9 @@ std::string number_text(double x);
 // The number at the start of a text (blanks ignored anywhere, sign, point, E or D exponent,
 // &H hexadecimal, &O or & followed by a digit octal); 0 when it starts with no number.
 double text_value(std::string_view text);
+// The characters of a text from a position counted from 1, cut short at its end instead of failing:
+// "mm" of "mm-dd-yyyy" is text_part(today, 1, 2).
+std::string_view text_part(std::string_view text, std::size_t from, std::size_t count);
 // Whole-number conversion of a real: nearest, ties to even (37.5 -> 38, 36.5 -> 36).
 int whole(double x);
 // Item entry: the one item of a typed line, or nothing when the line holds more than one.

@@ -16,13 +16,9 @@ constexpr double turn_margin = 0.02;
 constexpr double seconds_per_day = 86400;
 constexpr int blinking_yellow = 14 + 16;
 
-std::string_view field(std::string_view text, std::size_t from, std::size_t count) {
-  return from < text.size() ? text.substr(from, count) : std::string_view{};
-}
-
 // The clock reads 24:00:00 in the last half second of the day; that is 12 am.
 int hour_of(std::string_view time_text) {
-  const int hour = static_cast<int>(text_value(field(time_text, 0, 2)));
+  const int hour = static_cast<int>(text_value(text_part(time_text, 1, 2)));
   return ((hour % 24) + 24) % 24;
 }
 
@@ -34,7 +30,7 @@ std::string time_line(int hour, std::string_view minute, std::string_view second
 
 std::string date_line(const ProgramState& state) {
   const std::string& today = state.today;
-  const int month = static_cast<int>(text_value(field(today, 0, 2)));
+  const int month = static_cast<int>(text_value(text_part(today, 1, 2)));
   std::string line(month >= 1 && month <= 12 ? month_names[month] : "");
   line += number_text(state.facts.day) + " ";
   return line + (today.size() >= 4 ? today.substr(today.size() - 4) : today);
@@ -48,8 +44,8 @@ void print_time_line(Console& console, int hour, std::string_view minute, std::s
 // The time text rounds, so that second begins half a second after the shown one's whole second.
 // A fixed second's wait would now and then step over a second, and an alarm with it.
 double wait_for_next_second(std::string_view shown, Clock& clock) {
-  const double shown_seconds = text_value(field(shown, 0, 2)) * 3600 + text_value(field(shown, 3, 2)) * 60 +
-                               text_value(field(shown, 6, 2));
+  const double shown_seconds = text_value(text_part(shown, 1, 2)) * 3600 + text_value(text_part(shown, 4, 2)) * 60 +
+                               text_value(text_part(shown, 7, 2));
   double wait = shown_seconds + 0.5 + turn_margin - clock.seconds_since_midnight();
   if (wait < -seconds_per_day / 2) wait += seconds_per_day;
   if (wait > seconds_per_day / 2) wait -= seconds_per_day;
@@ -101,8 +97,8 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   const std::string now = platform.clock.time_text();
   if (check_alarm(state, now)) return Stage::redraw_clock_screen;
   state.clock_hour = hour_of(now);
-  state.cycle_minute = field(now, 3, 2);
-  state.cycle_second = field(now, 6, 2);
+  state.cycle_minute = text_part(now, 4, 2);
+  state.cycle_second = text_part(now, 7, 2);
   print_time_line(console, state.clock_hour, state.cycle_minute, state.cycle_second);
   console.print_line_at(3, 64, date_line(state));
   if (state.cycle_second == "58" || state.cycle_second == "59") return Stage::minute_path;
@@ -118,9 +114,9 @@ Stage minute_path(ProgramState& state, Platform& platform) {
   print_time_line(console, state.clock_hour, state.cycle_minute, "59");
   platform.clock.sleep_or_key(1);
   const std::string now = platform.clock.time_text();
-  const std::string_view minute = field(now, 3, 2);
+  const std::string_view minute = text_part(now, 4, 2);
   state.clock_hour = hour_of(now);
-  state.cycle_second = field(now, 6, 2);
+  state.cycle_second = text_part(now, 7, 2);
   print_time_line(console, state.clock_hour, minute, state.cycle_second);
   // Only a key cuts the waits short enough to leave the minute unfinished. Sounding now would
   // chime for a minute that has not ended, and the redraw would come straight back here while

@@ -1,10 +1,6 @@
 // The readers of the three data files; the writers are in data_writers.cpp.
 #include "startup/data_files.h"
 
-namespace {
-std::string_view left(std::string_view text, std::size_t n) { return text.substr(0, n); }
-}  // namespace
-
 void load_notepad(ProgramState& state, FileSystem& files) {
   state.notepad_count = 0;
   state.notepad_lines.assign(1, "");
@@ -58,21 +54,21 @@ void report_invalid_port(Console& console) {
 
 void load_almanac(ProgramState& state, Platform& platform) {
   state.today_event.clear();
-  const std::string_view today_prefix = left(state.today, 5);
+  const std::string_view today_prefix = text_part(state.today, 1, 5);
   // Reading stops at today's event line: the lines after it are not read on that day.
   platform.files.for_each_line(almanac_file, [&](std::string_view line) {
     if (!line.empty() && line[0] == 'L') {
       state.pane_label = line.substr(1);
       state.pane_label_length = static_cast<int>(state.pane_label.size());
     }
-    if (left(line, 5) == "PORT=") {
+    if (text_part(line, 1, 5) == "PORT=") {
       state.com_port = line.substr(line.size() - 5);
       if (state.com_port != "COM1:" && state.com_port != "COM2:") {
         report_invalid_port(platform.console);
         state.com_port.clear();
       }
     }
-    if (left(line, 5) != today_prefix) return true;
+    if (text_part(line, 1, 5) != today_prefix) return true;
     state.today_event = line.size() > 5 ? line.substr(5) : "";
     return false;
   });
