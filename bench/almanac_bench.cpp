@@ -5,7 +5,7 @@
 #include "almanac/almanac.h"
 #include "almanac/calendar.h"
 #include "almanac/moon.h"
-#include "startup/program_state.h"
+#include "state/program_state.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "startup/dispatcher.h"
-#include "startup/program_state.h"
+#include "app/dispatcher.h"
+#include "state/program_state.h"
 #include "support/test_platform.h"
 
 namespace {

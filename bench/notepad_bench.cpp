@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "startup/data_files.h"
+#include "state/data_files.h"
 #include "support/test_platform.h"
 
 namespace {

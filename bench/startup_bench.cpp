@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "startup/dispatcher.h"
-#include "startup/program_state.h"
+#include "app/dispatcher.h"
+#include "state/program_state.h"
 #include "support/test_platform.h"
 
 namespace {

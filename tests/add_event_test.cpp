@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "startup/add_event.h"
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "almanac/almanac.h"
 #include "almanac/calendar.h"
-#include "startup/program_state.h"
-#include "startup/tables.h"
+#include "state/program_state.h"
+#include "state/tables.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "almanac/almanac.h"
 #include "almanac/calendar.h"
 #include "almanac/history.h"
-#include "startup/program_state.h"
+#include "state/program_state.h"
 #include "support/test_platform.h"
 
 namespace {

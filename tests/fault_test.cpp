@@ -18,7 +18,7 @@
 
 #include "platform/serial_port.h"
 #include "platform/sound_output_host.h"
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace fs = std::filesystem;

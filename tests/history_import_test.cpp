@@ -1,4 +1,4 @@
-#include "almanac/history_import.h"
+#include "history_import/history_import.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "almanac/almanac.h"
-#include "startup/program_state.h"
+#include "state/program_state.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "menu/alarm_dialog.h"
-#include "startup/data_files.h"
-#include "startup/dispatcher.h"
+#include "state/data_files.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {

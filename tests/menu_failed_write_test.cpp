@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {

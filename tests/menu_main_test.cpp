@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "menu/main_menu.h"
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {

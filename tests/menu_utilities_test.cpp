@@ -3,7 +3,7 @@
 #include <string>
 
 #include "menu/utilities_menu.h"
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {

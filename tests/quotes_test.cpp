@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "startup/tables.h"
+#include "state/tables.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "screen/chimes.h"
 #include "screen/clock_loop.h"
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {

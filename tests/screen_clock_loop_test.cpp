@@ -4,8 +4,8 @@
 #include <random>
 
 #include "screen/clock_loop.h"
-#include "startup/dispatcher.h"
-#include "startup/tables.h"
+#include "app/dispatcher.h"
+#include "state/tables.h"
 #include "support/test_platform.h"
 
 namespace {

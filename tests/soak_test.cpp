@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 #if defined(__SANITIZE_ADDRESS__)

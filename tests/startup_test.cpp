@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "startup/data_files.h"
-#include "startup/dispatcher.h"
+#include "state/data_files.h"
+#include "app/dispatcher.h"
 #include "startup/startup.h"
 #include "support/test_platform.h"
 

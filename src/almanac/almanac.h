@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/platform.h"
-#include "startup/program_state.h"
+#include "state/program_state.h"
 
 // The calendar facts, the moon and the history of the day for today at the clock's hour.
 void recompute_almanac(ProgramState& state, Platform& platform);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/console.h"
-#include "startup/tables.h"
+#include "state/tables.h"
 
 ParsedDate parse_today(std::string_view today) {
   const std::string_view year_text = today.size() > 4 ? today.substr(today.size() - 4) : today;

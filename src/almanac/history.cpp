@@ -6,7 +6,7 @@
 
 #include "almanac/calendar.h"
 #include "platform/console.h"
-#include "startup/tables.h"
+#include "state/tables.h"
 
 namespace {
 constexpr std::string_view no_year = "    ";

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 // Fills state.facts.history from the month file of today.
 void read_history(ProgramState& state, FileSystem& files);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "startup/tables.h"
+#include "state/tables.h"
 
 // Each named value is kept in single precision, as the almanac has always shown it; the
 // expressions between them run in double. Rounding the lunations and their fraction matters:

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "almanac/history_import.h"
-#include "startup/program_state.h"
+#include "history_import/history_import.h"
+#include "state/program_state.h"
 
 namespace {
 

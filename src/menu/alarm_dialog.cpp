@@ -3,7 +3,7 @@
 #include <string>
 
 #include "menu/message_dialog.h"
-#include "startup/data_files.h"
+#include "state/data_files.h"
 
 namespace {
 constexpr std::size_t message_limit = 60;

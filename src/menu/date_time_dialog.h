@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 Stage set_date_time(ProgramState& state, Platform& platform);

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 // Takes clock_key: no key ticks and runs the next cycle, ESC the exit screen, others the menu.
 Stage open_main_menu(ProgramState& state, Platform& platform);

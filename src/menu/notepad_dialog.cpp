@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "screen/frame.h"
-#include "startup/data_files.h"
+#include "state/data_files.h"
 
 namespace {
 constexpr std::size_t note_line_limit = 31;

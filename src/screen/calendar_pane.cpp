@@ -3,7 +3,7 @@
 #include <string>
 
 #include "almanac/calendar.h"
-#include "startup/tables.h"
+#include "state/tables.h"
 
 namespace {
 constexpr std::string_view weekday_header = "   S    M    T    W    T    F    S";

@@ -1,7 +1,7 @@
 #include "screen/chimes.h"
 
-#include "startup/data_files.h"
-#include "startup/tables.h"
+#include "state/data_files.h"
+#include "state/tables.h"
 
 namespace {
 constexpr double tick_hz = 130, tick_ticks = 0.1;

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 void sound_tick(const ProgramState& state, Platform& platform);
 // Ends in redraw_clock_screen or, after the hour, reload_from_alarm.

@@ -7,7 +7,7 @@
 #include "screen/chimes.h"
 #include "screen/frame.h"
 #include "screen/notepad_pane.h"
-#include "startup/tables.h"
+#include "state/tables.h"
 
 namespace {
 // How long after the turn of the displayed second a cycle's wait ends, so that the next reading

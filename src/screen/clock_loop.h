@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 Stage redraw_clock_screen(ProgramState& state, Platform& platform);
 Stage clock_cycle(ProgramState& state, Platform& platform);

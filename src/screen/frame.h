@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/console.h"
-#include "startup/program_state.h"
+#include "state/program_state.h"
 
 void advance_colour_scheme(ProgramState& state);
 // One drawing routine with three entries; each runs on to the end of the routine.

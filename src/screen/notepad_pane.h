@@ -1,5 +1,5 @@
 #pragma once
 #include "platform/console.h"
-#include "startup/program_state.h"
+#include "state/program_state.h"
 
 void draw_notepad_lines(ProgramState& state, Console& console);

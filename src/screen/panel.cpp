@@ -5,7 +5,7 @@
 
 #include "almanac/calendar.h"
 #include "almanac/moon.h"
-#include "startup/tables.h"
+#include "state/tables.h"
 
 namespace {
 void print_at(Console& console, int row, int col, std::string_view text) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "startup/data_files.h"
+#include "state/data_files.h"
 
 Stage run_add_event_mode(ProgramState& state, Platform& platform) {
   Console& console = platform.console;

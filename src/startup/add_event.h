@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 // Takes one event line and appends it to almanac.dat; ends the program.
 Stage run_add_event_mode(ProgramState& state, Platform& platform);

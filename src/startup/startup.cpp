@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "almanac/almanac.h"
-#include "startup/data_files.h"
-#include "startup/tables.h"
+#include "state/data_files.h"
+#include "state/tables.h"
 
 std::string normalise_command_tail(std::string_view raw) {
   while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);

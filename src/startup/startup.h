@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 // The start-up sequence and its re-entry points. state.command_tail holds the raw command-line
 // tail when the program starts.

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 Stage run_calculator(ProgramState& state, Platform& platform);
 // Screen cleared in 14 on 1, the red box at rows 14-16, colours left at 14 on 4.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "startup/data_files.h"
+#include "state/data_files.h"
 #include "utilities/calculator.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // alrm.dat as the alarm stage reads it; what it reads must survive being written back.
 #include "fuzz_support.h"
-#include "startup/data_files.h"
+#include "state/data_files.h"
 
 namespace {
 bool same(const AlarmRecord& a, const AlarmRecord& b) {

@@ -1,7 +1,7 @@
 // almanac.dat as the almanac stage reads it. An invalid port line asks for ENTER, which this
 // keyboard always has ready.
 #include "fuzz_support.h"
-#include "startup/data_files.h"
+#include "state/data_files.h"
 
 namespace {
 class EnterKeyboard : public Keyboard {

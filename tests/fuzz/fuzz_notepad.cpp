@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "fuzz_support.h"
-#include "startup/data_files.h"
+#include "state/data_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TestPlatform& t = fuzz_platform();

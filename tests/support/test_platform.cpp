@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 
 FakeTime::FakeTime() { set(2024, 3, 1, 10, 0, 0); }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 // Thrown by the keyboard when the program waits for a key that the script does not hold, or when
 // the fake clock would pass the stop time. Tests catch it to end a run.

@@ -1,4 +1,4 @@
-#include "startup/tables.h"
+#include "state/tables.h"
 
 // Each pair is centred line by line in a 70-column box, so the second line also carries the end
 // of a quotation too long for the first.

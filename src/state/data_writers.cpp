@@ -1,6 +1,6 @@
 // The writers of the data files. Every one goes through FileSystem, which replaces a file only once
 // its new content is safely written.
-#include "startup/data_files.h"
+#include "state/data_files.h"
 
 bool write_alarm_record(const AlarmRecord& alarm, FileSystem& files) {
   return files.replace(alarm_file,

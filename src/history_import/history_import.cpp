@@ -1,4 +1,4 @@
-#include "almanac/history_import.h"
+#include "history_import/history_import.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include <set>
 
 #include "platform/cp437.h"
-#include "startup/program_state.h"
-#include "startup/tables.h"
+#include "state/program_state.h"
+#include "state/tables.h"
 
 namespace {
 

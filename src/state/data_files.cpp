@@ -1,5 +1,5 @@
 // The readers of the three data files; the writers are in data_writers.cpp.
-#include "startup/data_files.h"
+#include "state/data_files.h"
 
 void load_notepad(ProgramState& state, FileSystem& files) {
   state.notepad_count = 0;

@@ -11,7 +11,7 @@
 #include "platform/shell_host.h"
 #include "platform/sound_output_host.h"
 #include "platform/terminal.h"
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 
 namespace {
 std::string setting(const char* name, const char* fallback) {

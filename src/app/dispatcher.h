@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 Stage run_stage(Stage stage, ProgramState& state, Platform& platform);
 // Runs stages from `first` until exit (or until `last` has run, for tests); returns the stage

@@ -1,4 +1,4 @@
-#include "startup/dispatcher.h"
+#include "app/dispatcher.h"
 
 #include "almanac/history.h"
 #include "menu/alarm_dialog.h"

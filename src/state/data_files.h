@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "startup/program_state.h"
-#include "startup/stage.h"
+#include "state/program_state.h"
+#include "state/stage.h"
 
 inline constexpr std::string_view notepad_file = "notepad.dat";
 inline constexpr std::string_view alarm_file = "alrm.dat";
