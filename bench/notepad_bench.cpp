@@ -43,7 +43,7 @@ void BM_MarkTodayNotesDeleted(benchmark::State& bench) {
     bench.PauseTiming();
     dir.write("notepad.dat", notepad.before);
     bench.ResumeTiming();
-    const bool written = mark_today_notes_deleted(today, system_date, files);
+    const bool written = bool(mark_today_notes_deleted(today, system_date, files));
     bench.PauseTiming();
     intact = intact && written && dir.read("notepad.dat") == notepad.after;
     bench.ResumeTiming();

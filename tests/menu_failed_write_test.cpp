@@ -2,6 +2,7 @@
 // content stays, and the command ends in the failure fallback.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -9,20 +10,6 @@
 #include "support/test_platform.h"
 
 namespace {
-class RefusingWrites : public FileSystem {
- public:
-  explicit RefusingWrites(FileSystem& inner) : inner_(inner) {}
-  bool for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override {
-    return inner_.for_each_line(name, take);
-  }
-  bool replace(std::string_view, const std::vector<std::string>&) override { return false; }
-  bool append(std::string_view, const std::vector<std::string>&) override { return false; }
-  bool remove(std::string_view) override { return false; }
-
- private:
-  FileSystem& inner_;
-};
-
 constexpr const char* notes = "03-01-2024\r\nBuy milk\r\n*\r\n";
 constexpr const char* alarm = "12-24-1993\r\nE07:30:35Dentist\r\n";
 constexpr const char* almanac = "LDesk\r\n12-25(Christmas)\r\n";
@@ -42,13 +29,11 @@ TEST_P(RefusedWrite, KeepsEveryFileAndFallsBack) {
   t.dir.write("notepad.dat", notes);
   t.dir.write("alrm.dat", alarm);
   t.dir.write("almanac.dat", almanac);
-  RefusingWrites files{t.files};
-  RecordingShell shell{files};
-  Platform platform{t.console, t.clock, t.sound, t.random, files, t.serial, shell};
+  t.files.write_error = ENOSPC;
   ProgramState state;
   state.today = "03-01-2024";
   t.keys.type(c.typed);
-  EXPECT_EQ(run_stage(c.stage, state, platform), c.expected);
+  EXPECT_EQ(run_stage(c.stage, state, t.platform), c.expected);
   EXPECT_TRUE(t.keys.empty());
   EXPECT_EQ(t.dir.read("notepad.dat"), notes);
   EXPECT_EQ(t.dir.read("alrm.dat"), alarm);
@@ -67,11 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RefusedWrite, AddEventModeSaysSoOnOneLineAndEndsWithAnErrorStatus) {
   TestPlatform t;
-  RefusingWrites files{t.files};
-  Platform platform{t.console, t.clock, t.sound, t.random, files, t.serial, t.shell};
+  t.files.write_error = ENOSPC;
   ProgramState state;
   t.keys.type("07-04Independence Day\r");
-  EXPECT_EQ(run_stage(Stage::add_event_mode, state, platform), Stage::exit);
+  EXPECT_EQ(run_stage(Stage::add_event_mode, state, t.platform), Stage::exit);
   EXPECT_NE(state.exit_status, 0);
   EXPECT_EQ(t.find("has been added"), std::make_pair(0, 0));
   EXPECT_NE(t.row(15), std::string(80, ' '));

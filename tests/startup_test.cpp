@@ -184,14 +184,15 @@ TEST(StartUp, QuotationIndexIsOddAndInRange) {
 TEST(StartUp, BadFilesNeverCrash) {
   TestPlatform t;
   std::string binary;
-  for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+  for (int i = 0; i < 256; ++i)
+    if (i != 26) binary.push_back(static_cast<char>(i));  // 26 would end the file
   const std::string long_line(200000, 'x');
   t.dir.write("notepad.dat", "03-01-2024\r\n" + long_line + "\r\n" + binary);
   t.dir.write("alrm.dat", "E\r\n");
   t.dir.write("almanac.dat", binary + "\r\nL" + long_line + "\r\nPORT\r\n\r\n03-0");
   ProgramState state;
   EXPECT_EQ(start(state, t), Stage::redraw_clock_screen);
-  EXPECT_EQ(state.notepad_lines[0], long_line);
-  EXPECT_EQ(state.pane_label_length, 200000);
+  EXPECT_EQ(state.notepad_lines[0], long_line.substr(0, longest_line));
+  EXPECT_EQ(state.pane_label_length, longest_line - 1);
   EXPECT_EQ(state.alarm.alarm_date, "E");
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -58,7 +59,21 @@ int main(int argc, char** argv) {
 
   ProgramState state;
   state.command_tail = command_tail(argc, argv);
-  run_stages(Stage::start, state, platform);
+  std::optional<std::string> failure;
+  try {
+    run_stages(Stage::start, state, platform);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "unknown error";
+  }
+  if (failure) {
+    // Out of memory, say: the user gets the terminal back and one line of what failed.
+    sound_output.reset();
+    terminal->restore();
+    std::fprintf(stderr, "almanac: stopped by an error: %s\n", failure->c_str());
+    return 1;
+  }
   console.present();
   sound_output.reset();
   // The exit screen, or add-event mode's confirmation, stays for the user to read.

@@ -297,7 +297,9 @@ std::optional<std::vector<std::string>> lines_of(const std::filesystem::path& pa
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return std::nullopt;
   DirectoryFiles directory(path.has_parent_path() ? path.parent_path().string() : ".");
-  return directory.read_lines(path.filename().string());
+  auto [read, lines] = directory.read_lines(path.filename().string());
+  if (!read) return std::nullopt;
+  return std::move(lines);
 }
 
 struct CalendarFileReader {

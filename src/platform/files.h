@@ -1,37 +1,66 @@
 #pragma once
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+// Why a file operation failed, or nothing when it succeeded. The code is an errno value (generic
+// category), or not_a_regular_file, so that its message names the reason: "No space left on device".
+struct FileResult {
+  std::error_code error;
+
+  explicit operator bool() const { return !error; }
+  std::string reason() const { return error.message(); }
+  static FileResult failed(int errno_value) { return {std::error_code(errno_value, std::generic_category())}; }
+};
+
+// A FIFO, a device or a socket under a data file's name: treated like a file that cannot be opened.
+enum class FileFault { not_a_regular_file = 1 };
+const std::error_category& file_fault_category();
+inline std::error_code make_error_code(FileFault f) { return {static_cast<int>(f), file_fault_category()}; }
+template <>
+struct std::is_error_code_enum<FileFault> : std::true_type {};
+
+// Lines are cut at this length; the rest of such a line, up to its end, is skipped.
+inline constexpr std::size_t longest_line = 65536;
+
+struct FileLines {
+  FileResult result;
+  std::vector<std::string> lines;  // empty when the file could not be read whole
+};
+
 // The data files in the program's directory. Names are found whatever their case; a new file gets
-// the name as given. Lines are read with CR LF or LF ends and written with CR LF. A file that is
-// replaced or appended to is written whole to a temporary file in the same directory and renamed
-// over the old one, so a crash or a full disk never leaves it half written.
+// the name as given. Only regular files are read or written. Lines are read with CR LF, LF or CR
+// ends, a UTF-8 byte-order mark at the start skipped and a byte 26 ending the file; they are written
+// with CR LF. A file that is replaced is written whole to a temporary file in the same directory and
+// renamed over the old one; an append is one write at the end, taken back if it fails part way. So
+// a crash or a full disk never leaves a file half written. A file the user may not write is not
+// written.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Hands the lines to `take` in order until it returns false, so a reader that has found what it
-  // wants reads no further. False when the file cannot be opened; a read error part way ends the
-  // lines as if the file had ended there.
-  virtual bool for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) = 0;
-  // All lines, or nothing when the file cannot be opened.
-  std::optional<std::vector<std::string>> read_lines(std::string_view name);
-  virtual bool replace(std::string_view name, const std::vector<std::string>& lines) = 0;
-  virtual bool append(std::string_view name, const std::vector<std::string>& lines) = 0;
+  // wants reads no further. Fails when the file cannot be opened (ENOENT when it is missing), or on
+  // a read error, which ends the lines at once: a line that was being read is not handed over.
+  virtual FileResult for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) = 0;
+  // All lines, or the reason they could not all be read.
+  FileLines read_lines(std::string_view name);
+  virtual FileResult replace(std::string_view name, const std::vector<std::string>& lines) = 0;
+  // Adds a missing line end to the old last line first.
+  virtual FileResult append(std::string_view name, const std::vector<std::string>& lines) = 0;
   // Removing a file that does not exist succeeds.
-  virtual bool remove(std::string_view name) = 0;
+  virtual FileResult remove(std::string_view name) = 0;
 };
 
 // Files in one directory of the host.
 class DirectoryFiles : public FileSystem {
  public:
   explicit DirectoryFiles(std::string directory = ".");
-  bool for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override;
-  bool replace(std::string_view name, const std::vector<std::string>& lines) override;
-  bool append(std::string_view name, const std::vector<std::string>& lines) override;
-  bool remove(std::string_view name) override;
+  FileResult for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override;
+  FileResult replace(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult remove(std::string_view name) override;
   // The path of an existing file of that name in any case, else the path of the name as given.
   std::string resolve(std::string_view name) const;
 

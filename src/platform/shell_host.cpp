@@ -71,7 +71,7 @@ void take_back_terminal() {
 
 bool HostShell::run(std::string_view command) {
   if (same_text(command, "command.com")) return run_interactive_shell();
-  if (same_text(command, "del notepad.dat")) return files_.remove("notepad.dat");
+  if (same_text(command, "del notepad.dat")) return static_cast<bool>(files_.remove("notepad.dat"));
   return false;
 }
 

@@ -37,6 +37,7 @@ Stage reload_all(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   console.clear();
   console.print_line_at(11, 36, "Wait...");
+  console.present();
   load_notepad(state, platform.files);
   return Stage::reload_from_alarm;
 }

@@ -17,15 +17,15 @@ void load_alarm(ProgramState& state, FileSystem& files);
 // Needs the console for the message about an invalid port line.
 void load_almanac(ProgramState& state, Platform& platform);
 
-// Writers. Each returns false when the file could not be written; the file then holds what it
-// held before.
-bool write_alarm_record(const AlarmRecord& alarm, FileSystem& files);
-bool append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines);
-// Every line equal to today becomes "Deleted " and the system date. False when notepad.dat is
-// missing or cannot be written.
-bool mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files);
+// Writers. Each fails with the reason when the file could not be written; the file then holds what
+// it held before.
+FileResult write_alarm_record(const AlarmRecord& alarm, FileSystem& files);
+FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines);
+// Every line equal to today becomes "Deleted " and the system date. Fails when notepad.dat is
+// missing, cannot be read whole or cannot be written.
+FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files);
 bool delete_notepad_file(Shell& shell);
-bool append_almanac_line(FileSystem& files, std::string_view text);
+FileResult append_almanac_line(FileSystem& files, std::string_view text);
 
 // Stores the alarm disabled at the current hour and minute and goes on at reload_from_alarm (or
 // the failure fallback when alrm.dat cannot be written).

@@ -2,12 +2,12 @@
 // its new content is safely written.
 #include "state/data_files.h"
 
-bool write_alarm_record(const AlarmRecord& alarm, FileSystem& files) {
+FileResult write_alarm_record(const AlarmRecord& alarm, FileSystem& files) {
   return files.replace(alarm_file,
                        {alarm.alarm_date, alarm.alarm_state + alarm.alarm_time + alarm.alarm_message});
 }
 
-bool append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines) {
+FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines) {
   std::vector<std::string> block;
   block.reserve(lines.size() + 2);
   block.emplace_back(date);
@@ -16,18 +16,18 @@ bool append_notepad_block(FileSystem& files, std::string_view date, const std::v
   return files.append(notepad_file, block);
 }
 
-bool mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files) {
-  auto lines = files.read_lines(notepad_file);
-  if (!lines) return false;
+FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files) {
+  auto [read, lines] = files.read_lines(notepad_file);
+  if (!read) return read;
   const std::string deleted = "Deleted " + std::string(system_date);
-  for (std::string& line : *lines)
+  for (std::string& line : lines)
     if (line == today) line = deleted;
-  return files.replace(notepad_file, *lines);
+  return files.replace(notepad_file, lines);
 }
 
 bool delete_notepad_file(Shell& shell) { return shell.run("del notepad.dat"); }
 
-bool append_almanac_line(FileSystem& files, std::string_view text) {
+FileResult append_almanac_line(FileSystem& files, std::string_view text) {
   return files.append(almanac_file, {std::string(text)});
 }
 

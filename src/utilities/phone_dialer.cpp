@@ -14,7 +14,7 @@ bool ask_port(ProgramState& state, Platform& p) {
     const std::string answer = p.console.input_text("Is your modem connected to COM1: or COM2: (type 1 or 2) ");
     if (answer == "1" || answer == "2") {
       state.com_port = answer == "1" ? "COM1:" : "COM2:";
-      return append_almanac_line(p.files, "PORT=" + state.com_port);
+      return static_cast<bool>(append_almanac_line(p.files, "PORT=" + state.com_port));
     }
   }
 }

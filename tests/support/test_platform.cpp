@@ -1,5 +1,6 @@
 #include "support/test_platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -155,6 +156,39 @@ bool TempDirectory::exists(std::string_view name) const {
   return std::filesystem::exists(std::filesystem::path(path_) / name);
 }
 
+void TestFiles::fail_reading(std::string_view name, int error_number, int lines_before) {
+  read_faults_.push_back({std::string(name), error_number, lines_before});
+}
+
+FileResult TestFiles::for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) {
+  if (before_read) before_read(name);
+  const auto fault = std::find_if(read_faults_.begin(), read_faults_.end(),
+                                  [&](const ReadFault& f) { return f.name == name; });
+  if (fault == read_faults_.end()) return host_.for_each_line(name, take);
+  int handed = 0;
+  bool reader_stopped = false;
+  const FileResult result = host_.for_each_line(name, [&](std::string_view line) {
+    if (handed == fault->lines_before) return false;
+    ++handed;
+    reader_stopped = !take(line);
+    return !reader_stopped;
+  });
+  if (!result || reader_stopped) return result;
+  return FileResult::failed(fault->error_number);
+}
+
+FileResult TestFiles::replace(std::string_view name, const std::vector<std::string>& lines) {
+  return write_error ? FileResult::failed(write_error) : host_.replace(name, lines);
+}
+
+FileResult TestFiles::append(std::string_view name, const std::vector<std::string>& lines) {
+  return write_error ? FileResult::failed(write_error) : host_.append(name, lines);
+}
+
+FileResult TestFiles::remove(std::string_view name) {
+  return write_error ? FileResult::failed(write_error) : host_.remove(name);
+}
+
 bool RecordingSerial::open(std::string_view device_text) {
   opened.emplace_back(device_text);
   open_ = !fail_open && (device_text == "COM1:" || device_text == "COM2:");
@@ -169,7 +203,7 @@ bool RecordingSerial::write_line(std::string_view text) {
 
 bool RecordingShell::run(std::string_view command) {
   commands.emplace_back(command);
-  if (command == "del notepad.dat") return files_.remove("notepad.dat");
+  if (command == "del notepad.dat") return static_cast<bool>(files_.remove("notepad.dat"));
   return command == "command.com";
 }
 

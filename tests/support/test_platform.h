@@ -72,7 +72,11 @@ class ScriptedKeyboard : public Keyboard {
 
 class TestDisplay : public Display {
  public:
-  void present(const ScreenGrid&, int, int, bool) override { ++presents; }
+  void present(const ScreenGrid& grid, int, int, bool) override {
+    ++presents;
+    frame = grid;
+  }
+  ScreenGrid frame;  // what the user saw last
   void bell() override { ++bells; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
@@ -125,6 +129,34 @@ class TempDirectory {
   std::string path_;
 };
 
+// The files of the temporary directory, with faults to inject.
+class TestFiles : public FileSystem {
+ public:
+  explicit TestFiles(const std::string& directory) : host_(directory) {}
+  FileResult for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override;
+  FileResult replace(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult remove(std::string_view name) override;
+
+  // Reading the file fails with the errno once that many of its lines have been handed over (at its
+  // end when it holds fewer).
+  void fail_reading(std::string_view name, int error_number, int lines_before = 0);
+  // Every replace, append and removal fails with this errno; 0: none does.
+  int write_error = 0;
+  // Called with the name before a file is read.
+  std::function<void(std::string_view)> before_read;
+  DirectoryFiles& host() { return host_; }
+
+ private:
+  struct ReadFault {
+    std::string name;
+    int error_number;
+    int lines_before;
+  };
+  DirectoryFiles host_;
+  std::vector<ReadFault> read_faults_;
+};
+
 class RecordingSerial : public SerialPort {
  public:
   bool open(std::string_view device_text) override;
@@ -162,7 +194,7 @@ struct TestPlatform {
   Sound sound{sound_output};
   ScriptedRandom random;
   TempDirectory dir;
-  DirectoryFiles files{dir.path()};
+  TestFiles files{dir.path()};
   RecordingSerial serial;
   RecordingShell shell{files};
   Platform platform{console, clock, sound, random, files, serial, shell};
