@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/data_files.h"
-#include "startup/dispatcher.h"
+#include "state/data_files.h"
+#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {
