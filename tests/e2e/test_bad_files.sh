@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Data files that misbehave: 1 GiB files without a line end under a memory limit, a FIFO and /dev/zero
+# under data file names, and a dialer whose port line would go into a FIFO. The program reaches the clock
+# every time, waits on nothing, and leaves every file as it was.
+source "$(dirname "$0")/lib.sh"
+
+expect_restored() {
+  local modes
+  modes=$(stty_after)
+  grep -qE '(^|[ ;])icanon($|[ ;])' <<<"$modes" || fail "canonical mode not restored: $modes"
+  grep -qE '(^|[ ;])echo($|[ ;])' <<<"$modes" || fail "echo not restored: $modes"
+}
+
+# Sparse files cost no disk: 1 GiB of bytes 0, one line that never ends.
+workdir huge
+for name in notepad.dat Mar.dat almanac.dat; do truncate -s 1G "$(dir_of)/$name"; done
+put_file alrm.dat "03-01-2024" "E07:30:35Dentist"
+limited="$E2E_ROOT/limited.sh"
+printf '#!/usr/bin/env bash\nulimit -v 400000\nexec %q "$@"\n' "$ALMANAC" >"$limited"
+chmod +x "$limited"
+real_almanac=$ALMANAC
+ALMANAC=$limited
+start_almanac huge "FAKETIME=@2024-03-01 08:15:05"
+ALMANAC=$real_almanac
+wait_for "Any key for MENU." 60
+at 9 46 "Day of Week:  Friday"
+keys Escape
+status=$(wait_exit 30)
+[ "$status" = 0 ] || fail "the program ended with status $status under the memory limit"
+expect_restored
+for name in notepad.dat Mar.dat almanac.dat; do
+  [ "$(stat -c %s "$(dir_of)/$name")" = 1073741824 ] || fail "$name changed size"
+done
+pass "1 GiB files without a line end under a 400 MB memory limit: the clock, and a clean exit"
+
+workdir special
+mkfifo "$(dir_of)/alrm.dat" "$(dir_of)/almanac.dat"
+ln -s /dev/zero "$(dir_of)/notepad.dat"
+ln -s /dev/zero "$(dir_of)/Mar.dat"
+start_almanac special "FAKETIME=@2024-03-01 08:15:05"
+wait_for "Any key for MENU." 10
+at 7 54 "Almanac"
+pass "a FIFO and /dev/zero under data file names: the clock as with no files"
+
+# The dialer asks for the port and would append it to the FIFO: the command is abandoned at once.
+open_menu
+keys 9
+wait_for "Select one..."
+type_line 3
+wait_for "Is your modem connected to COM1: or COM2: (type 1 or 2) ?"
+type_line 1
+wait_for "Any key for MENU." 5
+reject_screen "Enter number:"
+[ -p "$(dir_of)/alrm.dat" ] && [ -p "$(dir_of)/almanac.dat" ] || fail "a FIFO was replaced"
+[ "$(readlink "$(dir_of)/notepad.dat")" = /dev/zero ] || fail "the link to /dev/zero was replaced"
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass "the port line into a FIFO: the clock screen comes back, nothing waits"
