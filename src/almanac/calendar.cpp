@@ -26,6 +26,9 @@ bool is_leap_year(float year) {
 
 float days_in_year(float year) { return is_leap_year(year) ? 366.0f : 365.0f; }
 
+// Days since a fixed origin: 365 a year and 31 a month, less the days the months after February
+// fall short of 31 (floor(month / 2.5 + 2.3)), plus the Gregorian leap days before the date (every
+// fourth year less three in four centuries); January and February count as the year before.
 float day_number(float year, float month, float day) {
   double n = 31.0 * month - 31 + day + 365.0 * year;
   double y = year;

@@ -58,6 +58,11 @@ int quarter_window_phase(float display_age, int estimate) {
   return estimate;
 }
 
+// The day count is zero at the new moon of 4 January 1992: 365 days a year (less 727083.1875,
+// which puts day zero there), plus the days of the year, plus a leap day every four years. The
+// twentieth of a day taken off each year makes up for most of the drift of the 29.525-day month,
+// which is about eight minutes short of the true one. The moon ages 0.042 day (an hour) each hour of the day, and 7.38 days is a
+// quarter of the month, the first estimate of the phase.
 void compute_moon_age(AlmanacFacts& f, int hour) {
   const float a = static_cast<float>(static_cast<double>(f.year) * 365 + -727083.1875f);
   const float b = static_cast<float>((f.year - 1992.0) / 4);
@@ -79,6 +84,8 @@ void compute_moon_age(AlmanacFacts& f, int hour) {
   f.phase_index = quarter_window_phase(f.display_age, estimate);
 }
 
+// The moon's place among the signs: days since 1992 (a 365.55-day year) divided by the 27.321-day
+// sidereal month; the day within that month picks the sign and any course remark.
 void compute_moon_place(AlmanacFacts& f) {
   const float y = f.year - 1992.0f;
   const float s = static_cast<float>(static_cast<double>(sidereal_year) * y + f.days_before_month + f.day + 1);
