@@ -6,6 +6,7 @@
 #include "almanac/almanac.h"
 #include "almanac/calendar.h"
 #include "almanac/history.h"
+#include "menu/history_screen.h"
 #include "state/program_state.h"
 #include "support/test_platform.h"
 
@@ -169,3 +170,20 @@ TEST_F(HistoryFixture, ScreenWithoutEntriesShowsHeadingAndPrompt) {
 }
 
 }  // namespace
+
+// The importer writes through format_history_line what the clock reads through parse_history_line.
+TEST(HistoryLine, FormatAndParseAgreeOnEveryColumn) {
+  const HistoryRecord born{true, "07", "04", "1826", '5', "A poet born"};
+  const std::string line = format_history_line(born);
+  EXPECT_EQ(line, "B07041826" "5" "A poet born");
+  const auto back = parse_history_line(line);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->born, true);
+  EXPECT_EQ(back->month, "07");
+  EXPECT_EQ(back->day, "04");
+  EXPECT_EQ(back->year, "1826");
+  EXPECT_EQ(back->condition, '5');
+  EXPECT_EQ(back->text, "A poet born");
+  EXPECT_FALSE(parse_history_line("E070419").has_value());
+  EXPECT_EQ(parse_history_line("E07041999 ")->text, "");
+}

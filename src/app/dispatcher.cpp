@@ -1,6 +1,6 @@
 #include "app/dispatcher.h"
 
-#include "almanac/history.h"
+#include "menu/history_screen.h"
 #include "menu/alarm_dialog.h"
 #include "menu/date_time_dialog.h"
 #include "menu/main_menu.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "almanac/history.h"
 #include "platform/cp437.h"
 #include "state/program_state.h"
 #include "state/tables.h"
@@ -355,7 +356,7 @@ std::string history_line(bool born, int month, const PlacedDay& day, const YearA
   const auto two = [](int n) {
     return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
   };
-  return std::string(born ? "B" : "E") + two(month) + two(day.day) + entry.year + day.condition + entry.text;
+  return format_history_line({born, two(month), two(day.day), entry.year, day.condition, entry.text});
 }
 
 }  // namespace
@@ -458,10 +459,11 @@ std::vector<CrowdedDay> crowded_days(const std::vector<std::string>& month_lines
   };
   std::array<Count, 32> counts{};
   for (const std::string& line : month_lines) {
-    if (line.size() < 10 || !all_digits(std::string_view(line).substr(3, 2))) continue;
-    const int day = number(std::string_view(line).substr(3, 2));
+    const auto record = parse_history_line(line);
+    if (!record || !all_digits(record->day)) continue;
+    const int day = number(record->day);
     if (day > 31) continue;
-    const char k = line[9];
+    const char k = record->condition;
     if (k == ' ' || k == 'C')
       ++counts[static_cast<std::size_t>(day)].fixed;
     else if (k >= '1' && k <= '7')
@@ -474,10 +476,6 @@ std::vector<CrowdedDay> crowded_days(const std::vector<std::string>& month_lines
     if (most > history_limit) crowded.push_back({day, most});
   }
   return crowded;
-}
-
-std::string month_file_name(int month) {
-  return std::string(month_names[static_cast<std::size_t>(month)]) + ".dat";
 }
 
 WriteResult write_month_files(DirectoryFiles& directory, const MonthFiles& files, bool force) {

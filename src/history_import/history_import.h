@@ -81,8 +81,6 @@ struct CrowdedDay {
 };
 std::vector<CrowdedDay> crowded_days(const std::vector<std::string>& month_lines);
 
-std::string month_file_name(int month);  // 1 gives "Jan.dat"
-
 enum class WriteOutcome { written, refused, failed };
 struct WriteResult {
   WriteOutcome outcome = WriteOutcome::written;

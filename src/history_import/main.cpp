@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "almanac/history.h"
 #include "history_import/history_import.h"
 #include "state/program_state.h"
 
