@@ -1,7 +1,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-sanitize fuzz-smoke bench fuzz clean history
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: setup build run test test-sanitize fuzz-smoke bench fuzz clean history install uninstall package
 
 setup:
 	@./scripts/setup.sh
@@ -23,7 +26,7 @@ test-sanitize: setup
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DALMANAC_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target almanac_tests
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE e2e
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE 'e2e|install'
 
 # Every reader of outside input under libFuzzer: a few seconds each in `make test`, longer here.
 FUZZ_SECONDS ?= 120
@@ -38,6 +41,20 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The programs, their manual pages and the README under $(DESTDIR)$(PREFIX).
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(BUILD)/uninstall.cmake || cmake -S . -B $(BUILD) >/dev/null
+	@DESTDIR="$(DESTDIR)" cmake -DCMAKE_INSTALL_PREFIX="$(PREFIX)" -P $(BUILD)/uninstall.cmake
+
+# The Debian package, built from a copy of the tree so that this one stays clean, checked with lintian.
+# The .deb and its .changes land in $(PACKAGE_DIR).
+PACKAGE_DIR ?= $(BUILD)/package
+package: setup
+	@./scripts/package.sh "$(PACKAGE_DIR)"
 
 # The month history files for "this day in history", imported from the system's calendar files
 # (the package calendar, which setup installs when it is missing).

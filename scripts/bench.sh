@@ -9,22 +9,8 @@ set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-peers=(tty-clock calcurse tmux)
-missing=()
-for p in "${peers[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "bench: installing ${missing[*]}" >&2
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1 || { apt-get update -qq && apt-get install -y -qq "${missing[@]}"; }
-  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-  else
-    echo "bench: cannot install ${missing[*]}; the peers' columns stay empty" >&2
-  fi
-fi
+"$here/scripts/install-packages.sh" tty-clock calcurse tmux ||
+  echo "bench: the peers' columns stay empty where they are missing" >&2
 
 [ -x "$build/almanac" ] || { echo "bench: $build/almanac is not built (make build)" >&2; exit 1; }
 exec python3 "$here/bench/run_bench.py" "$build"

@@ -13,6 +13,7 @@
 #include "platform/sound_output_host.h"
 #include "platform/terminal.h"
 #include "app/dispatcher.h"
+#include "app/usage.h"
 
 namespace {
 std::string setting(const char* name, const char* fallback) {
@@ -31,6 +32,7 @@ std::string command_tail(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = answer_help_or_version(argc, argv); status >= 0) return status;
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>();

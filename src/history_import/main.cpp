@@ -10,6 +10,7 @@
 #include "almanac/history.h"
 #include "history_import/history_import.h"
 #include "state/program_state.h"
+#include "version.h"
 
 namespace {
 
@@ -107,6 +108,10 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::cout << usage;
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << "almanac-history " << almanac_version << '\n';
     return 0;
   }
   const auto options = parse_options(argc, argv);

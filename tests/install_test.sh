@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# `make install` into a temporary DESTDIR: the programs run from there in another directory with no terminal
+# and answer --version with the version of debian/changelog, the manual pages format without a warning, and
+# `make uninstall` takes everything away again.
+#   usage: tests/install_test.sh BUILD_DIR
+set -u
+build=$(realpath "${1:?usage: install_test.sh BUILD_DIR}")
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+root=$(mktemp -d "${TMPDIR:-/tmp}/almanac-install.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL [install]: $*" >&2; exit 1; }
+pass() { echo "ok - $*"; }
+
+dest="$root/dest"
+prefix=/usr/local
+make -s -C "$source_dir" install BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$root/install.log" 2>&1 ||
+  fail "make install: $(tail -5 "$root/install.log")"
+installed=(bin/almanac bin/almanac-history share/man/man1/almanac.1 share/man/man1/almanac-history.1
+           share/doc/almanac/README.md)
+for file in "${installed[@]}"; do
+  [ -f "$dest$prefix/$file" ] || fail "$prefix/$file was not installed"
+done
+pass "make install puts the programs, the manual pages and the README under DESTDIR"
+
+want=$(cd "$source_dir/debian" && dpkg-parsechangelog -l changelog -S Version) || fail "cannot read debian/changelog"
+mkdir "$root/elsewhere"
+cd "$root/elsewhere"
+for program in almanac almanac-history; do
+  got=$("$dest$prefix/bin/$program" --version </dev/null 2>&1) || fail "$program --version: status $?"
+  [ "$got" = "$program $want" ] || fail "$program --version printed \"$got\", the changelog says $want"
+done
+help=$("$dest$prefix/bin/almanac" --help </dev/null 2>"$root/help.err") || fail "almanac --help: status $?"
+[ -s "$root/help.err" ] && fail "almanac --help wrote to stderr: $(cat "$root/help.err")"
+for word in "NC" "NT" "ADD" "ALMANAC_SOUND" "ALMANAC_COLOURS" "ALMANAC_ALARM_COMMAND" "notepad.dat" "man almanac"; do
+  grep -qF -- "$word" <<<"$help" || fail "almanac --help does not mention $word"
+done
+[ -z "$(ls -A "$root/elsewhere")" ] || fail "--help or --version left files in the current directory"
+pass "the installed programs answer --version ($want) and --help without a terminal"
+
+for page in almanac almanac-history; do
+  file="$dest$prefix/share/man/man1/$page.1"
+  text=$(MANWIDTH=80 man --warnings -l "$file" 2>"$root/man.err") || fail "man -l $page.1: status $?"
+  [ -s "$root/man.err" ] && fail "man --warnings -l $page.1: $(cat "$root/man.err")"
+  grep -q "^ALMANAC" <<<"$text" || fail "$page.1 has no heading"
+  for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES; do
+    grep -q "^$section" <<<"$text" || fail "$page.1 has no $section section"
+  done
+  grep -qF "$want" <<<"$text" || fail "$page.1 does not carry the version $want"
+  if command -v mandoc >/dev/null; then
+    lint=$(mandoc -T lint -W warning "$file" 2>&1) || fail "mandoc -T lint $page.1: $lint"
+  fi
+done
+text=$(MANWIDTH=80 man -l "$dest$prefix/share/man/man1/almanac.1")
+for section in "COMMAND TAIL" KEYS ENVIRONMENT FILES; do
+  grep -q "^$section" <<<"$text" || fail "almanac.1 has no $section section"
+done
+pass "the manual pages format cleanly and carry the version"
+
+make -s -C "$source_dir" uninstall BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$root/uninstall.log" 2>&1 ||
+  fail "make uninstall: $(tail -5 "$root/uninstall.log")"
+left=$(cd "$dest" && find . -type f)
+[ -z "$left" ] || fail "make uninstall left $left"
+pass "make uninstall removes every installed file"
