@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   if (const int status = answer_help_or_version(argc, argv); status >= 0) return status;
   std::unique_ptr<Terminal> terminal;
   try {
-    terminal = std::make_unique<Terminal>();
+    terminal = std::make_unique<Terminal>(setting("ALMANAC_COLOURS", ""));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "almanac: %s\n", e.what());
     return 1;

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/terminal_colours.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -71,9 +72,44 @@ void choose_character_locale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// CGA colours 0-7 in curses numbering.
-constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// A string capability of the terminal; "" when it has none.
+std::string capability(const char* name) {
+  const char* value = ::tigetstr(name);
+  return value && value != reinterpret_cast<const char*>(-1) ? value : "";
+}
+
+std::string with_parameters(const std::string& format, int a, int b = 0) {
+  if (format.empty()) return {};
+  const char* text = ::tiparm(format.c_str(), a, b);
+  return text ? text : "";
+}
+
+// The terminal's own strings, from terminfo, for the painter.
+TerminalStrings terminal_strings() {
+  TerminalStrings strings;
+  const std::string cup = capability("cup");
+  const std::string setaf = capability("setaf");
+  const std::string setab = capability("setab");
+  strings.move = [cup](int row, int col) { return with_parameters(cup, row, col); };
+  strings.foreground = [setaf](int colour) { return with_parameters(setaf, colour); };
+  strings.background = [setab](int colour) { return with_parameters(setab, colour); };
+  strings.reset = capability("sgr0");
+  strings.bold = capability("bold");
+  strings.blink = capability("blink");
+  strings.reverse = capability("rev");
+  strings.clear = capability("clear");
+  strings.hide_cursor = capability("civis");
+  strings.show_cursor = capability("cnorm");
+  const bool margins = ::tigetflag("am") > 0;
+  strings.wraps_late = margins && ::tigetflag("xenl") > 0;
+  strings.corner_scrolls = margins && !strings.wraps_late;
+  return strings;
+}
+
+int terminal_colours() {
+  const int colours = ::tigetnum("colors");
+  return colours > 0 && !capability("setaf").empty() && !capability("setab").empty() ? colours : 0;
+}
 
 // The program's text of a curses function key; "" for keys it has no use for.
 std::string function_key_text(wint_t key) {
@@ -119,11 +155,16 @@ bool input_gone(short revents) {
 
 }  // namespace
 
-Terminal::Terminal() {
+Terminal::Terminal(std::string_view colours) {
+  ColourMode mode = ColourMode::none;
   if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
   install_handlers();
   choose_character_locale();
   if (!::newterm(nullptr, stdout, stdin)) throw std::runtime_error("cannot open the terminal");
+  if (!choose_colour_mode(terminal_colours(), colours, mode)) {
+    ::endwin();
+    throw std::runtime_error("ALMANAC_COLOURS must be cga or terminal");
+  }
   active = this;
   static bool exit_hook = false;
   if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
@@ -136,10 +177,10 @@ Terminal::Terminal() {
   ::set_escdelay(25);
   // The screen is painted whole by the first present; updates check for typed keys themselves.
   ::typeahead(-1);
-  if (::has_colors()) {
-    ::start_color();
-    ::use_default_colors();
-  }
+  // The painter writes the screen itself; curses only reads keys, and stdscr is never touched, so that
+  // reading a key never makes curses draw.
+  painter_.emplace(terminal_strings(), mode);
+  painter_->reset(LINES, COLS);
 }
 
 Terminal::~Terminal() {
@@ -151,7 +192,7 @@ void Terminal::restore() {
   if (restored_) return;
   restored_ = true;
   if (!::isendwin()) {
-    ::curs_set(1);
+    if (painter_) write_out(painter_->hand_back());
     ::endwin();
   }
 }
@@ -188,61 +229,21 @@ void Terminal::write_screen_text() const {
 
 void Terminal::set_shutdown_handler(std::function<void(int)> handler) { shutdown_ = std::move(handler); }
 
-bool Terminal::large_enough() const { return LINES >= screen_rows && COLS >= screen_columns; }
-
-// Every colour of the grid has a pair of its own; pair 0 stays the terminal's default colours.
-short Terminal::pair_for(int fg, int bg) {
-  short& pair = pairs_[fg][bg];
-  if (pair == 0 && next_pair_ < COLOR_PAIRS) {
-    ::init_pair(next_pair_, static_cast<short>(fg), static_cast<short>(bg));
-    pair = next_pair_++;
-  }
-  return pair;
-}
-
-void Terminal::draw_changes() {
-  const bool sixteen = ::has_colors() && COLORS >= 16;
-  for (int row = 1; row <= screen_rows; ++row) {
-    if (shown_valid_ && wanted_.same_row(shown_, row)) continue;
-    for (int col = 1; col <= screen_columns; ++col) {
-      const Cell& cell = wanted_.at(row, col);
-      if (shown_valid_ && cell == shown_.at(row, col)) continue;
-      const int fg = cell.fg & 15;
-      const int bg = cell.bg & 15;
-      attr_t attrs = cell.blink ? A_BLINK : A_NORMAL;
-      short pair = 0;
-      if (::has_colors()) {
-        const int curses_fg = curses_colour[fg & 7] + (sixteen && fg >= 8 ? 8 : 0);
-        const int curses_bg = curses_colour[bg & 7] + (sixteen && bg >= 8 ? 8 : 0);
-        if (!sixteen && fg >= 8) attrs |= A_BOLD;
-        pair = pair_for(curses_fg, curses_bg);
-      } else {
-        if (fg >= 8) attrs |= A_BOLD;
-        if (bg != 0) attrs |= A_REVERSE;
-      }
-      const wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
-      cchar_t glyph;
-      ::setcchar(&glyph, text, attrs, pair, nullptr);
-      // The bottom right cell reports an error for the cursor that cannot follow it; it is drawn.
-      ::mvadd_wch(row - 1, col - 1, &glyph);
-      shown_.at(row, col) = cell;
+void Terminal::write_out(const std::string& bytes) const {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      ::poll(&out, 1, 100);
+    } else {
+      return;
     }
   }
-  shown_valid_ = true;
-}
-
-void Terminal::place_cursor() {
-  const int state = cursor_visible_ ? 1 : 0;
-  if (state != cursor_state_) {
-    ::curs_set(state);
-    cursor_state_ = state;
-  }
-  // A hidden cursor is left wherever the last change put it, which saves moving it every second.
-  ::leaveok(stdscr, state == 0 ? TRUE : FALSE);
-  if (state == 0) return;
-  const int row = std::clamp(cursor_row_, 1, screen_rows);
-  const int col = std::clamp(cursor_col_, 1, screen_columns);
-  ::move(row - 1, col - 1);
 }
 
 void Terminal::present(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible) {
@@ -251,31 +252,16 @@ void Terminal::present(const ScreenGrid& grid, int cursor_row, int cursor_col, b
   cursor_col_ = cursor_col;
   cursor_visible_ = cursor_visible;
   if (suspended_ || restored_) return;
-  if (!large_enough()) {
-    if (!notice_shown_) {
-      ::erase();
-      ::mvaddnstr(0, 0, notice, COLS);
-      ::curs_set(0);
-      cursor_state_ = 0;
-      notice_shown_ = true;
-      shown_valid_ = false;
-      ::refresh();
-    }
+  if (!painter_->fits()) {
+    if (!notice_shown_) write_out(painter_->notice(notice));
+    notice_shown_ = true;
     return;
   }
-  if (notice_shown_) {
-    ::erase();
-    notice_shown_ = false;
-  }
-  draw_changes();
-  place_cursor();
-  ::refresh();
+  notice_shown_ = false;
+  write_out(painter_->paint(wanted_, cursor_row_, cursor_col_, cursor_visible_));
 }
 
 void Terminal::repaint_all() {
-  ::erase();
-  ::clearok(curscr, TRUE);
-  shown_valid_ = false;
   notice_shown_ = false;
   present(ScreenGrid(wanted_), cursor_row_, cursor_col_, cursor_visible_);
 }
@@ -283,9 +269,10 @@ void Terminal::repaint_all() {
 void Terminal::follow_resize() {
   pending_resize = 0;
   winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-      ::is_term_resized(size.ws_row, size.ws_col)) {
-    ::resizeterm(size.ws_row, size.ws_col);
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    painter_->reset(size.ws_row, size.ws_col);
+  } else {
+    painter_->reset(LINES, COLS);
   }
   if (!suspended_) repaint_all();
 }
@@ -302,7 +289,7 @@ void Terminal::suspend() {
   if (suspended_ || restored_) return;
   suspended_ = true;
   ::def_prog_mode();
-  ::curs_set(1);
+  write_out(painter_->hand_back());
   ::endwin();
   write_screen_text();
 }
@@ -311,7 +298,8 @@ void Terminal::resume() {
   if (!suspended_ || restored_) return;
   suspended_ = false;
   ::reset_prog_mode();
-  cursor_state_ = -1;
+  // Curses takes the terminal back (its own screen and keypad mode) with an empty update of its own.
+  ::refresh();
   follow_resize();
 }
 

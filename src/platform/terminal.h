@@ -1,11 +1,14 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/screen_grid.h"
+#include "platform/screen_painter.h"
 
 // The user's terminal through ncursesw: shows the screen grid and reads the keyboard. Only one
 // exists at a time; it owns the terminal from construction until restore() or destruction.
@@ -16,8 +19,9 @@
 // middle of writing a file.
 class Terminal : public Display, public Keyboard {
  public:
-  // Throws std::runtime_error when the terminal cannot be opened.
-  Terminal();
+  // Throws std::runtime_error when the terminal cannot be opened or `colours` (ALMANAC_COLOURS: "",
+  // "cga" or "terminal") is not understood.
+  explicit Terminal(std::string_view colours = "");
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -37,29 +41,22 @@ class Terminal : public Display, public Keyboard {
   void restore_leaving_text();
 
  private:
-  bool large_enough() const;
   void repaint_all();
-  void draw_changes();
-  void place_cursor();
+  void write_out(const std::string& bytes) const;
   void follow_resize();
   void read_pending_keys();
   bool input_waiting(int timeout_ms);
   void take_signals();
   void write_screen_text() const;
-  short pair_for(int fg, int bg);
 
   ScreenGrid wanted_;  // the grid the program last presented
-  ScreenGrid shown_;   // what the terminal shows of it
-  bool shown_valid_ = false;
+  std::optional<ScreenPainter> painter_;
   bool notice_shown_ = false;
   int cursor_row_ = 1;
   int cursor_col_ = 1;
   bool cursor_visible_ = false;
-  int cursor_state_ = -1;
   bool suspended_ = false;
   bool restored_ = false;
   std::deque<std::string> keys_;
   std::function<void(int)> shutdown_;
-  short pairs_[16][16] = {};
-  short next_pair_ = 1;
 };

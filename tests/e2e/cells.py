@@ -1,19 +1,28 @@
 """Reads `tmux capture-pane -p -e -N` from stdin and prints the colours of one cell.
 
 usage: cells.py ROW COL    (both from 1)
-prints "FG BG BLINK" with FG and BG as CGA colour numbers 0-15 and BLINK 0 or 1.
+prints "FG BG BLINK" with FG and BG as CGA colour numbers 0-15 and BLINK 0 or 1. A colour of the 256-colour
+palette counts as the CGA colour whose nearest entry it is (ALMANAC_COLOURS=cga); any other entry, or a
+direct RGB colour, as -1. With --palette the colours are the terminal's own numbers instead (0-255).
 """
 import re
 import sys
 
 # ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to CGA order.
 ANSI_TO_CGA = [0, 4, 2, 6, 1, 5, 3, 7]
+# The nearest entries of the 256-colour palette to CGA colours 0-15.
+CGA_ENTRIES = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
 DEFAULT_FG, DEFAULT_BG = 7, 0
+RAW = False
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 OTHER_ESCAPE = re.compile(r"\x1b[^\[]|\x1b\[[0-9;?]*[A-Za-z]")
 
 
 def cga(index):
+    if RAW:
+        return index
+    if index >= 16:
+        return CGA_ENTRIES.index(index) if index in CGA_ENTRIES else -1
     return ANSI_TO_CGA[index & 7] + (8 if index >= 8 else 0)
 
 
@@ -52,8 +61,7 @@ class Attrs:
             elif c == 49:
                 self.bg = DEFAULT_BG
             elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
-                n = codes[i + 2]
-                value = cga(n) if n < 16 else -1
+                value = cga(codes[i + 2])
                 if c == 38:
                     self.fg = value
                 else:
@@ -66,7 +74,7 @@ class Attrs:
     def shown(self):
         fg = self.fg
         # An eight-colour terminal shows a bright foreground as bold.
-        if self.bold and 0 <= fg < 8:
+        if self.bold and 0 <= fg < 8 and not RAW:
             fg += 8
         return fg, self.bg, int(self.blink)
 
@@ -94,7 +102,12 @@ def cells(text):
 
 
 def main():
-    row, col = int(sys.argv[1]), int(sys.argv[2])
+    global RAW
+    args = sys.argv[1:]
+    if args and args[0] == "--palette":
+        RAW = True
+        args = args[1:]
+    row, col = int(args[0]), int(args[1])
     rows = cells(sys.stdin.read())
     if row > len(rows) or col > len(rows[row - 1]):
         print(f"no cell at row {row}, column {col}", file=sys.stderr)

@@ -1,7 +1,9 @@
 # Shared helpers of the end-to-end journeys: each journey sources this file with the program's path as $1.
 #
 # Every program runs in a tmux session of its own, on a tmux server of the journey's own (a private socket),
-# in an 80 x 25 window, in a fresh directory under one temporary root that is removed at the end.
+# in a 100 x 30 window (E2E_SIZE=COLUMNSxLINES before start_almanac for another), in a fresh directory under
+# one temporary root that is removed at the end. The program's 80 x 25 screen stands in the middle of the
+# window; the screen checks read that grid, rows and columns from 1 as the program counts them.
 # Several programs may run at once: `start_almanac NAME ...` makes NAME the current one, `on NAME` switches.
 
 set -u
@@ -17,6 +19,7 @@ E2E_SOCKET="almanac-e2e-$$"
 E2E_NAME=""
 E2E_SEEN=""
 E2E_TEST=$(basename "$0" .sh)
+E2E_SIZE=100x30
 
 for tool in tmux python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -108,16 +111,42 @@ start_almanac() {
     echo 'exec sleep 100000'
   } >"$run"
   rm -f "$dir/.pid" "$dir/.status" "$dir/.stty"
-  tmx new-session -d -x 80 -y 25 -s "$E2E_NAME" "bash $(printf %q "$run")"
+  tmx new-session -d -x "${E2E_SIZE%x*}" -y "${E2E_SIZE#*x}" -s "$E2E_NAME" "bash $(printf %q "$run")"
   eventually 5 "the program did not start" test -s "$dir/.pid"
 }
 
 program_pid() { cat "$(dir_of)/.pid"; }
 
-# The screen as text: 25 lines.
-screen() { tmx capture-pane -p -t "$E2E_NAME"; }
+# "TOP LEFT": how many rows and columns of the window stand above and left of the program's grid; "0 0" while
+# the program shows no screen of its own (before it starts, after it ends, in the command shell) or the
+# window is too small for it.
+grid_offset() {
+  local width height alternate
+  read -r width height alternate < <(tmx display-message -p -t "$E2E_NAME" '#{pane_width} #{pane_height} #{alternate_on}')
+  if [ "$alternate" = 1 ] && [ "$width" -ge 80 ] && [ "$height" -ge 25 ]; then
+    echo "$(((height - 25) / 2)) $(((width - 80) / 2))"
+  else
+    echo "0 0"
+  fi
+}
 
-# The screen with its colours as SGR sequences, trailing blanks kept.
+# The window as text, whole.
+window() { tmx capture-pane -p -t "$E2E_NAME"; }
+
+# The screen as text: the program's 25 lines of 80 columns (the whole window when it shows no grid).
+screen() {
+  local top left line n=0
+  read -r top left < <(grid_offset)
+  if [ "$top" = 0 ] && [ "$left" = 0 ]; then window; return; fi
+  while IFS= read -r line; do
+    n=$((n + 1))
+    [ $n -le "$top" ] && continue
+    [ $n -gt $((top + 25)) ] && break
+    printf '%s\n' "${line:left:80}"
+  done < <(window)
+}
+
+# The window with its colours as SGR sequences, trailing blanks kept.
 screen_colours() { tmx capture-pane -p -e -N -t "$E2E_NAME"; }
 
 fail() {
@@ -175,8 +204,16 @@ at() { stands_at "$@" || fail "expected \"$3\" at row $1, column $2; $E2E_SEEN";
 expect_screen() { shows "$1" || fail "\"$1\" is not on the screen"; }
 reject_screen() { ! shows "$1" || fail "\"$1\" should not be on the screen"; }
 
-# cell ROW COL: "fg bg blink" of that cell, in CGA colour numbers.
-cell() { screen_colours | python3 "$E2E_HERE/cells.py" "$1" "$2"; }
+# cell ROW COL [--palette]: "fg bg blink" of that cell of the grid, in CGA colour numbers (or with --palette
+# the terminal's own colour numbers).
+cell() {
+  local top left
+  read -r top left < <(grid_offset)
+  screen_colours | python3 "$E2E_HERE/cells.py" ${3:+"$3"} "$((top + $1))" "$((left + $2))"
+}
+
+# window_cell ROW COL: the same for a cell of the whole window, from 1.
+window_cell() { screen_colours | python3 "$E2E_HERE/cells.py" "$1" "$2"; }
 
 # expect_colour ROW COL FG BG: that cell's colours now (FG or BG may be "-" for any).
 expect_colour() {

@@ -33,7 +33,7 @@ quote=$(row_text 20); author=$(row_text 21)
 pass "a quotation"
 
 # Scheme 1: screen 1, title box and box interiors 12, time and date boxes 2, frames 11, shadows 0.
-expect_colour 1 1 15 1
+expect_colour 1 1 - 1
 expect_colour 2 33 15 12
 expect_colour 3 5 15 2
 expect_colour 3 64 15 2

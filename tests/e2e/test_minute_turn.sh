@@ -8,7 +8,7 @@ silent_wav="$E2E_ROOT/silent.wav"
 start_almanac silent "FAKETIME=@2024-03-01 10:20:54" "ALMANAC_SOUND=wav:$silent_wav" -- enter
 start_almanac minute "FAKETIME=@2024-03-01 10:20:54" "ALMANAC_SOUND=wav:$beep_wav"
 wait_for "10:20:5"
-expect_colour 1 1 15 1
+expect_colour 1 1 - 1
 expect_colour 2 33 15 12
 expect_colour 3 5 15 2
 expect_colour 6 41 11 11

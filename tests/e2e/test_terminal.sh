@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The real terminal: a window made smaller than 80 x 25 gets a notice until it is large enough again, and
+# The real terminal: at exactly 80 x 25 the screen fills the window; a larger window shows it in the middle
+# on the terminal's own background and a resize centres it again; a window made smaller than 80 x 25 gets a
+# notice until it is large enough again; and
 # SIGTERM, SIGHUP and Ctrl-C end the program with the terminal given back in its normal modes and the exit
 # status 128 + the signal.
 source "$(dirname "$0")/lib.sh"
@@ -14,8 +16,15 @@ expect_restored() {
   reject_screen "Any key for MENU."
 }
 
+E2E_SIZE=80x25
 start_almanac resize "FAKETIME=@2024-03-01 08:15:05"
+E2E_SIZE=100x30
 wait_for "Any key for MENU."
+[ "$(window | sed -n 2p)" = "$(screen | sed -n 2p)" ] || fail "at 80 x 25 the screen is not the whole window"
+at 2 30 "   Corvane Almanac   "
+expect_colour 1 1 - 1
+expect_colour 25 80 - 1
+pass "exactly 80 x 25: the screen fills the window"
 tmx resize-window -t resize -x 70 -y 20
 wait_for "Please enlarge the terminal to 80 x 25."
 reject_screen "Corvane Almanac"
@@ -30,7 +39,7 @@ at 2 30 "   Corvane Almanac   "
 at 7 16 "Mar 2024"
 at 9 46 "Day of Week:  Friday"
 at 23 59 "Esc to quit."
-expect_colour 1 1 15 1
+expect_colour 1 1 - 1
 first=$(row_text 3)
 wait_for_re "8:15:[0-9][0-9] am" 2
 sleep 1.2
@@ -38,10 +47,22 @@ sleep 1.2
 pass "smaller than 80 x 25: the notice; large enough again: the clock screen"
 
 tmx resize-window -t resize -x 100 -y 30
+wait_for "Corvane Almanac"
 sleep 0.5
+# 100 x 30 leaves 2 rows above and 10 columns to the left.
+[ "$(window | sed -n 4p | cut -c 41-61)" = "   Corvane Almanac   " ] || fail "the screen is not centred at 100 x 30"
 at 2 30 "   Corvane Almanac   "
 at 23 10 "Any key for MENU."
-pass "a larger window keeps the screen at the top left"
+for spot in "1 1" "2 50" "3 10" "28 11" "30 100" "15 91"; do
+  set -- $(window_cell $spot) || fail "no cell $spot in the window"
+  [ "$2" = 0 ] || fail "the surround at window row ${spot% *}, column ${spot#* } has background $2, not the terminal's own"
+done
+expect_colour 1 1 - 1
+tmx resize-window -t resize -x 121 -y 33
+wait_for "Corvane Almanac"
+sleep 0.5
+[ "$(window | sed -n 5p | cut -c 51-71)" = "   Corvane Almanac   " ] || fail "the screen is not centred again at 121 x 33"
+pass "a larger window shows the screen in its middle on the terminal's own background; a resize centres it again"
 keys Escape
 wait_exit >/dev/null
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The colours a terminal is sent, read back from tmux: on a 256-colour terminal the CGA colours are the fixed
+# palette entries nearest to them (ALMANAC_COLOURS=cga, the default), or the terminal's own 16 colours
+# (ALMANAC_COLOURS=terminal); an 8-colour terminal shows bright text bold; any other setting is refused.
+source "$(dirname "$0")/lib.sh"
+
+# Cells of the first clock screen (scheme 1: 15 on 1, title 15 on 12, time 15 on 2, frame 11, shadow 0 on 0,
+# the calendar in its heading): ROW COL FG BG as CGA numbers, FG "-" for a blank, which shows only its
+# background.
+cells=(
+  "2 33 15 12"
+  "3 7 15 2"
+  "6 41 - 11"
+  "17 46 - 0"
+  "7 16 15 1"
+  "1 1 - 1"
+)
+# The 256-colour palette entry of each CGA colour, and its number among the terminal's own 16.
+cga_entry=(16 19 34 37 124 127 130 248 240 63 83 87 203 207 227 231)
+ansi=(0 4 2 6 1 5 3 7)
+own_number() { echo $((ansi[$1 & 7] + ($1 & 8))); }
+
+check_cells() {
+  local setting=$1 row col fg bg want_fg want_bg got
+  for spec in "${cells[@]}"; do
+    read -r row col fg bg <<<"$spec"
+    if [ "$setting" = cga ]; then
+      [ "$fg" = - ] || want_fg=${cga_entry[$fg]}; want_bg=${cga_entry[$bg]}
+    else
+      [ "$fg" = - ] || want_fg=$(own_number "$fg"); want_bg=$(own_number "$bg")
+    fi
+    got=$(cell "$row" "$col" --palette) || fail "cannot read row $row, column $col"
+    set -- $got
+    [ "$fg" = - ] && want_fg=$1
+    [ "$1 $2" = "$want_fg $want_bg" ] ||
+      fail "$setting: row $row, column $col is colour $1 on $2, expected $want_fg on $want_bg (CGA $fg on $bg)"
+  done
+}
+
+start_almanac cga "FAKETIME=@2024-03-01 08:15:05" TERM=tmux-256color
+wait_for "Any key for MENU."
+wait_at 7 16 "Mar 2024"
+check_cells cga
+pass "256 colours, the default: the CGA colours are palette entries 16-255 (blue 19, green 34, light red 203)"
+keys Escape
+wait_exit >/dev/null
+
+start_almanac terminal "FAKETIME=@2024-03-01 08:15:05" TERM=tmux-256color ALMANAC_COLOURS=terminal
+wait_for "Any key for MENU."
+wait_at 7 16 "Mar 2024"
+check_cells terminal
+pass "ALMANAC_COLOURS=terminal: the terminal's own 16 colours"
+keys Escape
+wait_exit >/dev/null
+
+start_almanac eight "FAKETIME=@2024-03-01 08:15:05" TERM=screen
+wait_for "Any key for MENU."
+wait_at 7 16 "Mar 2024"
+expect_colour 2 33 15 4
+expect_colour 3 7 15 2
+expect_colour 7 16 15 1
+pass "8 colours: bright text bold, bright backgrounds dark, whatever ALMANAC_COLOURS says"
+keys Escape
+wait_exit >/dev/null
+
+start_almanac purple ALMANAC_COLOURS=purple
+[ "$(wait_exit 5)" = 1 ] || fail "ALMANAC_COLOURS=purple: exit status $(wait_exit)"
+wait_for "almanac: ALMANAC_COLOURS must be cga or terminal"
+pass "an unknown ALMANAC_COLOURS: the reason on stderr, status 1"
