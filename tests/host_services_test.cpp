@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <set>
@@ -52,6 +55,40 @@ TEST(HostShell, InteractiveShellHandsTheTerminalOverAndBack) {
   ::dup2(saved_stdin, STDIN_FILENO);
   ::close(saved_stdin);
   ::close(null_input);
+}
+
+// The alarm command: a script that records its arguments and where its output goes. It waits until the test
+// lets it go, so an announcement that waited for it would never return before the record is written.
+TEST(HostShell, AlarmCommandRunsDetachedWithTheMessageAsItsOneArgument) {
+  TempDirectory dir;
+  DirectoryFiles files(dir.path());
+  TestDisplay display;
+  const std::string script = dir.path() + "/record alarm";
+  dir.write("record alarm",
+            "#!/bin/sh\n"
+            "out=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)\n"
+            "for i in $(seq 100); do [ -e \"$(dirname \"$0\")/go\" ] && break; sleep 0.1; done\n"
+            "{ echo \"$#\"; echo \"$1\"; echo \"$out $err\"; [ -e \"$(dirname \"$0\")/go\" ] && echo released; } "
+            ">\"$(dirname \"$0\")/record.tmp\"\n"
+            "mv \"$(dirname \"$0\")/record.tmp\" \"$(dirname \"$0\")/record\"\n"
+            "echo noise; exit 3\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+
+  HostShell shell(display, files, script);
+  // Code page 437 in, UTF-8 out; blanks, quotes and a semicolon reach it as they are, through no shell.
+  shell.announce_alarm("Dentist; \"2 o'clock\" \x82");
+  dir.write("go", "");
+  for (int i = 0; i < 100 && !dir.exists("record"); ++i) ::usleep(100'000);
+  EXPECT_EQ(dir.read("record"), "1\nDentist; \"2 o'clock\" \xC3\xA9\n/dev/null /dev/null\nreleased\n");
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "no child of ours is left to reap";
+  EXPECT_EQ(errno, ECHILD);
+
+  // No alarm command, or one that does not exist: nothing runs and nothing fails.
+  HostShell(display, files).announce_alarm("Dentist");
+  HostShell(display, files, dir.path() + "/missing").announce_alarm("Dentist");
+  HostShell(display, files, "no-such-program-anywhere").announce_alarm("Dentist");
+  EXPECT_EQ(display.suspends, 0);
 }
 
 TEST(HostRandom, SameSeedSameRunAndValuesInRange) {

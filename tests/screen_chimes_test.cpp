@@ -224,6 +224,7 @@ TEST(Alarm, RingsWithTheBlinkingMessageAndIsStoredDisabled) {
   EXPECT_EQ(ring_alarm(state, t.platform), Stage::reload_from_alarm);
   EXPECT_EQ(t.display.presents, presents + 1) << "the blinking message is shown while the tune plays";
   EXPECT_EQ(tunes_played(t), std::vector<std::string>{"alarm"});
+  EXPECT_EQ(t.shell.alarm_messages, std::vector<std::string>{"Wake up"}) << "the alarm command hears of it once";
   EXPECT_FALSE(state.alarm_ringing);
   EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 07:30Wake up\r\n");
 

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   HostRandom random;
   DirectoryFiles files(".");
   HostSerialPort serial;
-  HostShell shell(*terminal, files);
+  HostShell shell(*terminal, files, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   ProgramState state;

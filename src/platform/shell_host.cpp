@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/background_command.h"
+#include "platform/cp437.h"
+
 namespace {
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -100,4 +103,8 @@ bool HostShell::run_interactive_shell() {
   take_back_terminal();
   display_.resume();
   return ran;
+}
+
+void HostShell::announce_alarm(std::string_view message) {
+  if (!alarm_command_.empty()) start_in_background(alarm_command_, cp437_to_utf8(message));
 }

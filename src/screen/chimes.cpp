@@ -59,6 +59,7 @@ bool check_alarm(ProgramState& state, std::string_view time_text) {
 // so the blinking message is put up before the tune holds the program.
 Stage ring_alarm(ProgramState& state, Platform& platform) {
   platform.console.present();
+  platform.shell.announce_alarm(state.alarm.alarm_message);
   platform.sound.play(alarm_tune);
   state.alarm_ringing = false;
   return disable_alarm(state, platform);

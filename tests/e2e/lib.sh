@@ -215,9 +215,12 @@ cell() {
 # window_cell ROW COL: the same for a cell of the whole window, from 1.
 window_cell() { screen_colours | python3 "$E2E_HERE/cells.py" "$1" "$2"; }
 
-# expect_colour ROW COL FG BG: that cell's colours now (FG or BG may be "-" for any).
+# expect_colour ROW COL FG BG: that cell's colours now (FG or BG may be "-" for any). A blank shows only its
+# background, so its foreground is not checked.
 expect_colour() {
-  local row=$1 col=$2 fg=$3 bg=$4 got
+  local row=$1 col=$2 fg=$3 bg=$4 got line
+  line=$(row_text "$row")
+  [ "${line:col-1:1}" = " " ] && fg=-
   got=$(cell "$row" "$col") || fail "cannot read the colours of row $row, column $col"
   set -- $got
   { [ "$fg" = - ] || [ "$fg" = "$1" ]; } && { [ "$bg" = - ] || [ "$bg" = "$2" ]; } ||

@@ -4,7 +4,11 @@
 source "$(dirname "$0")/lib.sh"
 
 alarm_wav="$E2E_ROOT/alarm.wav"
-start_almanac alarm "FAKETIME=@2024-03-01 07:30:15" "ALMANAC_SOUND=wav:$alarm_wav"
+# The alarm command: a script that records its arguments, one a line.
+notify="$E2E_ROOT/notify me"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s.args"\necho "to the screen?"\n' "$notify" >"$notify"
+chmod +x "$notify"
+start_almanac alarm "FAKETIME=@2024-03-01 07:30:15" "ALMANAC_SOUND=wav:$alarm_wav" "ALMANAC_ALARM_COMMAND=$notify"
 open_menu
 at 9 26 " 4  Set Alarm  "
 keys 4
@@ -37,6 +41,10 @@ at 20 31 "MESSAGE: Dentist"
 set -- $(cell 20 31)
 [ "$1" = 14 ] && [ "$3" = 1 ] || fail "the ringing message is not yellow and blinking: $*"
 pass "the alarm rings at second 35 with the message blinking"
+eventually 5 "the alarm command did not run" test -s "$notify.args"
+[ "$(cat "$notify.args")" = "Dentist" ] || fail "the alarm command was given: $(cat "$notify.args")"
+reject_screen "to the screen?"
+pass "ALMANAC_ALARM_COMMAND runs with the message as its one argument, its output discarded"
 
 wait_file_contains alrm.dat DDisabled 8
 expect_file alrm.dat $'03-01-2024\r\nDDisabled 07:30Dentist\r\n'

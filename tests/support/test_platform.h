@@ -176,7 +176,9 @@ class RecordingShell : public Shell {
  public:
   explicit RecordingShell(FileSystem& files) : files_(files) {}
   bool run(std::string_view command) override;
+  void announce_alarm(std::string_view message) override { alarm_messages.emplace_back(message); }
   std::vector<std::string> commands;
+  std::vector<std::string> alarm_messages;
 
  private:
   FileSystem& files_;
