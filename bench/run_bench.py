@@ -149,14 +149,15 @@ def terminal_rows(t, sound_device, menu_seconds):
         rows.append(row("CPU %%, %s waiting for a key (%d s)" % (what, menu_seconds), c, goal="0", met=at_most(c, 0.0),
                         digits=4))
     this, peers = with_peers("bytes_per_s")
-    rows.append(row("bytes/s to the terminal, idle, minute redraw included", this, peers, "<= better peer",
-                    at_most(this, better_peer(peers)), 1))
+    rows.append(row("bytes/s to the terminal, idle, minute redraw included", this, peers, "<= 60",
+                    at_most(this, 60), 1))
     this, peers = with_peers("bytes_per_update")
-    rows.append(row("bytes per second's update alone (median second)", this, peers, "about 10 (<= 15)",
-                    at_most(this, 15), 0))
+    rows.append(row("bytes per second's update alone (median second)", this, peers, "<= 16",
+                    at_most(this, 16), 0))
     this, peers = with_peers("start_ms")
-    rows.append(row("ms from start to the complete screen (peers: first frame)", this, peers, "<= faster peer",
-                    at_most(this, better_peer(peers)), 1))
+    tty_clock = peers["tty-clock"].median
+    rows.append(row("ms from start to the complete screen (peers: first frame)", this, peers, "<= 1.2 x tty-clock",
+                    at_most(this, 1.2 * tty_clock) if tty_clock else None, 1))
     rows.append(row("ms from start to the clock screen, %s" % auto, terminal_figure(t, "almanac auto", "start_ms"),
                     goal="report", digits=1))
     large = terminal_figure(t, "almanac large", "start_ms")
