@@ -3,7 +3,8 @@
 usage: cells.py ROW COL    (both from 1)
 prints "FG BG BLINK" with FG and BG as CGA colour numbers 0-15 and BLINK 0 or 1. A colour of the 256-colour
 palette counts as the CGA colour whose nearest entry it is (ALMANAC_COLOURS=cga); any other entry, or a
-direct RGB colour, as -1. With --palette the colours are the terminal's own numbers instead (0-255).
+direct RGB colour, as -1. With --palette the colours are the terminal's own numbers instead (0-255, and -1
+for its default colours).
 """
 import re
 import sys
@@ -31,7 +32,14 @@ class Attrs:
         self.reset()
 
     def reset(self):
-        self.fg, self.bg, self.bold, self.blink = DEFAULT_FG, DEFAULT_BG, False, False
+        self.fg, self.bg, self.bold, self.blink = self.default_fg(), self.default_bg(), False, False
+
+    # The terminal's own default colours: 7 on 0 as CGA numbers, -1 among the terminal's own numbers.
+    def default_fg(self):
+        return -1 if RAW else DEFAULT_FG
+
+    def default_bg(self):
+        return -1 if RAW else DEFAULT_BG
 
     def apply(self, params):
         codes = [int(p) if p else 0 for p in re.split("[;:]", params)] if params else [0]
@@ -53,13 +61,13 @@ class Attrs:
             elif 90 <= c <= 97:
                 self.fg = cga(c - 90 + 8)
             elif c == 39:
-                self.fg = DEFAULT_FG
+                self.fg = self.default_fg()
             elif 40 <= c <= 47:
                 self.bg = cga(c - 40)
             elif 100 <= c <= 107:
                 self.bg = cga(c - 100 + 8)
             elif c == 49:
-                self.bg = DEFAULT_BG
+                self.bg = self.default_bg()
             elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
                 value = cga(codes[i + 2])
                 if c == 38:
@@ -109,10 +117,11 @@ def main():
         args = args[1:]
     row, col = int(args[0]), int(args[1])
     rows = cells(sys.stdin.read())
-    if row > len(rows) or col > len(rows[row - 1]):
+    if row > len(rows):
         print(f"no cell at row {row}, column {col}", file=sys.stderr)
         return 1
-    _, fg, bg, blink = rows[row - 1][col - 1]
+    # Blanks in the default colours at the end of a row are not captured.
+    _, fg, bg, blink = rows[row - 1][col - 1] if col <= len(rows[row - 1]) else (" ",) + Attrs().shown()
     print(fg, bg, blink)
     return 0
 

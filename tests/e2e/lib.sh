@@ -212,8 +212,8 @@ cell() {
   screen_colours | python3 "$E2E_HERE/cells.py" ${3:+"$3"} "$((top + $1))" "$((left + $2))"
 }
 
-# window_cell ROW COL: the same for a cell of the whole window, from 1.
-window_cell() { screen_colours | python3 "$E2E_HERE/cells.py" "$1" "$2"; }
+# window_cell ROW COL [--palette]: the same for a cell of the whole window, from 1.
+window_cell() { screen_colours | python3 "$E2E_HERE/cells.py" ${3:+"$3"} "$1" "$2"; }
 
 # expect_colour ROW COL FG BG: that cell's colours now (FG or BG may be "-" for any). A blank shows only its
 # background, so its foreground is not checked.

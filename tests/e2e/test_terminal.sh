@@ -46,22 +46,27 @@ sleep 1.2
 [ "$(row_text 3)" != "$first" ] || fail "the clock stopped after the resize"
 pass "smaller than 80 x 25: the notice; large enough again: the clock screen"
 
+# window_shows ROW COL TEXT: the whole window holds TEXT at that row and column (from 1).
+window_shows() {
+  local line text
+  line=$(window | sed -n "${1}p")
+  text=$(trim "$3")
+  E2E_SEEN="found \"${line:$2-1:${#text}}\""
+  [ "${line:$2-1:${#text}}" = "$text" ]
+}
+
 tmx resize-window -t resize -x 100 -y 30
-wait_for "Corvane Almanac"
-sleep 0.5
 # 100 x 30 leaves 2 rows above and 10 columns to the left.
-[ "$(window | sed -n 4p | cut -c 41-61)" = "   Corvane Almanac   " ] || fail "the screen is not centred at 100 x 30"
+eventually 5 "the screen centred at 100 x 30" window_shows 4 40 "   Corvane Almanac   "
 at 2 30 "   Corvane Almanac   "
 at 23 10 "Any key for MENU."
 for spot in "1 1" "2 50" "3 10" "28 11" "30 100" "15 91"; do
-  set -- $(window_cell $spot) || fail "no cell $spot in the window"
-  [ "$2" = 0 ] || fail "the surround at window row ${spot% *}, column ${spot#* } has background $2, not the terminal's own"
+  set -- $(window_cell $spot --palette) || fail "no cell $spot in the window"
+  [ "$2" = -1 ] || fail "the surround at window row ${spot% *}, column ${spot#* } has background $2, not the terminal's own"
 done
 expect_colour 1 1 - 1
 tmx resize-window -t resize -x 121 -y 33
-wait_for "Corvane Almanac"
-sleep 0.5
-[ "$(window | sed -n 5p | cut -c 51-71)" = "   Corvane Almanac   " ] || fail "the screen is not centred again at 121 x 33"
+eventually 5 "the screen centred again at 121 x 33" window_shows 6 50 "   Corvane Almanac   "
 pass "a larger window shows the screen in its middle on the terminal's own background; a resize centres it again"
 keys Escape
 wait_exit >/dev/null
