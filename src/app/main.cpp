@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -61,20 +60,20 @@ int main(int argc, char** argv) {
 
   ProgramState state;
   state.command_tail = command_tail(argc, argv);
-  std::optional<std::string> failure;
+  // Out of memory, say: the user gets the terminal back and one line of what failed. Nothing here
+  // allocates, since memory may be what ran out.
+  const auto stop = [&](const char* what) {
+    sound_output.reset();
+    terminal->restore();
+    std::fprintf(stderr, "almanac: stopped by an error: %s\n", what);
+    return 1;
+  };
   try {
     run_stages(Stage::start, state, platform);
   } catch (const std::exception& e) {
-    failure = e.what();
+    return stop(e.what());
   } catch (...) {
-    failure = "unknown error";
-  }
-  if (failure) {
-    // Out of memory, say: the user gets the terminal back and one line of what failed.
-    sound_output.reset();
-    terminal->restore();
-    std::fprintf(stderr, "almanac: stopped by an error: %s\n", failure->c_str());
-    return 1;
+    return stop("unknown error");
   }
   console.present();
   sound_output.reset();
