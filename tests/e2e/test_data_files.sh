@@ -27,8 +27,11 @@ at 9 5 "Buy milk"
 at 10 5 "Call Ann"
 at 11 5 "Wrap presents"
 [ -z "$(row_text 12 | cut -c4-35 | tr -d ' ')" ] || fail "row 12 of the notepad is not empty"
-reject_screen "Yesterday's note"
-reject_screen "Tomorrow"
+# The notes of other days are not in the pane (the quotation below it may hold any word).
+pane=$(for r in $(seq 8 17); do row_text "$r" | cut -c1-40; done)
+for other in "Yesterday's note" "Tomorrow"; do
+  ! grep -qF -- "$other" <<<"$pane" || fail "\"$other\" is in the notepad pane"
+done
 pass "today's two blocks of notes in the notepad pane"
 
 at 7 51 "Family Almanac"
