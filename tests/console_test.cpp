@@ -17,6 +17,25 @@ TEST(NumberText, ListFormat) {
   for (const auto& c : cases) EXPECT_EQ(number_text(c.x), c.text) << c.x;
 }
 
+// Single-precision results in list format: 7 significant digits, correctly rounded from the value
+// the float holds, which often needs 8 or 9 digits to be written exactly.
+TEST(NumberText, SinglePrecisionRoundsToSevenDigits) {
+  const struct {
+    float x;
+    const char* text;
+  } cases[] = {
+      {0.3333333f - 1.0f, "-.6666667"},  // -0.66666668653...
+      {2.0f / 3.0f, " .6666667"},         {1.0f / 7.0f, " .1428571"},       {-2e30f / 3.0f, "-6.666667E+29"},
+      {0.1f + 0.2f, " .3"},               {100.0f / 3.0f, " 33.33333"},     {16777216.0f, " 1.677722E+07"},
+      {1234567.4f, " 1234567"},            {123456.7f, " 123456.7"},         {0.9999999f, " .9999999"},
+      {1.9999999f, " 2"},                  {9999999.0f, " 9999999"},         {2.7182818f, " 2.718282"},
+      {3.1415927f, " 3.141593"},           {0.0001234567f, " 1.234567E-04"}, {0.000015f, " .000015"},
+      {1e-7f, " .0000001"},                {1.5e-8f, " 1.5E-08"},            {6.02214e23f, " 6.02214E+23"},
+      {-1.1f, "-1.1"},                     {3.4028235e38f, " 3.402823E+38"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(number_text(c.x), c.text) << c.x;
+}
+
 TEST(TextValue, Forms) {
   const struct {
     const char* text;

@@ -95,8 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, AlarmEntry,
     ::testing::Values(SetCase{"ShortHourIsPadded", "7:30\r\rDentist\r", "03-01-2024\r\nE07:30:35Dentist\r\n"},
                       SetCase{"FullTimeKept", "07:30\r12-24-1993\rDentist\r", "12-24-1993\r\nE07:30:35Dentist\r\n"},
-                      SetCase{"OneDigitMinuteNotPadded", "7:5\r\rx\r", "03-01-2024\r\nE7:5:35x\r\n"},
-                      SetCase{"FourCharactersWithoutColonAfterFirst", "12:5\r\r\r", "03-01-2024\r\nE12:5:35\r\n"},
+                      SetCase{"MidnightAndLastMinute", "0:00\r02-29-2024\r\r", "02-29-2024\r\nE00:00:35\r\n"},
+                      SetCase{"RefusedTimeAskedAgain", "7:5\r07:05\r\rx\r", "03-01-2024\r\nE07:05:35x\r\n"},
+                      SetCase{"RefusedDateAskedAgain", "7:30\r13-45-2026\r7:30\r12-24-2026\rx\r",
+                              "12-24-2026\r\nE07:30:35x\r\n"},
                       SetCase{"NoMessageGivesNineCharacters", "23:59\r\r\r", "03-01-2024\r\nE23:59:35\r\n"},
                       SetCase{"MessageKeepsCommasAndQuotes", "6:00\r\rWake, \"now\"\r",
                               "03-01-2024\r\nE06:00:35Wake, \"now\"\r\n"},
@@ -106,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
                               "8:15\r\rmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r9:45\r12-31-2024\rok\r",
                               "12-31-2024\r\nE09:45:35ok\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A time or date that could never ring sends the user back to the time question with nothing written.
+TEST(SetAlarm, AnAlarmThatCouldNeverRingIsAskedAgain) {
+  const char* refused[] = {
+      "\r",           "25:99\r",           "24:00\r",           "12:60\r",           "abc\r",
+      "7:5\r",        "12:5\r",            "7:30pm\r",          "07:3a\r",           "-1:30\r",
+      "7.30\r",       "7:30\r13-45-2026\r", "7:30\r02-30-2025\r", "7:30\r02-29-2025\r", "7:30\r2-3-2025\r",
+      "7:30\r12-24-93\r", "7:30\rtomorrow\r", "7:30\r12/24/2024\r", "7:30\r00-10-2024\r",
+  };
+  for (const char* typed : refused) {
+    TestPlatform t;
+    ProgramState state = alarm_state();
+    t.keys.type(std::string("y\r") + typed);
+    EXPECT_THROW(run_stage(Stage::set_alarm, state, t.platform), ScriptEnded) << typed;
+    EXPECT_EQ(t.find(time_prompt), std::make_pair(10, 5)) << typed;
+    EXPECT_EQ(t.find("Type Message in box:"), std::make_pair(0, 0)) << typed;
+    EXPECT_FALSE(t.dir.exists("alrm.dat")) << typed;
+  }
+}
 
 TEST(SetAlarm, EnabledAlarmReadsBackAsSet) {
   TestPlatform t;

@@ -102,18 +102,15 @@ TEST(SetDateTime, TheSystemClockNoteOnlyWhenTheSystemClockWasSet) {
   EXPECT_EQ(state.today, "06-15-1995");
 }
 
-TEST(SetDateTime, ARefusedTimeKeepsTheClockButNotTheOldDate) {
-  struct {
-    const char* typed;
-    const char* today;
-  } cases[] = {{"\r25:00\r", "12-24-1993"}, {"06-15-1995\r25:00\r", "06-15-1995"}, {"\rnoon\r", "12-24-1993"}};
-  for (const auto& c : cases) {
+// A refused entry changes nothing: neither the clock nor today, also when a new date came first.
+TEST(SetDateTime, ARefusedTimeChangesNeitherTheClockNorTheDate) {
+  for (const char* typed : {"\r25:00\r", "06-15-1995\r25:00\r", "06-15-2025\r99:99:99\r", "\rnoon\r"}) {
     TestPlatform t;
     ProgramState state = dialog_state();
-    t.keys.type(c.typed);
-    EXPECT_EQ(run_stage(Stage::set_date_time, state, t.platform), Stage::main_menu) << c.typed;
+    t.keys.type(typed);
+    EXPECT_EQ(run_stage(Stage::set_date_time, state, t.platform), Stage::main_menu) << typed;
     EXPECT_EQ(t.find(improper), std::make_pair(10, 20));
-    EXPECT_EQ(state.today, c.today);
+    EXPECT_EQ(state.today, "12-24-1993") << typed;
     EXPECT_EQ(t.clock.time_text(), "10:00:03");
     EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 0);
   }

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "03-01-2024\r\nabcdefghijabcdefghijabcdefghij1\r\n*\r\n"},
         AddCase{"ThirtyTwoCharactersAreAskedAgain", "\rabcdefghijabcdefghijabcdefghij12\rshort\r*\r",
                 "03-01-2024\r\nshort\r\n*\r\n"},
+        AddCase{"StarAsTheDateIsAskedAgain", "*\r\rBuy milk\r*\r", "03-01-2024\r\nBuy milk\r\n*\r\n"},
+        AddCase{"OtherFreeFormDatesKept", " *\rx\r*\r", " *\r\nx\r\n*\r\n"},
         AddCase{"StarOnlyAloneEnds", "\r**\r *\r*\r", "03-01-2024\r\n**\r\n *\r\n*\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -305,3 +305,56 @@ TEST(Alarm, NeverMissedUnderJitteryWork) {
     ASSERT_EQ(rang_at[i], want) << "alarm " << i;
   }
 }
+
+// The clock loop stops while the menu is open. An alarm dated today whose time passed meanwhile
+// rings as soon as the loop resumes, once; one that passed before the program started does not.
+TEST(Alarm, FallingDueWhileTheMenuIsOpenRingsWhenTheClockResumes) {
+  const struct {
+    const char* what;
+    int start_hour, start_minute, start_second;
+    const char* alarm_date;
+    const char* alarm_time;
+    double menu_opens, menu_closes;  // seconds after the start; 0: the menu is not opened
+    std::vector<double> rings;       // seconds after the start at which the alarm tune begins
+  } cases[] = {
+      {"due while the menu is open", 14, 22, 50, "03-01-2024", "14:23:35", 2.2, 60.4, {60}},
+      {"due after the menu closed", 14, 22, 50, "03-01-2024", "14:23:35", 2.2, 20.4, {44}},
+      {"due before the menu opened", 14, 23, 40, "03-01-2024", "14:23:35", 2.2, 20.4, {}},
+      {"due before the program started", 14, 23, 40, "03-01-2024", "14:23:35", 0, 0, {}},
+      {"another date", 14, 22, 50, "03-02-2024", "14:23:35", 2.2, 60.4, {}},
+      {"disabled", 14, 22, 50, "03-01-2024", "Disabled 14:23", 2.2, 60.4, {}},
+      {"past midnight, dated the old today", 23, 59, 50, "03-01-2024", "00:00:35", 2.2, 60.4, {60}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform t;
+    t.time.set(2024, 3, 1, c.start_hour, c.start_minute, c.start_second, 0.1);
+    const double start = t.time.serial();
+    ProgramState state = clock_state(true, true);
+    state.alarm = {c.alarm_date, c.alarm_time, "Wake up", "E"};
+    if (c.menu_opens > 0) {
+      t.keys.press_after(c.menu_opens, "m");
+      t.keys.press_after(c.menu_closes, "1");
+    }
+    t.keys.stop_after(90);
+    std::vector<double> rings;
+    run_until_script_ends(Stage::redraw_clock_screen, state, t, [&](Stage ran) {
+      if (ran == Stage::ring_alarm) rings.push_back(std::round(t.sound_output.events.back().at - start));
+    });
+    EXPECT_EQ(rings, c.rings);
+  }
+}
+
+TEST(Alarm, AClockSetBackInTheMenuDoesNotRingTheAlarm) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 14, 22, 50, 0.1);
+  ProgramState state = clock_state(true, true);
+  state.alarm = {"03-01-2024", "14:23:35", "Wake up", "E"};
+  t.keys.press_after(2.2, "m");
+  t.keys.type_after(3, "3\r14:00\r");
+  t.keys.stop_after(30);
+  int rings = 0;
+  run_until_script_ends(Stage::redraw_clock_screen, state, t, [&](Stage ran) { rings += ran == Stage::ring_alarm; });
+  EXPECT_EQ(t.clock.time_text().substr(0, 5), "14:00");
+  EXPECT_EQ(rings, 0);
+}

@@ -134,6 +134,24 @@ TEST(ClockCycle, TimeLineAndDateLine) {
   EXPECT_EQ(t.row(3, 64, 74), "Dec 24 1993");
 }
 
+// From 12:59 to 1:00 the line gets shorter; no letter of the longer one may stay behind it.
+TEST(ClockCycle, AShorterTimeLineLeavesNothingOfTheLongerOne) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 12, 59, 58);
+  ProgramState state = clock_state();
+  EXPECT_EQ(clock_cycle(state, t.platform), Stage::minute_path);
+  EXPECT_EQ(t.row(3, 5, 15), "12:59:58 pm");
+  minute_path(state, t.platform);
+  EXPECT_EQ(t.row(3, 5, 16), "1:00:00 pm  ");
+  TestPlatform u;
+  u.time.set(2024, 3, 1, 12, 59, 57);
+  ProgramState other = clock_state();
+  clock_cycle(other, u.platform);
+  u.time.set(2024, 3, 1, 13, 0, 3);
+  clock_cycle(other, u.platform);
+  EXPECT_EQ(u.row(3, 5, 16), "1:00:03 pm  ");
+}
+
 TEST(ClockCycle, WaitEndsJustAfterTheDisplayedSecondTurns) {
   for (double fraction : {0.0, 0.3, 0.49, 0.5, 0.9}) {
     TestPlatform t;

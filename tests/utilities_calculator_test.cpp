@@ -126,6 +126,15 @@ TEST(Calculator, ResultIsSinglePrecision) {
   EXPECT_EQ(f.run("1/3\r"), std::nullopt);
   EXPECT_EQ(f.state.running_total, 1.0f / 3.0f);
   EXPECT_EQ(f.t.row(15, 52, 61), " .3333333 ");
+  const struct {
+    const char* typed;
+    const char* result;
+  } cases[] = {{".3333333-1\r", "-.6666667 "}, {"2E30/-3\r", "-6.666667E+29 "}, {"1/-7\r", "-.1428571 "}};
+  for (const auto& c : cases) {
+    CalculatorRig g;
+    EXPECT_EQ(g.run(c.typed), std::nullopt);
+    EXPECT_EQ(g.t.row(15, 52, 51 + static_cast<int>(std::string_view(c.result).size())), c.result) << c.typed;
+  }
 }
 
 TEST(Calculator, EachOpeningStartsFromAnEmptyEntry) {

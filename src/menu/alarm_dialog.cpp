@@ -1,5 +1,6 @@
 #include "menu/alarm_dialog.h"
 
+#include <chrono>
 #include <string>
 
 #include "menu/message_dialog.h"
@@ -26,6 +27,31 @@ std::string alarm_time_text(std::string typed) {
   if (typed.size() == 4 && typed[1] == ':') typed.insert(0, "0");
   return typed + ":35";
 }
+
+bool digits_at(std::string_view text, std::initializer_list<std::size_t> positions) {
+  for (std::size_t i : positions)
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+int two_digits(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+
+// Only a time the clock can read rings: "hh:mm:35" with hours 00-23 and minutes 00-59.
+bool alarm_can_ring(std::string_view alarm_time) {
+  return alarm_time.size() == 8 && digits_at(alarm_time, {0, 1, 3, 4}) && alarm_time[2] == ':' &&
+         two_digits(alarm_time, 0) <= 23 && two_digits(alarm_time, 3) <= 59;
+}
+
+// The alarm date is compared with today as text, so only a real date written mm-dd-yyyy can match.
+bool is_real_date(std::string_view date) {
+  if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-')
+    return false;
+  const int year = two_digits(date, 6) * 100 + two_digits(date, 8);
+  const std::chrono::year_month_day ymd{std::chrono::year{year},
+                                        std::chrono::month{static_cast<unsigned>(two_digits(date, 0))},
+                                        std::chrono::day{static_cast<unsigned>(two_digits(date, 3))}};
+  return ymd.ok();
+}
 }  // namespace
 
 Stage set_alarm(ProgramState& state, Platform& platform) {
@@ -37,15 +63,19 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
   console.locate(12, 5);
   const std::string answer = console.input_line("Enter new alarm information?");
   if (answer.empty() || (answer[0] != 'Y' && answer[0] != 'y')) return Stage::redraw_clock_screen;
-  do {
+  // A time or date that could never ring is asked again, like a message too long for the box.
+  for (;;) {
     alarm.alarm_time = ask(console, "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ");
     if (alarm.alarm_time == "D" || alarm.alarm_time == "d") return disable_alarm(state, platform);
+    alarm.alarm_time = alarm_time_text(alarm.alarm_time);
+    if (!alarm_can_ring(alarm.alarm_time)) continue;
     alarm.alarm_date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
     if (alarm.alarm_date.empty()) alarm.alarm_date = state.today;
+    else if (!is_real_date(alarm.alarm_date)) continue;
     alarm.alarm_state = "E";
-    alarm.alarm_time = alarm_time_text(alarm.alarm_time);
     enter_message_in_box(console, alarm.alarm_message);
-  } while (alarm.alarm_message.size() > message_limit);
+    if (alarm.alarm_message.size() <= message_limit) break;
+  }
   if (!write_alarm_record(alarm, platform.files)) return Stage::choose_quotation;
   return Stage::reload_from_alarm;
 }

@@ -44,17 +44,19 @@ Stage set_date_time(ProgramState& state, Platform& platform) {
   console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
   console.clear();
   console.locate(10, 25);
-  std::string date_answer = console.input_text("Enter new date (mm-dd-yyyy): ");
-  if (!date_answer.empty()) {
-    if (upper_case(date_answer) == "TODAY") {
+  std::string new_today = console.input_text("Enter new date (mm-dd-yyyy): ");
+  if (new_today.empty()) {
+    new_today = state.today;
+  } else {
+    if (upper_case(new_today) == "TODAY") {
       state.today = platform.clock.date_text();
       return Stage::reload_all;
     }
-    if (!date_is_proper(date_answer)) return improper_entry(platform);
+    if (!date_is_proper(new_today)) return improper_entry(platform);
     // A two-digit year is read as 19yy.
-    if (date_answer.size() == 8) date_answer = date_answer.substr(0, 6) + "19" + date_answer.substr(6);
-    state.today = date_answer;
+    if (new_today.size() == 8) new_today = new_today.substr(0, 6) + "19" + new_today.substr(6);
   }
+  // The new date is taken only once the time is, so that a refused entry changes nothing.
   console.locate(11, 25);
   const std::string time_answer = console.input_text("Enter new time (hh:mm:ss): ");
   if (!time_answer.empty()) {
@@ -62,5 +64,6 @@ Stage set_date_time(ProgramState& state, Platform& platform) {
     if (outcome == SetTimeOutcome::refused) return improper_entry(platform);
     note_time_changed(platform, outcome);
   }
+  state.today = new_today;
   return Stage::reload_all;
 }

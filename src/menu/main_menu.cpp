@@ -62,6 +62,7 @@ Stage open_main_menu(ProgramState& state, Platform& platform) {
     return Stage::clock_cycle;
   }
   if (state.clock_key == keys::escape) return Stage::exit_screen;
+  note_loop_paused(state, platform.clock);
   return Stage::main_menu;
 }
 

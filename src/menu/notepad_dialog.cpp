@@ -23,6 +23,21 @@ void show_note_entry_screen(ProgramState& state, Console& console) {
                            {19, 21, "Type * on a blank line when finished."}});
 }
 
+// Any text will do as a date but "*", which as a date line would end a block instead of starting one.
+std::string ask_note_date(const ColourScheme& scheme, Console& console) {
+  constexpr std::string_view prompt = "Enter date as MM-DD-YYYY: ";
+  console.locate(4, 22);
+  std::string date = console.input_line(prompt);
+  while (date == "*") {
+    console.colour(1, 1);
+    console.print_at(4, 22 + static_cast<int>(prompt.size()), " ");
+    console.colour(scheme.scheme_fg, scheme.screen_bg);
+    console.locate(4, 22);
+    date = console.input_line(prompt);
+  }
+  return date;
+}
+
 // The lines are gathered apart from today's notes in memory, so an abandoned addition leaves the
 // notepad pane as it was.
 Stage add_notes(ProgramState& state, Platform& platform) {
@@ -30,8 +45,7 @@ Stage add_notes(ProgramState& state, Platform& platform) {
   state.notepad_shown = 1;
   show_note_entry_screen(state, console);
   console.print_line_at(3, 17, "Enter date note should appear, or ENTER for today.");
-  console.locate(4, 22);
-  std::string note_date = console.input_line("Enter date as MM-DD-YYYY: ");
+  std::string note_date = ask_note_date(state.scheme, console);
   if (note_date.empty()) note_date = state.today;
   console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
   std::vector<std::string> lines;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/shutdown.h"
+
 namespace {
 
 using steady = std::chrono::steady_clock;
@@ -65,6 +67,7 @@ Lines control_lines(int fd) {
 bool wait_for_lines(int fd, steady::duration limit) {
   const auto deadline = steady::now() + limit;
   for (;;) {
+    end_if_shutdown_requested();
     const Lines lines = control_lines(fd);
     if (lines != Lines::not_ready) return true;
     if (steady::now() >= deadline) return false;
@@ -83,10 +86,11 @@ bool write_before(int fd, std::string_view data, steady::time_point deadline) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    end_if_shutdown_requested();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
     if (left.count() <= 0) return false;
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    if (::poll(&p, 1, static_cast<int>(std::min(left, shutdown_poll).count())) < 0 && errno != EINTR) return false;
     if (p.revents & (POLLERR | POLLNVAL)) return false;
   }
   return true;

@@ -2,6 +2,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shutdown.h"
+
 // One note of a tune: a frequency (0 for a rest) held for its full length; the synthesiser sounds
 // it for 7/8 of the length and is silent for the rest.
 struct Note {
@@ -28,13 +30,20 @@ class SoundOutput {
   virtual void bell() = 0;
 };
 
+// A shutdown signal that arrives while a sound holds the program ends the program there.
 class Sound {
  public:
   explicit Sound(SoundOutput& output) : output_(output) {}
   void beep() { output_.bell(); }
   // ticks of 1/18.2 second
-  void tone(double frequency_hz, double ticks) { output_.tone(frequency_hz, ticks / 18.2); }
-  void play(std::string_view music) { output_.tune(parse_music(music)); }
+  void tone(double frequency_hz, double ticks) {
+    output_.tone(frequency_hz, ticks / 18.2);
+    end_if_shutdown_requested();
+  }
+  void play(std::string_view music) {
+    output_.tune(parse_music(music));
+    end_if_shutdown_requested();
+  }
 
  private:
   SoundOutput& output_;

@@ -384,11 +384,14 @@ bool QueuedSoundOutput::Channel::background_sounding() {
   return played_samples < background_end;
 }
 
+// A shutdown signal ends the wait early: the caller then ends the program.
 void QueuedSoundOutput::Channel::wait_until_played(std::int64_t position) {
+  using steady = std::chrono::steady_clock;
   std::unique_lock lock(mutex);
   auto ahead = std::chrono::microseconds((position - played_samples) * 1'000'000 / sample_rate_hz);
-  played.wait_until(lock, std::chrono::steady_clock::now() + ahead + hung_sink_grace,
-                    [&] { return played_samples >= position; });
+  const auto deadline = steady::now() + ahead + hung_sink_grace;
+  while (played_samples < position && steady::now() < deadline && shutdown_signal() == 0)
+    played.wait_until(lock, std::min(deadline, steady::now() + shutdown_poll));
 }
 
 std::size_t QueuedSoundOutput::Channel::take_block(std::span<std::int16_t> block) {

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/shutdown.h"
 #include "platform/terminal_colours.h"
 
 #define NCURSES_NOMACROS
@@ -30,7 +31,6 @@ constexpr int shutdown_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Written by the signal handlers, read by the keyboard wait.
 int wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t pending_signal = 0;
 volatile sig_atomic_t pending_resize = 0;
 Terminal* active = nullptr;
 
@@ -39,7 +39,7 @@ extern "C" void on_signal(int signal) {
   if (signal == SIGWINCH) {
     pending_resize = 1;
   } else {
-    pending_signal = signal;
+    note_shutdown_signal(signal);
   }
   const char byte = 0;
   [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
@@ -153,19 +153,35 @@ bool input_gone(short revents) {
   return (revents & POLLIN) && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
+// What curses needs and what the user can do about it.
+std::string unknown_terminal_text() {
+  const char* type = std::getenv("TERM");
+  if (!type || !*type) return "TERM is not set; set it to your terminal's type, for example TERM=xterm-256color";
+  return std::string("unknown terminal type \"") + type +
+         "\": set TERM to your terminal's type, for example TERM=xterm-256color";
+}
+
 }  // namespace
 
 Terminal::Terminal(std::string_view colours) {
   ColourMode mode = ColourMode::none;
+  // Keys read from a file or a pipe would end at once or never come.
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    throw std::runtime_error("standard input and output must be a terminal");
   if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
   install_handlers();
   choose_character_locale();
-  if (!::newterm(nullptr, stdout, stdin)) throw std::runtime_error("cannot open the terminal");
+  if (!::newterm(nullptr, stdout, stdin)) throw std::runtime_error(unknown_terminal_text());
   if (!choose_colour_mode(terminal_colours(), colours, mode)) {
     ::endwin();
     throw std::runtime_error("ALMANAC_COLOURS must be cga or terminal");
   }
   active = this;
+  set_shutdown_action([this](int signal) {
+    if (shutdown_) shutdown_(signal);
+    restore();
+    std::exit(128 + signal);
+  });
   static bool exit_hook = false;
   if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
   ::cbreak();
@@ -185,7 +201,9 @@ Terminal::Terminal(std::string_view colours) {
 
 Terminal::~Terminal() {
   restore();
-  if (active == this) active = nullptr;
+  if (active != this) return;
+  active = nullptr;
+  set_shutdown_action(nullptr);
 }
 
 void Terminal::restore() {
@@ -303,15 +321,9 @@ void Terminal::resume() {
   follow_resize();
 }
 
-// A shutdown signal ends the program here, between keys, never inside other work.
 void Terminal::take_signals() {
   if (pending_resize) follow_resize();
-  const int signal = pending_signal;
-  if (signal == 0) return;
-  pending_signal = 0;
-  if (shutdown_) shutdown_(signal);
-  restore();
-  std::exit(128 + signal);
+  end_if_shutdown_requested();
 }
 
 void Terminal::read_pending_keys() {
@@ -334,7 +346,7 @@ bool Terminal::input_waiting(int timeout_ms) {
   const int ready = ::poll(fds, 2, timeout_ms);
   if (ready <= 0) return false;
   if (fds[1].revents & POLLIN) drain_wake_pipe();
-  if (input_gone(fds[0].revents)) pending_signal = SIGHUP;
+  if (input_gone(fds[0].revents)) note_shutdown_signal(SIGHUP);
   return (fds[0].revents & POLLIN) != 0;
 }
 

@@ -13,14 +13,15 @@
 // The user's terminal through ncursesw: shows the screen grid and reads the keyboard. Only one
 // exists at a time; it owns the terminal from construction until restore() or destruction.
 //
-// Ctrl-C, SIGTERM and SIGHUP end the program: the signal only wakes the keyboard wait, which then
-// calls the shutdown handler with the signal number (the default restores the terminal and exits
-// with 128 + the signal). Nothing else waits for the keyboard, so the program never ends in the
-// middle of writing a file.
+// Ctrl-C, SIGTERM and SIGHUP end the program (platform/shutdown.h): the signal wakes the keyboard
+// wait, which, like the waits for sounds and the serial port, then calls the shutdown handler with
+// the signal number (the default restores the terminal and exits with 128 + the signal). No file
+// is being written at those points. A terminal that hangs up, or input that ends, counts as SIGHUP.
 class Terminal : public Display, public Keyboard {
  public:
-  // Throws std::runtime_error when the terminal cannot be opened or `colours` (ALMANAC_COLOURS: "",
-  // "cga" or "terminal") is not understood.
+  // Throws std::runtime_error, saying why, when standard input or output is no terminal, the
+  // terminal type is unknown or `colours` (ALMANAC_COLOURS: "", "cga" or "terminal") is not
+  // understood.
   explicit Terminal(std::string_view colours = "");
   ~Terminal() override;
   Terminal(const Terminal&) = delete;

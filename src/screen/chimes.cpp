@@ -1,5 +1,8 @@
 #include "screen/chimes.h"
 
+#include <chrono>
+#include <cmath>
+
 #include "state/data_files.h"
 #include "state/tables.h"
 
@@ -22,6 +25,7 @@ constexpr std::string_view alarm_tune = "MFl8o4ce>g<ce>g<ce>g<ce>g";
 
 constexpr std::string_view midnight_notice = "-New Date; re-boot-";
 constexpr std::size_t notice_limit = 41;
+constexpr double seconds_per_day = 86400;
 
 Stage hour_sequence(ProgramState& state, Platform& platform) {
   if (state.chimes_off) return Stage::reload_from_alarm;
@@ -50,6 +54,43 @@ Stage minute_sound_step(ProgramState& state, Platform& platform) {
 
 bool check_alarm(ProgramState& state, std::string_view time_text) {
   if (time_text != state.alarm.alarm_time || state.alarm.alarm_date != state.today) return false;
+  state.alarm_ringing = true;
+  state.screen_message = state.alarm.alarm_message;
+  return true;
+}
+
+namespace {
+double local_seconds(Clock& clock) {
+  using namespace std::chrono;
+  const LocalTime t = clock.now();
+  const auto days = sys_days{year{t.year} / t.month / t.day}.time_since_epoch().count();
+  // Rounded as the time text is, so that both see the same second.
+  return std::floor(static_cast<double>(days) * 86400 + t.hour * 3600 + t.minute * 60 + t.second + t.fraction + 0.5);
+}
+
+// The second of the day an enabled alarm time "hh:mm:35" stands for, or -1 for any other text.
+int alarm_second_of_day(std::string_view alarm_time) {
+  if (alarm_time.size() != 8 || alarm_time[2] != ':' || alarm_time[5] != ':') return -1;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7})
+    if (alarm_time[i] < '0' || alarm_time[i] > '9') return -1;
+  const auto field = [&](std::size_t at) { return (alarm_time[at] - '0') * 10 + (alarm_time[at + 1] - '0'); };
+  return field(0) * 3600 + field(3) * 60 + field(6);
+}
+}  // namespace
+
+// The last second the loop compared with the alarm time is this one or the one before.
+void note_loop_paused(ProgramState& state, Clock& clock) { state.loop_paused_at = local_seconds(clock) - 1; }
+
+bool check_missed_alarm(ProgramState& state, Clock& clock) {
+  const double paused_at = state.loop_paused_at;
+  if (paused_at < 0) return false;
+  state.loop_paused_at = -1;
+  const int due = alarm_second_of_day(state.alarm.alarm_time);
+  if (due < 0 || state.alarm.alarm_date != state.today) return false;
+  // The first time after the pause that the clock read the alarm's time; a clock set back saw none.
+  double moment = std::floor(paused_at / seconds_per_day) * seconds_per_day + due;
+  if (moment <= paused_at) moment += seconds_per_day;
+  if (moment > local_seconds(clock)) return false;
   state.alarm_ringing = true;
   state.screen_message = state.alarm.alarm_message;
   return true;

@@ -36,8 +36,12 @@ std::string date_line(const ProgramState& state) {
   return line + (today.size() >= 4 ? today.substr(today.size() - 4) : today);
 }
 
+// Blanked to the width of the longest line, so that a shorter hour leaves no letter of the last one.
 void print_time_line(Console& console, int hour, std::string_view minute, std::string_view second) {
-  console.print_line_at(3, 5, time_line(hour, minute, second));
+  constexpr std::size_t longest = std::string_view("12:00:00 pm").size();
+  std::string line = time_line(hour, minute, second);
+  line.resize(std::max(line.size(), longest), ' ');
+  console.print_line_at(3, 5, line);
 }
 
 // The cycle's wait ends just after the displayed second that follows the one shown has begun.
@@ -95,7 +99,7 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   // One reading serves the alarm, the time line and the pacing, so all three see the same second.
   const std::string now = platform.clock.time_text();
-  if (check_alarm(state, now)) return Stage::redraw_clock_screen;
+  if (check_alarm(state, now) || check_missed_alarm(state, platform.clock)) return Stage::redraw_clock_screen;
   state.clock_hour = hour_of(now);
   state.cycle_minute = text_part(now, 4, 2);
   state.cycle_second = text_part(now, 7, 2);

@@ -80,6 +80,8 @@ struct ProgramState {
   int clock_hour = 0;
   std::string cycle_minute;
   std::string cycle_second;
+  // When the loop last gave way to the menu, in seconds of the local time line; below 0 while it runs.
+  double loop_paused_at = -1;
 
   // main menu
   int menu_row = 6;

@@ -1,0 +1,26 @@
+#include "platform/shutdown.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+volatile std::sig_atomic_t recorded_signal = 0;
+
+std::function<void(int)>& action() {
+  static std::function<void(int)> a;
+  return a;
+}
+}  // namespace
+
+void note_shutdown_signal(int signal) noexcept { recorded_signal = signal; }
+
+int shutdown_signal() noexcept { return recorded_signal; }
+
+void set_shutdown_action(std::function<void(int)> a) { action() = std::move(a); }
+
+void end_if_shutdown_requested() {
+  const int signal = recorded_signal;
+  if (signal == 0) return;
+  if (action()) action()(signal);
+  std::exit(128 + signal);
+}
