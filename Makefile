@@ -15,9 +15,9 @@ build: setup
 
 # The build's own messages are shown only when it fails, so that the clock starts on a quiet terminal.
 run: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD).log 2>&1 && \
-	  cmake --build $(BUILD) -j $(JOBS) >>$(BUILD).log 2>&1 || { cat $(BUILD).log; exit 1; }
-	@rm -f $(BUILD).log
+	@mkdir -p $(BUILD)
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build $(BUILD) -j $(JOBS); } \
+	  >$(BUILD)/run-build.log 2>&1 || { cat $(BUILD)/run-build.log; exit 1; }
 	@./$(BUILD)/almanac $(ARGS)
 
 test: build

@@ -3,7 +3,8 @@
 # on the terminal's own background and a resize centres it again; a window made smaller than 80 x 25 gets a
 # notice until it is large enough again; and
 # SIGTERM, SIGHUP and Ctrl-C end the program with the terminal given back in its normal modes and the exit
-# status 128 + the signal.
+# status 128 + the signal. Input that is no terminal, or ends, and an unknown terminal type are refused or
+# end the program cleanly.
 source "$(dirname "$0")/lib.sh"
 
 # The terminal modes after the program must be the cooked ones it started from.
@@ -100,3 +101,32 @@ keys C-c
 [ "$(wait_exit 5)" = 130 ] || fail "Ctrl-C in a dialogue: exit status $(wait_exit)"
 expect_restored 130
 pass "Ctrl-C in a dialogue: status 130, terminal restored"
+
+# Standard input or output that is no terminal: one line on stderr and status 1, at once (a read that
+# returned nothing every time used to spin for ever), also in add-event mode.
+workdir pipes
+cd "$(dir_of)"
+for args in "" "ADD"; do
+  rc=0
+  timeout 5 "$ALMANAC" $args </dev/null >out 2>err || rc=$?
+  [ "$rc" = 1 ] || fail "input from /dev/null${args:+ with $args}: status $rc"
+  [ "$(wc -l <err)" = 1 ] && grep -q "standard input and output must be a terminal" err ||
+    fail "input from /dev/null: stderr holds $(cat err)"
+done
+cd - >/dev/null
+tmx new-session -d -x 80 -y 25 -s pipes "cd $(printf %q "$(dir_of)") && $(printf %q "$ALMANAC") >out 2>err; echo \$? >rc"
+eventually 5 "output to a file did not end the program" test -s "$(dir_of)/rc"
+[ "$(cat "$(dir_of)/rc")" = 1 ] && grep -q "must be a terminal" "$(dir_of)/err" || fail "output to a file: $(cat "$(dir_of)/err")"
+[ ! -s "$(dir_of)/out" ] || fail "output to a file wrote to it"
+pass "input or output that is no terminal: one line on stderr, status 1"
+
+# An unknown terminal type is named, with what to do.
+start_almanac unknown TERM=nosuchterm
+wait_for "EXITED 1"
+expect_screen 'almanac: unknown terminal type "nosuchterm": set TERM to'
+pass "TERM=nosuchterm: named, with what to do"
+
+# A terminal that hangs up without a signal ends the program cleanly.
+workdir hangup
+[ "$(python3 "$E2E_HERE/hangup.py" "$ALMANAC" "$(dir_of)")" = 129 ] || fail "a hung-up terminal did not end the program"
+pass "input that ends: the program ends with status 129"
