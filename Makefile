@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: setup build run test test-sanitize fuzz-smoke bench fuzz clean history install uninstall package
+.PHONY: setup build run test test-sanitize fuzz-smoke bench fuzz clean history install uninstall package format lint
 
 setup:
 	@./scripts/setup.sh
@@ -65,3 +65,15 @@ package: setup
 history: build
 	@test -n "$(DIR)" || { echo "usage: make history DIR=directory [FORCE=1]" >&2; exit 2; }
 	@./$(BUILD)/almanac-history $(if $(FORCE),--force) "$(DIR)"
+
+# The C++ sources in the project's style (.clang-format).
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+format:
+	@./scripts/install-packages.sh clang-format
+	@clang-format -i $(SOURCES)
+
+# clang-tidy's checks of .clang-tidy over the program's sources; fails on any warning. About a minute,
+# so it stays out of `make test`.
+lint: build
+	@./scripts/install-packages.sh clang-tidy
+	@git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' 2>/dev/null
