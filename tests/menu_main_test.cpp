@@ -76,9 +76,10 @@ TEST(MainMenu, EveryDigitRunsItsItem) {
   for (int digit = 1; digit <= 9; ++digit) {
     TestPlatform t;
     ProgramState state = menu_state();
+    MenuMarker marked;
     t.keys.type(std::to_string(digit));
-    EXPECT_EQ(run_stage(Stage::main_menu, state, t.platform), expected[digit - 1]) << digit;
-    EXPECT_EQ(state.menu_choice, digit);
+    EXPECT_EQ(main_menu(state, t.platform, marked), expected[digit - 1]) << digit;
+    EXPECT_EQ(marked.menu_choice, digit);
   }
 }
 
@@ -141,9 +142,10 @@ TEST(MainMenu, ArrowsRedrawTheItemsAndMoveTheMarker) {
   t.keys.press(keys::down);
   t.keys.press(keys::up);
   t.keys.press(keys::enter);
-  EXPECT_EQ(run_stage(Stage::main_menu, state, t.platform), Stage::set_date_time);
+  MenuMarker marked;
+  EXPECT_EQ(main_menu(state, t.platform, marked), Stage::set_date_time);
   EXPECT_EQ(marker_row(t), 8);
-  EXPECT_EQ(state.menu_row, 8);
+  EXPECT_EQ(marked.menu_row, 8);
   EXPECT_EQ(t.row(9, 26, 41), " 4  Set Alarm  " + std::string(1, alarm_sign));
   EXPECT_EQ(t.row(6, 26, 27), " 1");
 }
@@ -245,9 +247,9 @@ TEST(TogglePane, TwiceBringsThePaneBack) {
   TestPlatform t;
   ProgramState state = menu_state();
   EXPECT_EQ(run_stage(Stage::toggle_pane, state, t.platform), Stage::redraw_clock_screen);
-  EXPECT_EQ(state.notepad_shown, 1);
+  EXPECT_EQ(state.notepad_shown, LeftPane::notepad);
   EXPECT_EQ(run_stage(Stage::toggle_pane, state, t.platform), Stage::redraw_clock_screen);
-  EXPECT_EQ(state.notepad_shown, 0);
+  EXPECT_EQ(state.notepad_shown, LeftPane::calendar);
 }
 
 TEST(MainMenu, FrameIsTheMenuBoxWithItsShadow) {

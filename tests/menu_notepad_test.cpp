@@ -63,7 +63,7 @@ TEST_P(AddNotes, AppendOneBlockAndReloadAll) {
   EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_all);
   EXPECT_EQ(t.dir.read("notepad.dat"), std::string(earlier_block) + c.appended);
   EXPECT_TRUE(t.keys.empty());
-  EXPECT_EQ(state.notepad_shown, 1);
+  EXPECT_EQ(state.notepad_shown, LeftPane::notepad);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,11 +96,11 @@ TEST(NotepadMaintenance, EmptyFirstLineAbandonsAndLeavesTodaysNotes) {
   TestPlatform t;
   t.dir.write("notepad.dat", earlier_block);
   ProgramState state = notepad_state();
-  state.notepad_shown = 0;
+  state.notepad_shown = LeftPane::calendar;
   t.keys.type("1\r\r\r");
   EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
   EXPECT_EQ(t.dir.read("notepad.dat"), earlier_block);
-  EXPECT_EQ(state.notepad_shown, 1);
+  EXPECT_EQ(state.notepad_shown, LeftPane::notepad);
   EXPECT_EQ(state.notepad_lines, (std::vector<std::string>{"Today one", "*"}));
   EXPECT_EQ(state.notepad_count, 1);
 }
@@ -139,7 +139,7 @@ TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {
   t.dir.write("notepad.dat", before);
   ProgramState state = notepad_state();
   state.today = "12-25-1995";
-  state.notepad_shown = 1;
+  state.notepad_shown = LeftPane::notepad;
   t.keys.type("2\r");
   EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
   EXPECT_EQ(t.dir.read("notepad.dat"),
@@ -147,7 +147,7 @@ TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {
             "Deleted 03-01-2024\r\nTree\r\n*\r\n*\r\n12-25-19951\r\n");
   EXPECT_EQ(state.notepad_count, 0);
   EXPECT_EQ(state.notepad_lines, std::vector<std::string>{""});
-  EXPECT_EQ(state.notepad_shown, 0);
+  EXPECT_EQ(state.notepad_shown, LeftPane::calendar);
 }
 
 TEST(NotepadMaintenance, DeleteTodayInALongFileLosesNothing) {
@@ -178,12 +178,12 @@ TEST(NotepadMaintenance, DeleteTodayWithAnEmptyFileKeepsItEmpty) {
 TEST(NotepadMaintenance, DeleteTodayWithoutAFileIsTheFailureFallback) {
   TestPlatform t;
   ProgramState state = notepad_state();
-  state.notepad_shown = 1;
+  state.notepad_shown = LeftPane::notepad;
   t.keys.type("2\r");
   EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::choose_quotation);
   EXPECT_FALSE(t.dir.exists("notepad.dat"));
   EXPECT_EQ(state.notepad_lines, (std::vector<std::string>{"Today one", "*"}));
-  EXPECT_EQ(state.notepad_shown, 1);
+  EXPECT_EQ(state.notepad_shown, LeftPane::notepad);
 }
 
 TEST(NotepadMaintenance, DeleteWholeFileOnlyOnYAlone) {

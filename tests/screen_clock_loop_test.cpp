@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "screen/clock_loop.h"
 #include "app/dispatcher.h"
@@ -93,7 +94,7 @@ TEST(ClockScreen, TimeAndDateBoxesAndHints) {
 TEST(ClockScreen, NotepadLinesAreDrawnWithTheFrameAndOpenFilesClosed) {
   TestPlatform t;
   ProgramState state = clock_state();
-  state.notepad_shown = 1;
+  state.notepad_shown = LeftPane::notepad;
   state.notepad_lines = {"Dentist", "*"};
   state.notepad_count = 1;
   ASSERT_TRUE(t.serial.open("COM1:"));
@@ -101,6 +102,28 @@ TEST(ClockScreen, NotepadLinesAreDrawnWithTheFrameAndOpenFilesClosed) {
   EXPECT_EQ(t.find("Dentist"), std::make_pair(9, 5));
   EXPECT_EQ(t.find("Notepad"), std::make_pair(7, 17));
   EXPECT_FALSE(t.serial.is_open());
+}
+
+// The redraw settles what the drawing leaves alone: the label's default and the notes beyond the pane.
+TEST(ClockScreen, RedrawTitlesTheRightBoxAndCutsTheNotepadToThePane) {
+  const std::vector<std::string> nine{"1", "2", "3", "4", "5", "6", "7", "8", "9", "*"};
+  for (const LeftPane pane : {LeftPane::notepad, LeftPane::calendar}) {
+    TestPlatform t;
+    ProgramState state = clock_state();
+    state.notepad_shown = pane;
+    state.notepad_lines = nine;
+    state.notepad_count = 9;
+    redraw_clock_screen(state, t.platform);
+    EXPECT_EQ(state.pane_label, "Almanac");
+    EXPECT_EQ(t.row(7, 53, 61), " Almanac ");
+    EXPECT_EQ(state.notepad_count, pane == LeftPane::notepad ? 6 : 9);
+  }
+  TestPlatform t;
+  ProgramState labelled = clock_state();
+  labelled.pane_label = "Lunch at noon";
+  labelled.pane_label_length = 13;
+  redraw_clock_screen(labelled, t.platform);
+  EXPECT_EQ(labelled.pane_label, "Lunch at noon");
 }
 
 TEST(ClockCycle, TimeLineAndDateLine) {

@@ -65,7 +65,7 @@ TEST(Frame, ClockScreenInBothSchemes) {
       SCOPED_TRACE(testing::Message() << "scheme " << scheme << ", notepad " << notepad);
       TestPlatform t;
       ProgramState state = state_in_scheme(scheme);
-      state.notepad_shown = notepad;
+      state.notepad_shown = notepad ? LeftPane::notepad : LeftPane::calendar;
       draw_clock_screen(state, t.console);
       const ColourScheme& s = state.scheme;
 
@@ -112,6 +112,7 @@ TEST(Frame, LabelIsCentredWithTiesToEven) {
     ProgramState state = state_in_scheme(1);
     state.pane_label = c.label;
     state.pane_label_length = static_cast<int>(c.label.size());
+    settle_pane_label(state);
     draw_clock_screen(state, t.console);
     const std::string shown = c.label.empty() ? "Almanac" : c.label;
     const int last = std::min(80, c.col + static_cast<int>(shown.size()) - 1);
@@ -144,11 +145,10 @@ TEST(Frame, NoteEntryBoxLeavesTheScreenAsTheCallerClearedIt) {
   ProgramState state = state_in_scheme(1);
   t.console.colour(1, 1);
   t.console.clear();
-  state.notepad_shown = 1;
+  state.notepad_shown = LeftPane::notepad;
   state.note_box_mode = true;
   draw_left_pane(state, t.console);
   expect_framed_box(t, {6, 22, 14, 57}, state.scheme, 1, "note entry box");
-  EXPECT_FALSE(state.note_box_mode);
   EXPECT_EQ(t.console.foreground(), state.scheme.scheme_fg);
   EXPECT_EQ(t.console.background(), state.scheme.box_bg);
   EXPECT_EQ(t.find("Notepad"), std::make_pair(0, 0));

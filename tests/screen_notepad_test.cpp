@@ -11,13 +11,12 @@ TEST(NotepadLines, ShowsAtMostSevenAndSkipsTheEndMarker) {
     std::vector<std::string> lines;
     int count;
     std::vector<std::string> rows;  // rows 9 to 15 from column 5, 40 columns
-    int count_after;
   } cases[] = {
       {"three lines", {"Dentist 3pm", "Call Ann", "Buy milk", "*"}, 3,
-       {"Dentist 3pm", "Call Ann", "Buy milk", "", "", "", ""}, 3},
-      {"nine lines", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*"}, 9, {"1", "2", "3", "4", "5", "6", "7"}, 6},
-      {"no block today", {""}, 0, {"", "", "", "", "", "", ""}, 0},
-      {"a long line runs over the frame", {long_line, "*"}, 1, {long_line, "", "", "", "", "", ""}, 1},
+       {"Dentist 3pm", "Call Ann", "Buy milk", "", "", "", ""}},
+      {"nine lines", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*"}, 9, {"1", "2", "3", "4", "5", "6", "7"}},
+      {"no block today", {""}, 0, {"", "", "", "", "", "", ""}},
+      {"a long line runs over the frame", {long_line, "*"}, 1, {long_line, "", "", "", "", "", ""}},
   };
   for (const auto& c : cases) {
     TestPlatform t;
@@ -35,6 +34,6 @@ TEST(NotepadLines, ShowsAtMostSevenAndSkipsTheEndMarker) {
       }
     }
     EXPECT_EQ(t.row(16, 1, 80), std::string(80, ' ')) << c.what;
-    EXPECT_EQ(state.notepad_count, c.count_after) << c.what;
+    EXPECT_EQ(state.notepad_count, c.count) << c.what << ": drawing changes nothing";
   }
 }

@@ -59,7 +59,7 @@ TEST(StartUp, NoFilesAtAll) {
   EXPECT_EQ(start(state, t), Stage::redraw_clock_screen);
   EXPECT_EQ(state.today, "03-01-2024");
   EXPECT_EQ(state.notepad_count, 0);
-  EXPECT_EQ(state.notepad_shown, 0);
+  EXPECT_EQ(state.notepad_shown, LeftPane::calendar);
   EXPECT_EQ(state.alarm.alarm_date, "");
   EXPECT_EQ(state.alarm.alarm_time, "");
   EXPECT_EQ(state.alarm.alarm_state, "");
@@ -80,7 +80,7 @@ TEST(StartUp, NotepadBlocksForToday) {
               "03-01-2024\n\nThird\n*\n03-01-2024\r\nUnended");
   ProgramState state;
   start(state, t);
-  EXPECT_EQ(state.notepad_shown, 1);
+  EXPECT_EQ(state.notepad_shown, LeftPane::notepad);
   EXPECT_EQ(state.notepad_count, 5);
   const std::vector<std::string> expected{"Buy milk", "Call Ann", "", "Third", "Unended", ""};
   ASSERT_GE(state.notepad_lines.size(), 5u);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "screen/frame.h"
 #include "support/test_platform.h"
 #include "utilities/calculator.h"
 
@@ -10,12 +11,13 @@ namespace {
 struct CalculatorRig {
   TestPlatform t;
   ProgramState state;
+  CalculatorTotal total;
 
   // The stage the calculator ends in, or nothing while it still waits for a key.
   std::optional<Stage> run(std::string_view typed) {
     t.keys.type(typed);
     try {
-      return run_calculator(state, t.platform);
+      return run_calculator(state, t.platform, total);
     } catch (const ScriptEnded&) {
       return std::nullopt;
     }
@@ -40,7 +42,7 @@ TEST(Calculator, AddsAndShowsTheCalculationLine) {
   EXPECT_EQ(f.line(), box_row({{16, "12"}, {25, "+"}, {35, " 3"}, {48, "="}, {52, " 15"}}));
   EXPECT_EQ(f.t.row(19, 12, 70), key_hint);
   EXPECT_EQ(f.t.row(10, 20, 58), "Next Entry (then press ENTER):     ? 3 ");
-  EXPECT_FLOAT_EQ(f.state.running_total, 15);
+  EXPECT_FLOAT_EQ(f.total.running_total, 15);
   const struct {
     int row, col, fg, bg;
   } cells[] = {
@@ -70,7 +72,7 @@ TEST(Calculator, FirstEntryCountsOnlyItsLeadingNumber) {
     EXPECT_EQ(f.run(c.typed), std::nullopt) << c.typed;
     EXPECT_EQ(f.t.row(15, 16, 15 + static_cast<int>(std::string(c.shown).size() + 1)), std::string(c.shown) + " ")
         << c.typed;
-    EXPECT_FLOAT_EQ(f.state.running_total, c.total) << c.typed;
+    EXPECT_FLOAT_EQ(f.total.running_total, c.total) << c.typed;
   }
 }
 
@@ -78,7 +80,7 @@ TEST(Calculator, ChainedFunctionCarriesTheTotal) {
   CalculatorRig f;
   EXPECT_EQ(f.run("12+3\r-20\r"), std::nullopt);
   EXPECT_EQ(f.line(), box_row({{15, " 15"}, {23, "-"}, {35, " 20"}, {48, "="}, {52, "-5"}}));
-  EXPECT_FLOAT_EQ(f.state.running_total, -5);
+  EXPECT_FLOAT_EQ(f.total.running_total, -5);
   EXPECT_EQ(f.t.row(19, 12, 70), key_hint);
 
   CalculatorRig g;
@@ -90,8 +92,8 @@ TEST(Calculator, ClearKeyStartsAgainFromNothing) {
   for (const char* clear : {"C", "c"}) {
     CalculatorRig f;
     EXPECT_EQ(f.run(std::string("12+3\r") + clear), std::nullopt) << clear;
-    EXPECT_FLOAT_EQ(f.state.running_total, 0);
-    EXPECT_EQ(f.state.first_entry_text, "");
+    EXPECT_FLOAT_EQ(f.total.running_total, 0);
+    EXPECT_EQ(f.total.first_entry_text, "");
     EXPECT_EQ(f.line(), std::string(53, ' ')) << "a fresh box";
     EXPECT_EQ(f.t.find(key_hint), std::make_pair(0, 0));
     EXPECT_EQ(f.t.row(10, 20, 55), "First Entry and function (+,-,*,/): ");
@@ -118,13 +120,13 @@ TEST(Calculator, FailuresFallBackToANewQuotation) {
   }
   CalculatorRig near_limit;
   EXPECT_EQ(near_limit.run("1E38*3\r"), std::nullopt);
-  EXPECT_FLOAT_EQ(near_limit.state.running_total, 3e38f);
+  EXPECT_FLOAT_EQ(near_limit.total.running_total, 3e38f);
 }
 
 TEST(Calculator, ResultIsSinglePrecision) {
   CalculatorRig f;
   EXPECT_EQ(f.run("1/3\r"), std::nullopt);
-  EXPECT_EQ(f.state.running_total, 1.0f / 3.0f);
+  EXPECT_EQ(f.total.running_total, 1.0f / 3.0f);
   EXPECT_EQ(f.t.row(15, 52, 61), " .3333333 ");
   const struct {
     const char* typed;
@@ -139,8 +141,8 @@ TEST(Calculator, ResultIsSinglePrecision) {
 
 TEST(Calculator, EachOpeningStartsFromAnEmptyEntry) {
   CalculatorRig f;
-  f.state.running_total = 42;
-  f.state.first_entry_text = "9";
+  f.total.running_total = 42;
+  f.total.first_entry_text = "9";
   EXPECT_EQ(f.run("+5\r"), std::nullopt);
   EXPECT_EQ(f.t.row(15, 52, 54), " 5 ");
 
@@ -154,7 +156,7 @@ TEST(Calculator, BoxClearsTheScreenAndLeavesBoxColours) {
   TestPlatform t;
   t.console.colour(7, 0);
   t.console.print_line("left over");
-  draw_calculator_box(t.console);
+  draw_dialogue_box(entry_box, t.console);
   EXPECT_EQ(t.find("left over"), std::make_pair(0, 0));
   EXPECT_EQ(t.cell(1, 1).bg, 1);
   EXPECT_EQ(t.console.foreground(), 14);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menu/message_dialog.h"
+#include "state/colour_roles.h"
 #include "state/data_files.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool is_real_date(std::string_view date) {
 Stage set_alarm(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   AlarmRecord& alarm = state.alarm;
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.clear();
   show_stored_alarm(alarm, console);
   console.locate(12, 5);
@@ -76,6 +77,6 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
     enter_message_in_box(console, alarm.alarm_message);
     if (alarm.alarm_message.size() <= message_limit) break;
   }
-  if (!write_alarm_record(alarm, platform.files)) return Stage::choose_quotation;
+  if (!write_alarm_record(alarm, platform.files)) return failure_fallback;
   return Stage::reload_from_alarm;
 }

@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "screen/chimes.h"
 #include "screen/frame.h"
 
 namespace {
@@ -24,7 +23,6 @@ constexpr std::array<MenuItem, 9> menu_items{{
     {" 9  Utilities", Stage::utilities_menu},
 }};
 
-constexpr int first_item_row = 6;
 constexpr int item_column = 26;
 constexpr int alarm_item_row = 9;
 constexpr char marker = static_cast<char>(175);
@@ -34,7 +32,7 @@ constexpr std::string_view menu_notice = "Desk clock, calendar and almanac for t
 constexpr std::string_view exit_notice_1 = "Notes, alarm and events stay in this directory.";
 constexpr std::string_view exit_notice_2 = "Start it with ADD to put a new event in the almanac file.";
 
-void draw_menu_items(const ProgramState& state, Console& console) {
+void draw_menu_items(const ProgramState& state, const MenuMarker& marker_at, Console& console) {
   const ColourScheme& scheme = state.scheme;
   for (int i = 0; i < static_cast<int>(menu_items.size()); ++i) {
     console.print_line_at(first_item_row + i, item_column, menu_items[i].text);
@@ -42,53 +40,46 @@ void draw_menu_items(const ProgramState& state, Console& console) {
   if (state.alarm.alarm_state == "E") {
     console.print_at(alarm_item_row, 40, std::string{' ', alarm_sign});
   }
-  console.print_at(state.menu_row, item_column, std::string(1, marker));
+  console.print_at(marker_at.menu_row, item_column, std::string(1, marker));
   console.colour(scheme.scheme_fg, scheme.screen_bg);
   print_lines_at(console, {{20, 14, "Press a number, or use up/down arrow and press ENTER."}, {23, 20, menu_notice}});
   console.colour(scheme.scheme_fg, scheme.box_bg);
 }
 
 // Arrows move the marker and wrap round both ends; the row follows the item.
-void move_marker(ProgramState& state, int step) {
+void move_marker(MenuMarker& marker_at, int step) {
   const int count = static_cast<int>(menu_items.size());
-  state.menu_choice = (state.menu_choice - 1 + step + count) % count + 1;
-  state.menu_row = state.menu_choice + first_item_row - 1;
+  marker_at.menu_choice = (marker_at.menu_choice - 1 + step + count) % count + 1;
+  marker_at.menu_row = marker_at.menu_choice + first_item_row - 1;
 }
 }  // namespace
 
-Stage open_main_menu(ProgramState& state, Platform& platform) {
-  if (state.clock_key.empty()) {
-    sound_tick(state, platform);
-    return Stage::clock_cycle;
-  }
-  if (state.clock_key == keys::escape) return Stage::exit_screen;
-  note_loop_paused(state, platform.clock);
-  return Stage::main_menu;
+Stage main_menu(ProgramState& state, Platform& platform) {
+  MenuMarker marker_at;
+  return main_menu(state, platform, marker_at);
 }
 
-Stage main_menu(ProgramState& state, Platform& platform) {
+Stage main_menu(ProgramState& state, Platform& platform, MenuMarker& marker_at) {
   Console& console = platform.console;
   const ColourScheme& scheme = state.scheme;
   console.colour(scheme.screen_bg, scheme.screen_bg);
   console.clear();
-  state.menu_row = first_item_row;
-  state.menu_choice = 1;
+  marker_at = {};
   state.menu_mode = true;
   draw_right_box(state, console);
   console.colour(scheme.scheme_fg, scheme.box_bg);
   for (;;) {
-    draw_menu_items(state, console);
+    draw_menu_items(state, marker_at, console);
     const std::string key = console.wait_for_key();
     state.menu_mode = false;
-    if (key == keys::enter) return menu_items[state.menu_choice - 1].stage;
+    if (key == keys::enter) return menu_items[marker_at.menu_choice - 1].stage;
     if (key == keys::up || key == keys::down) {
-      move_marker(state, key == keys::up ? -1 : 1);
+      move_marker(marker_at, key == keys::up ? -1 : 1);
       continue;
     }
-    state.previous_choice = state.menu_choice;
     const int digit = whole(text_value(key));
     if (digit >= 1 && digit <= static_cast<int>(menu_items.size())) {
-      state.menu_choice = digit;
+      marker_at.menu_choice = digit;
       return menu_items[digit - 1].stage;
     }
     // Any other key leaves the marked item as it was.
@@ -97,19 +88,19 @@ Stage main_menu(ProgramState& state, Platform& platform) {
 
 Stage exit_screen(ProgramState&, Platform& platform) {
   Console& console = platform.console;
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.clear();
   print_lines_at(console, {{10, 21, "Thank you for using the Corvane Almanac."},
                            {22, 18, exit_notice_1},
                            {23, 11, exit_notice_2}});
   platform.clock.sleep_or_key(1);
-  console.colour(15, 0, 0);
+  use_colours(console, plain_colours);
   return Stage::exit;
 }
 
 Stage command_shell(ProgramState&, Platform& platform) {
   Console& console = platform.console;
-  console.colour(15, 0);
+  use_colours(console, plain_colours);
   console.clear();
   print_lines_at(console, {{2, 2, "Corvane Almanac DOS Shell."}, {3, 2, "Type EXIT to return to Almanac."}});
   console.present();
@@ -119,6 +110,6 @@ Stage command_shell(ProgramState&, Platform& platform) {
 }
 
 Stage toggle_pane(ProgramState& state, Platform&) {
-  state.notepad_shown = state.notepad_shown == 1 ? 0 : 1;
+  state.notepad_shown = state.notepad_shown == LeftPane::notepad ? LeftPane::calendar : LeftPane::notepad;
   return Stage::redraw_clock_screen;
 }

@@ -6,17 +6,17 @@
 
 namespace {
 constexpr std::size_t message_limit = 60;
-
+constexpr ShadowedBox message_box{10, 10, static_cast<int>(message_limit), 3, message_box_colours};
 }  // namespace
 
 void enter_message_in_box(Console& console, std::string& target) {
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.clear();
   console.print_line_at(9, 10, "Type Message in box:");
-  draw_shadowed_box(console, 10, 10, static_cast<int>(message_limit), 3, 0, 12);
+  draw_shadowed_box(message_box, console);
   console.locate(11, 10);
   target = console.input_line("");
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
 }
 
 Stage screen_message_command(ProgramState& state, Platform& platform) {

@@ -42,7 +42,7 @@ std::string ask_note_date(const ColourScheme& scheme, Console& console) {
 // notepad pane as it was.
 Stage add_notes(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  state.notepad_shown = 1;
+  state.notepad_shown = LeftPane::notepad;
   show_note_entry_screen(state, console);
   console.print_line_at(3, 17, "Enter date note should appear, or ENTER for today.");
   std::string note_date = ask_note_date(state.scheme, console);
@@ -57,16 +57,16 @@ Stage add_notes(ProgramState& state, Platform& platform) {
     if (line == "*") break;
     lines.push_back(std::move(line));
   }
-  if (!append_notepad_block(platform.files, note_date, lines)) return Stage::choose_quotation;
+  if (!append_notepad_block(platform.files, note_date, lines)) return failure_fallback;
   return Stage::reload_all;
 }
 
 Stage delete_today_notes(ProgramState& state, Platform& platform) {
   if (!mark_today_notes_deleted(state.today, platform.clock.date_text(), platform.files))
-    return Stage::choose_quotation;
+    return failure_fallback;
   state.notepad_count = 0;
   state.notepad_lines.assign(1, std::string());
-  state.notepad_shown = 0;
+  state.notepad_shown = LeftPane::calendar;
   return Stage::reload_from_alarm;
 }
 
@@ -76,7 +76,7 @@ Stage delete_notepad(Platform& platform) {
   console.print_at(11, 26, "ARE YOU SURE? (Y/N)");
   console.locate(11, 46);
   const std::string answer = console.input_line("");
-  if ((answer == "Y" || answer == "y") && !delete_notepad_file(platform.shell)) return Stage::choose_quotation;
+  if ((answer == "Y" || answer == "y") && !delete_notepad_file(platform.shell)) return failure_fallback;
   return Stage::main_menu;
 }
 }  // namespace

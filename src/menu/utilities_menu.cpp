@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "state/colour_roles.h"
+
 namespace {
 struct Utility {
   std::string_view text;
@@ -18,7 +20,7 @@ constexpr std::array<Utility, 3> utilities{{
 
 Stage utilities_menu(ProgramState&, Platform& platform) {
   Console& console = platform.console;
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.clear();
   console.print_line_at(10, 20, "Select one...");
   for (int i = 0; i < static_cast<int>(utilities.size()); ++i) {

@@ -81,9 +81,13 @@ Stage redraw_clock_screen(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   const ColourScheme& s = state.scheme;
   advance_colour_scheme(state);
+  settle_pane_label(state);
   draw_clock_screen(state, console);
   platform.serial.close();
-  if (state.notepad_shown == 1) draw_notepad_lines(state, console);
+  if (state.notepad_shown == LeftPane::notepad) {
+    limit_notes_to_pane(state);
+    draw_notepad_lines(state, console);
+  }
   draw_message_or_quotation(state, console);
   if (state.alarm_ringing) return Stage::ring_alarm;
   draw_box(BoxName::time, s, console);
@@ -131,4 +135,14 @@ Stage minute_path(ProgramState& state, Platform& platform) {
   }
   console.present();  // the new minute stands while the hour's tunes hold the program
   return minute_sound_step(state, platform);
+}
+
+Stage open_main_menu(ProgramState& state, Platform& platform) {
+  if (state.clock_key.empty()) {
+    sound_tick(state, platform);
+    return Stage::clock_cycle;
+  }
+  if (state.clock_key == keys::escape) return Stage::exit_screen;
+  note_loop_paused(state, platform.clock);
+  return Stage::main_menu;
 }

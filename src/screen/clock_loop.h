@@ -8,3 +8,5 @@
 Stage redraw_clock_screen(ProgramState& state, Platform& platform);
 Stage clock_cycle(ProgramState& state, Platform& platform);
 Stage minute_path(ProgramState& state, Platform& platform);
+// Takes clock_key: no key ticks and runs the next cycle, ESC the exit screen, others the menu.
+Stage open_main_menu(ProgramState& state, Platform& platform);

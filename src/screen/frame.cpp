@@ -41,12 +41,18 @@ void fill(const Layer& layer, Console& console) {
 
 constexpr std::string_view title_line = "   Corvane Almanac   ";
 constexpr std::string_view default_label = "Almanac";
+
+std::string_view pane_title(const ProgramState& state) {
+  return state.pane_label_length == 0 ? default_label : std::string_view(state.pane_label);
+}
 }  // namespace
+
+void settle_pane_label(ProgramState& state) { state.pane_label = pane_title(state); }
 
 void draw_box(BoxName name, const ColourScheme& scheme, Console& console) {
   for (const BoxGeometry& box : boxes) {
     if (box.name != name) continue;
-    console.colour(0, 0);
+    use_colours(console, shadow_colours);
     fill(box.shadow, console);
     console.colour(scheme.frame_colour, scheme.frame_colour);
     fill(box.frame, console);
@@ -56,11 +62,17 @@ void draw_box(BoxName name, const ColourScheme& scheme, Console& console) {
   }
 }
 
-void draw_shadowed_box(Console& console, int top_row, int left_col, int width, int height, int fg, int bg) {
-  console.colour(0, 0);
-  fill({top_row + 1, top_row + height, left_col + 2, width}, console);
-  console.colour(fg, bg);
-  fill({top_row, top_row + height - 1, left_col, width}, console);
+void draw_shadowed_box(const ShadowedBox& box, Console& console) {
+  use_colours(console, shadow_colours);
+  fill({box.top_row + 1, box.top_row + box.height, box.left_col + 2, box.width}, console);
+  use_colours(console, box.colours);
+  fill({box.top_row, box.top_row + box.height - 1, box.left_col, box.width}, console);
+}
+
+void draw_dialogue_box(const ShadowedBox& box, Console& console) {
+  use_colours(console, dialogue_colours);
+  console.clear();
+  draw_shadowed_box(box, console);
 }
 
 void advance_colour_scheme(ProgramState& state) {
@@ -69,7 +81,7 @@ void advance_colour_scheme(ProgramState& state) {
   state.scheme = schemes[state.scheme_number - 1];
 }
 
-void draw_clock_screen(ProgramState& state, Console& console) {
+void draw_clock_screen(const ProgramState& state, Console& console) {
   const ColourScheme& s = state.scheme;
   console.colour(s.scheme_fg, s.screen_bg, s.screen_bg);
   console.clear();
@@ -78,7 +90,7 @@ void draw_clock_screen(ProgramState& state, Console& console) {
   draw_right_box(state, console);
 }
 
-void draw_right_box(ProgramState& state, Console& console) {
+void draw_right_box(const ProgramState& state, Console& console) {
   const ColourScheme& s = state.scheme;
   if (state.menu_mode) {
     console.colour(s.scheme_fg, s.screen_bg);
@@ -88,25 +100,22 @@ void draw_right_box(ProgramState& state, Console& console) {
   }
   draw_box(BoxName::right, s, console);
   console.colour(s.scheme_fg, s.box_bg);
-  if (state.pane_label_length == 0) state.pane_label = default_label;
-  const int col = whole(58 - static_cast<double>(state.pane_label.size()) / 2);
-  console.print_at(7, col < 1 ? 1 : col, state.pane_label);
+  const std::string_view title = pane_title(state);
+  const int col = whole(58 - static_cast<double>(title.size()) / 2);
+  console.print_at(7, col < 1 ? 1 : col, title);
   draw_left_pane(state, console);
 }
 
-void draw_left_pane(ProgramState& state, Console& console) {
+void draw_left_pane(const ProgramState& state, Console& console) {
   const ColourScheme& s = state.scheme;
-  if (state.notepad_shown == 0) {
+  if (state.notepad_shown == LeftPane::calendar) {
     draw_month_calendar(state, console);
     draw_almanac_panel(state, console);
     return;
   }
   draw_box(state.note_box_mode ? BoxName::note_entry : BoxName::notepad, s, console);
   console.colour(s.scheme_fg, s.box_bg);
-  if (state.note_box_mode) {
-    state.note_box_mode = false;
-    return;
-  }
+  if (state.note_box_mode) return;
   console.print_line_at(7, 17, "Notepad");
   console.print_line_at(8, 4, std::string(32, '\xCD'));
   draw_almanac_panel(state, console);

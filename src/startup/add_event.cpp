@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "state/colour_roles.h"
 #include "state/data_files.h"
 
 Stage run_add_event_mode(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.clear();
   print_lines_at(console, {{10, 10, "Add date and event in this format:"}, {12, 10, "MM-DD(Birthday or event)"}});
   console.locate(13, 10);

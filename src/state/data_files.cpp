@@ -9,7 +9,7 @@ void load_notepad(ProgramState& state, FileSystem& files) {
     if (!in_block) {
       if (line == state.today) {
         in_block = true;
-        state.notepad_shown = 1;
+        state.notepad_shown = LeftPane::notepad;
       }
       return true;
     }

@@ -36,6 +36,6 @@ Stage disable_alarm(ProgramState& state, Platform& platform) {
   alarm.alarm_state = "D";
   alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
   alarm.alarm_date = state.today;
-  if (!write_alarm_record(alarm, platform.files)) return Stage::choose_quotation;
+  if (!write_alarm_record(alarm, platform.files)) return failure_fallback;
   return Stage::reload_from_alarm;
 }

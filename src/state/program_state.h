@@ -39,6 +39,9 @@ struct AlmanacFacts {
   std::vector<HistoryEntry> history;  // at most history_limit, in file order
 };
 
+// What the left pane of the clock screen shows.
+enum class LeftPane { calendar, notepad };
+
 struct ColourScheme {
   int scheme_fg = 15;
   int screen_bg = 1;
@@ -57,7 +60,7 @@ struct ProgramState {
   // line is kept, however many; the pane shows at most seven.
   std::vector<std::string> notepad_lines{""};
   int notepad_count = 0;
-  int notepad_shown = 0;  // 1 notepad, 0 calendar
+  LeftPane notepad_shown = LeftPane::calendar;
 
   std::string screen_message;
   int quote_index = 1;  // odd, 1 to 361
@@ -82,15 +85,6 @@ struct ProgramState {
   std::string cycle_second;
   // When the loop last gave way to the menu, in seconds of the local time line; below 0 while it runs.
   double loop_paused_at = -1;
-
-  // main menu
-  int menu_row = 6;
-  int menu_choice = 1;
-  int previous_choice = 1;
-
-  // calculator
-  float running_total = 0;
-  std::string first_entry_text;
 
   int exit_status = 0;  // of the program, when it ends
 };

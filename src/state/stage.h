@@ -27,3 +27,7 @@ enum class Stage {
   add_event_mode,
   exit,
 };
+
+// Where a command goes on after a failure it does not handle: a file it cannot open or write, a
+// division by zero, a port it cannot open.
+inline constexpr Stage failure_fallback = Stage::choose_quotation;

@@ -26,83 +26,75 @@ std::optional<float> calculate(float total, std::string_view function, float ent
 }
 
 void show_prompt_line(Console& console) {
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.print_line_at(10, 54, std::string(15, ' '));
   console.locate(10, 20);
 }
 
 // Keys are taken one by one until a function key; the total follows the leading number typed.
 // Returns the function key, or nothing when the number is beyond single precision.
-std::optional<std::string> take_first_entry(ProgramState& state, Console& console) {
+std::optional<std::string> take_first_entry(CalculatorTotal& total, Console& console) {
   for (;;) {
     show_prompt_line(console);
     console.print_line("First Entry and function (+,-,*,/): ");
-    std::string key = wait_for_key(console);
-    console.colour(14, 4);
+    std::string key = console.wait_for_key();
+    use_colours(console, box_colours);
     if (is_function_key(key)) {
       console.print_line_at(15, 25, key);
       return key;
     }
-    state.first_entry_text += key;
-    const std::optional<float> total = single(text_value(state.first_entry_text));
-    if (!total) return std::nullopt;
-    state.running_total = *total;
-    console.print_line_at(15, 16, state.first_entry_text);
+    total.first_entry_text += key;
+    const std::optional<float> value = single(text_value(total.first_entry_text));
+    if (!value) return std::nullopt;
+    total.running_total = *value;
+    console.print_line_at(15, 16, total.first_entry_text);
   }
 }
 
 // The second number and the result; false when the result cannot be had.
-bool take_next_entry(ProgramState& state, Console& console, std::string_view function) {
+bool take_next_entry(CalculatorTotal& total, Console& console, std::string_view function) {
   show_prompt_line(console);
   const std::optional<float> entry = single(console.input_number("Next Entry (then press ENTER):     "));
   if (!entry) return false;
-  console.colour(14, 4);
+  use_colours(console, box_colours);
   console.locate(15, 35);
   console.print_number(*entry);
   console.print(std::string(6, ' '));
-  const std::optional<float> result = calculate(state.running_total, function, *entry);
+  const std::optional<float> result = calculate(total.running_total, function, *entry);
   if (!result) return false;
-  state.running_total = *result;
+  total.running_total = *result;
   console.print_at(15, 48, "=   ");
   console.print_number_line(*result);
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.print_line_at(19, 12, "Press a new function key, C to clear, or other key to quit.");
   return true;
 }
-
-void clear_total(ProgramState& state) {
-  state.running_total = 0;
-  state.first_entry_text.clear();
-}
 }  // namespace
 
-void draw_calculator_box(Console& console) {
-  console.colour(14, 1);
-  console.clear();
-  draw_shadowed_box(console, 14, 15, 53, 3, 14, 4);
+Stage run_calculator(ProgramState& state, Platform& platform) {
+  CalculatorTotal total;
+  return run_calculator(state, platform, total);
 }
 
-std::string wait_for_key(Console& console) { return console.wait_for_key(); }
-
-Stage run_calculator(ProgramState& state, Platform& p) {
+Stage run_calculator(ProgramState&, Platform& p, CalculatorTotal& total) {
   Console& console = p.console;
-  clear_total(state);
+  total = {};
   for (;;) {
-    draw_calculator_box(console);
-    std::optional<std::string> function = take_first_entry(state, console);
-    if (!function) return Stage::choose_quotation;
+    draw_dialogue_box(entry_box, console);
+    std::optional<std::string> function = take_first_entry(total, console);
+    if (!function) return failure_fallback;
     for (;;) {
-      if (!take_next_entry(state, console, *function)) return Stage::choose_quotation;
-      const std::string key = wait_for_key(console);
+      if (!take_next_entry(total, console, *function)) return failure_fallback;
+      const std::string key = console.wait_for_key();
       if (key == "C" || key == "c") {
-        clear_total(state);
+        total = {};
         break;
       }
       console.clear();
       if (!is_function_key(key)) return Stage::redraw_clock_screen;
-      draw_calculator_box(console);
+      draw_dialogue_box(entry_box, console);
       console.locate(15, 15);
-      console.print_number(state.running_total);
+      console.print_number(total.running_total);
       console.print("    ");
       console.print(key);
       function = key;

@@ -5,7 +5,13 @@
 #include "state/program_state.h"
 #include "state/stage.h"
 
+// The calculator's own state. Every opening starts from an empty entry, so it lives only as long
+// as the stage runs.
+struct CalculatorTotal {
+  float running_total = 0;
+  std::string first_entry_text;
+};
+
 Stage run_calculator(ProgramState& state, Platform& platform);
-// Screen cleared in 14 on 1, the red box at rows 14-16, colours left at 14 on 4.
-void draw_calculator_box(Console& console);
-std::string wait_for_key(Console& console);
+// The same, leaving the total where the caller can read it.
+Stage run_calculator(ProgramState& state, Platform& platform, CalculatorTotal& total);

@@ -7,6 +7,7 @@
 
 namespace {
 constexpr int longest_count = 120;
+constexpr ShadowedBox count_box{9, 35, 11, 3, box_colours};
 
 struct Count {
   int hours = 0;
@@ -28,9 +29,9 @@ void hour_step(Count& count, Console& console) {
     count.hours = 0;
     count.minutes += 60;
   }
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.print_line_at(23, 26, "Press any key to cancel timer.");
-  console.colour(14, 4);
+  use_colours(console, box_colours);
   console.print_at(10, 36, number_text(count.hours));
   console.print_line(":");
 }
@@ -79,7 +80,7 @@ bool count_down_minutes(Count& count, const ProgramState& state, Platform& p) {
 
 // The number of minutes asked for, or 0 when the answer gives no count.
 int ask_minutes(Console& console) {
-  console.colour(14, 1);
+  use_colours(console, dialogue_colours);
   console.clear();
   console.locate(10, 20);
   const double asked = std::floor(text_value(console.input_line("Enter number of minutes (1-120): ")));
@@ -92,9 +93,7 @@ Stage run_countdown_timer(ProgramState& state, Platform& p) {
   Count count;
   count.minutes = ask_minutes(p.console);
   if (count.minutes == 0) return Stage::redraw_clock_screen;
-  p.console.colour(14, 1);
-  p.console.clear();
-  draw_shadowed_box(p.console, 9, 35, 11, 3, 14, 4);
+  draw_dialogue_box(count_box, p.console);
   for (;;) {
     hour_step(count, p.console);
     if (!count_down_minutes(count, state, p)) return Stage::redraw_clock_screen;

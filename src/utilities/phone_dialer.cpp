@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "screen/frame.h"
 #include "state/data_files.h"
-#include "utilities/calculator.h"
 
 namespace {
 // Asks until the answer is 1 or 2, and records the port in almanac.dat for later runs.
@@ -22,12 +22,12 @@ bool ask_port(ProgramState& state, Platform& p) {
 // The number as typed; empty when the user typed none.
 std::string ask_number(Platform& p) {
   for (;;) {
-    draw_calculator_box(p.console);
+    draw_dialogue_box(entry_box, p.console);
     p.console.print_line_at(15, 20, "Enter number: ");
     p.console.locate(15, 34);
     std::string number = p.console.input_line("");
     if (number.empty() || text_value(number) != 0) return number;
-    p.console.colour(14, 1);
+    use_colours(p.console, dialogue_colours);
     p.console.clear();
     p.console.locate(10, 20);
     p.console.print("Invalid entry; retry...");
@@ -44,7 +44,7 @@ bool dial(const std::string& number, const ProgramState& state, Platform& p) {
     return false;
   }
   p.clock.sleep_or_key(4);
-  p.console.colour(14, 1);
+  use_colours(p.console, dialogue_colours);
   p.console.locate(23, 24);
   p.console.input_text("Lift Receiver and Press ENTER...");
   const bool hung_up = port.write_line("ATH");
@@ -54,8 +54,8 @@ bool dial(const std::string& number, const ProgramState& state, Platform& p) {
 }  // namespace
 
 Stage run_phone_dialer(ProgramState& state, Platform& p) {
-  if (state.com_port.empty() && !ask_port(state, p)) return Stage::choose_quotation;
+  if (state.com_port.empty() && !ask_port(state, p)) return failure_fallback;
   const std::string number = ask_number(p);
   if (number.empty()) return Stage::redraw_clock_screen;
-  return dial(number, state, p) ? Stage::redraw_clock_screen : Stage::choose_quotation;
+  return dial(number, state, p) ? Stage::redraw_clock_screen : failure_fallback;
 }

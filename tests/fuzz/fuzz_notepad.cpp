@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(static_cast<std::size_t>(state.notepad_count) < state.notepad_lines.size());
   FUZZ_REQUIRE(static_cast<std::size_t>(state.notepad_count) <= before.size());
   const bool has_today = std::find(before.begin(), before.end(), state.today) != before.end();
-  FUZZ_REQUIRE(state.notepad_shown == (has_today ? 1 : 0));
+  FUZZ_REQUIRE(state.notepad_shown == (has_today ? LeftPane::notepad : LeftPane::calendar));
 
   // Deleting keeps every line in its place and leaves none for today.
   FUZZ_REQUIRE(mark_today_notes_deleted(state.today, "03-02-2024", t.files));
@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ProgramState reloaded;
   reloaded.today = state.today;
   load_notepad(reloaded, t.files);
-  FUZZ_REQUIRE(reloaded.notepad_count == 0 && reloaded.notepad_shown == 0);
+  FUZZ_REQUIRE(reloaded.notepad_count == 0 && reloaded.notepad_shown == LeftPane::calendar);
   return 0;
 }
