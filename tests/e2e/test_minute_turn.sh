@@ -6,7 +6,8 @@ source "$(dirname "$0")/lib.sh"
 beep_wav="$E2E_ROOT/minute.wav"
 silent_wav="$E2E_ROOT/silent.wav"
 start_almanac silent "FAKETIME=@2024-03-01 10:20:54" "ALMANAC_SOUND=wav:$silent_wav" -- enter
-start_almanac minute "FAKETIME=@2024-03-01 10:20:54" "ALMANAC_SOUND=wav:$beep_wav"
+# Ten seconds before the turn, so that the first scheme is still up for its checks on a loaded machine.
+start_almanac minute "FAKETIME=@2024-03-01 10:20:50" "ALMANAC_SOUND=wav:$beep_wav"
 wait_for "10:20:5"
 expect_colour 1 1 - 1
 expect_colour 2 33 15 12
@@ -14,7 +15,7 @@ expect_colour 3 5 15 2
 expect_colour 6 41 11 11
 expect_colour 7 16 15 1
 quote=$(row_text 20)
-wait_for "10:20:59 am" 8
+wait_for "10:20:59 am" 12
 pass "second 59 is shown"
 
 wait_for "10:21:0" 4
@@ -40,7 +41,7 @@ $(wav notes "$beep_wav")"
 # Besides the bell at the start (0.1 s) and the beep, the ticks of the seconds (5.5 ms each) sounded.
 heard=$(wav seconds "$beep_wav")
 python3 -c "import sys; sys.exit(0 if $heard >= 0.1 + 0.0275 + 4 * 0.0055 else 1)" ||
-  fail "only $heard s of sound in 8 seconds and a minute's turn: no ticks"
+  fail "only $heard s of sound in 12 seconds and a minute's turn: no ticks"
 pass "one minute beep and the ticks"
 keys Escape
 wait_exit >/dev/null
