@@ -45,8 +45,7 @@ bool alarm_can_ring(std::string_view alarm_time) {
 
 // The alarm date is compared with today as text, so only a real date written mm-dd-yyyy can match.
 bool is_real_date(std::string_view date) {
-  if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-')
-    return false;
+  if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-') return false;
   const int year = two_digits(date, 6) * 100 + two_digits(date, 8);
   const std::chrono::year_month_day ymd{std::chrono::year{year},
                                         std::chrono::month{static_cast<unsigned>(two_digits(date, 0))},

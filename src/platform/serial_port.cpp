@@ -110,8 +110,8 @@ bool HostSerialPort::open(std::string_view device_text) {
   if (path_.empty()) return fail("no such port");
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(std::strerror(errno));
-  const char* why = !::isatty(fd)                  ? "not a serial device"
-                    : !configure(fd)               ? "its line cannot be set to 300 bit/s, 7E1"
+  const char* why = !::isatty(fd)                    ? "not a serial device"
+                    : !configure(fd)                 ? "its line cannot be set to 300 bit/s, 7E1"
                     : !wait_for_lines(fd, open_wait) ? "the modem did not answer on its control lines"
                                                      : nullptr;
   if (why) {
@@ -129,7 +129,7 @@ bool HostSerialPort::write_line(std::string_view text) {
   line += '\r';
   if (write_before(fd_, line, steady::now() + write_wait)) return true;
   return fail(errno == EAGAIN || errno == EWOULDBLOCK || errno == 0 ? "the modem took nothing for a second"
-                                                                     : std::strerror(errno));
+                                                                    : std::strerror(errno));
 }
 
 void HostSerialPort::close() {

@@ -41,8 +41,8 @@ Stage port_failed(const ProgramState& state, Platform& p, std::string_view what_
   const std::string why = p.serial.failure();
   p.serial.close();
   use_colours(p.console, dialogue_colours);
-  return report_failure(p, state.com_port + " could not be " + std::string(what_failed) +
-                               (why.empty() ? "" : " (" + why + ")") + ".");
+  return report_failure(
+      p, state.com_port + " could not be " + std::string(what_failed) + (why.empty() ? "" : " (" + why + ")") + ".");
 }
 
 // The modem dials; the user takes the call on the handset and the modem hangs up.
