@@ -100,6 +100,7 @@ TEST_F(HostSerial, RefusesOtherDevicesAndMissingOnesQuickly) {
   ::setenv("ALMANAC_COM1", "/nonexistent/tty", 1);
   EXPECT_FALSE(port.open("COM1:"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(port.failure(), "/nonexistent/tty: No such file or directory");
   EXPECT_FALSE(port.write_line("ATH"));
 }
 
@@ -111,6 +112,7 @@ TEST_F(HostSerial, RefusesAFileThatIsNoTerminal) {
   ::setenv("ALMANAC_COM1", name, 1);
   HostSerialPort port;
   EXPECT_FALSE(port.open("COM1:"));
+  EXPECT_EQ(port.failure(), std::string(name) + ": not a serial device");
   ::unlink(name);
 }
 

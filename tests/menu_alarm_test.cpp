@@ -179,8 +179,9 @@ TEST(SetAlarm, QuestionsAndBoxStandWhereTheyBelong) {
   u.keys.type("y\r7:30\r\r");
   EXPECT_THROW(run_stage(Stage::set_alarm, other, u.platform), ScriptEnded);
   EXPECT_EQ(u.find("Type Message in box:"), std::make_pair(9, 10));
-  EXPECT_EQ(other.alarm.alarm_time, "07:30:35");
-  EXPECT_EQ(other.alarm.alarm_state, "E");
+  // Until the new alarm is written, the alarm in memory is the one alrm.dat holds.
+  EXPECT_EQ(other.alarm.alarm_time, "none");
+  EXPECT_EQ(other.alarm.alarm_state, "");
 }
 
 TEST(SetAlarm, TheMenuShowsTheSignOnceSet) {

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "app/dispatcher.h"
+#include "state/data_files.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -19,6 +21,7 @@ struct FailCase {
   Stage stage;
   const char* typed;
   Stage expected;
+  const char* message;  // shown on row 10 before the fallback; "" for none of its own
 };
 
 class RefusedWrite : public ::testing::TestWithParam<FailCase> {};
@@ -32,22 +35,38 @@ TEST_P(RefusedWrite, KeepsEveryFileAndFallsBack) {
   t.files.write_error = ENOSPC;
   ProgramState state;
   state.today = "03-01-2024";
+  load_alarm(state, t.files);
+  const AlarmRecord on_disk = state.alarm;
   t.keys.type(c.typed);
   EXPECT_EQ(run_stage(c.stage, state, t.platform), c.expected);
   EXPECT_TRUE(t.keys.empty());
   EXPECT_EQ(t.dir.read("notepad.dat"), notes);
   EXPECT_EQ(t.dir.read("alrm.dat"), alarm);
   EXPECT_EQ(t.dir.read("almanac.dat"), almanac);
+  EXPECT_EQ(std::tie(state.alarm.alarm_date, state.alarm.alarm_time, state.alarm.alarm_message, state.alarm.alarm_state),
+            std::tie(on_disk.alarm_date, on_disk.alarm_time, on_disk.alarm_message, on_disk.alarm_state))
+      << "the alarm in memory is the one on disk";
+  if (*c.message) {
+    const std::string_view message = c.message;
+    EXPECT_EQ(t.find(message), std::make_pair(10, 1 + (80 - static_cast<int>(message.size())) / 2));
+    EXPECT_EQ(t.keys.wait_lengths.back(), 5) << "shown until a key or 5 seconds pass";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, RefusedWrite,
-    ::testing::Values(FailCase{"SetAlarm", Stage::set_alarm, "y\r7:30\r\rDentist\r", Stage::choose_quotation},
-                      FailCase{"DisableAlarm", Stage::set_alarm, "y\rd\r", Stage::choose_quotation},
-                      FailCase{"AddNotes", Stage::notepad_maintenance, "1\r\rCall Ann\r*\r", Stage::choose_quotation},
-                      FailCase{"DeleteTodaysNotes", Stage::notepad_maintenance, "2\r", Stage::choose_quotation},
-                      FailCase{"DeleteNotepadFile", Stage::notepad_maintenance, "3\ry\r", Stage::choose_quotation},
-                      FailCase{"AddEvent", Stage::add_event_mode, "07-04Independence Day\r", Stage::exit}),
+    ::testing::Values(FailCase{"SetAlarm", Stage::set_alarm, "y\r7:30\r\rWake up\r", Stage::choose_quotation,
+                               "ALRM.DAT could not be written (No space left on device); nothing was saved."},
+                      FailCase{"DisableAlarm", Stage::set_alarm, "y\rd\r", Stage::choose_quotation,
+                               "ALRM.DAT could not be written (No space left on device); nothing was saved."},
+                      FailCase{"AddNotes", Stage::notepad_maintenance, "1\r\rCall Ann\r*\r", Stage::choose_quotation,
+                               "NOTEPAD.DAT could not be written (No space left on device); nothing was saved."},
+                      FailCase{"DeleteTodaysNotes", Stage::notepad_maintenance, "2\r", Stage::choose_quotation,
+                               "NOTEPAD.DAT could not be changed (No space left on device); nothing deleted."},
+                      FailCase{"DeleteNotepadFile", Stage::notepad_maintenance, "3\ry\r", Stage::choose_quotation, ""},
+                      FailCase{"AddEvent", Stage::add_event_mode, "07-04Independence Day\r", Stage::exit, ""},
+                      FailCase{"DialerPort", Stage::phone_dialer, "2\r", Stage::choose_quotation,
+                               "ALMANAC.DAT could not be written (No space left on device); nothing was saved."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RefusedWrite, AddEventModeSaysSoOnOneLineAndEndsWithAnErrorStatus) {
@@ -71,5 +90,39 @@ TEST(RefusedWrite, NotepadThatIsADirectory) {
   t.keys.type("1\r\rCall Ann\r*\r");
   EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::choose_quotation);
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(t.dir.path()) / "notepad.dat"));
+  EXPECT_EQ(t.find("NOTEPAD.DAT could not be written (").first, 10) << t.row(10);
+}
+
+// A key ends the message at once, and is not taken as the first key of the clock screen.
+TEST(RefusedWrite, AKeyEndsTheMessage) {
+  TestPlatform t;
+  t.dir.write("notepad.dat", notes);
+  t.files.write_error = EROFS;
+  ProgramState state;
+  state.today = "03-01-2024";
+  state.scheme = ColourScheme{14, 4, 1, 10, 13};
+  t.keys.type("2\r");
+  t.keys.press_after(1, "x");
+  const double before = t.time.serial();
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::choose_quotation);
+  EXPECT_DOUBLE_EQ(t.time.serial() - before, 1);
+  EXPECT_EQ(t.console.poll_key(), "");
+  const auto [row, col] = t.find("NOTEPAD.DAT could not be changed (Read-only file system); nothing deleted.");
+  EXPECT_EQ(row, 10);
+  EXPECT_EQ(t.cell(row, col).fg, 14) << "in the dialogue's colours";
+  EXPECT_EQ(t.cell(row, col).bg, 1);
+  EXPECT_EQ(t.cell(1, 1).bg, 1);
+}
+
+TEST(RefusedWrite, ALongReasonGoesOnToASecondLine) {
+  TestPlatform t;
+  t.files.write_error = EOVERFLOW;
+  ProgramState state;
+  state.today = "03-01-2024";
+  t.keys.type("y\r7:30\r\rWake up\r");
+  EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::choose_quotation);
+  EXPECT_EQ(t.find("ALRM.DAT could not be written (Value too large for defined data type); nothing"),
+            std::make_pair(10, 2));
+  EXPECT_EQ(t.find("was saved."), std::make_pair(11, 36));
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <random>
@@ -357,4 +358,24 @@ TEST(Alarm, AClockSetBackInTheMenuDoesNotRingTheAlarm) {
   run_until_script_ends(Stage::redraw_clock_screen, state, t, [&](Stage ran) { rings += ran == Stage::ring_alarm; });
   EXPECT_EQ(t.clock.time_text().substr(0, 5), "14:00");
   EXPECT_EQ(rings, 0);
+}
+
+// alrm.dat that cannot take the disabled alarm: the user is told, and the alarm in memory stays the
+// one on disk, which has not rung yet as far as the file knows.
+TEST(Alarm, AFailedStoreAfterRingingSaysSoAndKeepsTheAlarmOnDisk) {
+  TestPlatform t;
+  t.time.set(2024, 3, 1, 7, 30, 35);
+  write_alarm(t, "03-01-2024", "E07:30:35Wake up");
+  ProgramState state = clock_state(true, true);
+  run_stage(Stage::reload_from_alarm, state, t.platform);
+  t.files.write_error = ENOSPC;
+  ASSERT_EQ(clock_cycle(state, t.platform), Stage::redraw_clock_screen);
+  ASSERT_EQ(redraw_clock_screen(state, t.platform), Stage::ring_alarm);
+  EXPECT_EQ(ring_alarm(state, t.platform), Stage::choose_quotation);
+  const auto [row, col] = t.find("ALRM.DAT could not be written (No space left on device); nothing was saved.");
+  EXPECT_EQ(row, 10);
+  EXPECT_FALSE(t.cell(row, col).blink);
+  EXPECT_EQ(state.alarm.alarm_state, "E");
+  EXPECT_EQ(state.alarm.alarm_time, "07:30:35");
+  EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nE07:30:35Wake up\r\n");
 }

@@ -138,13 +138,15 @@ TEST(PhoneDialer, PortFailuresFallBackToANewQuotation) {
   cannot_open.t.serial.fail_open = true;
   EXPECT_EQ(cannot_open.run("555-0143\r\r"), Stage::choose_quotation);
   EXPECT_TRUE(cannot_open.t.serial.lines.empty());
+  EXPECT_EQ(cannot_open.t.find("COM1: could not be opened.").first, 10);
 
   DialerRig cannot_write;
   cannot_write.state.com_port = "COM1:";
   cannot_write.t.serial.fail_write = true;
-  EXPECT_EQ(cannot_write.run("555-0143\r\r"), Stage::choose_quotation);
+  EXPECT_EQ(cannot_write.run("555-0143\r"), Stage::choose_quotation);
   EXPECT_FALSE(cannot_write.t.serial.is_open());
-  EXPECT_TRUE(cannot_write.t.keys.wait_lengths.empty()) << "no dial wait after a failed dial";
+  EXPECT_EQ(cannot_write.t.keys.wait_lengths, std::vector<double>{5}) << "the message, and no dial wait";
+  EXPECT_EQ(cannot_write.t.find("COM1: could not be written.").first, 10);
 }
 
 TEST(PhoneDialer, AlmanacFileThatCannotBeWrittenFallsBack) {
@@ -235,6 +237,7 @@ TEST(PhoneDialer, MissingModemDeviceFallsBack) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run_phone_dialer(f.state, f.platform), Stage::choose_quotation);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(f.t.find("COM1: could not be opened (/nonexistent: No such file or directory).").first, 10);
   if (saved) ::setenv("ALMANAC_COM1", saved->c_str(), 1);
   else ::unsetenv("ALMANAC_COM1");
 }

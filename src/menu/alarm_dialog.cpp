@@ -45,8 +45,7 @@ bool alarm_can_ring(std::string_view alarm_time) {
 
 // The alarm date is compared with today as text, so only a real date written mm-dd-yyyy can match.
 bool is_real_date(std::string_view date) {
-  if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-')
-    return false;
+  if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-') return false;
   const int year = two_digits(date, 6) * 100 + two_digits(date, 8);
   const std::chrono::year_month_day ymd{std::chrono::year{year},
                                         std::chrono::month{static_cast<unsigned>(two_digits(date, 0))},
@@ -55,19 +54,21 @@ bool is_real_date(std::string_view date) {
 }
 }  // namespace
 
+// The answers go into a copy, so that the alarm in memory stays the one in alrm.dat until the new
+// one is written.
 Stage set_alarm(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  AlarmRecord& alarm = state.alarm;
   use_colours(console, dialogue_colours);
   console.clear();
-  show_stored_alarm(alarm, console);
+  show_stored_alarm(state.alarm, console);
+  AlarmRecord alarm = state.alarm;
   console.locate(12, 5);
   const std::string answer = console.input_line("Enter new alarm information?");
   if (answer.empty() || (answer[0] != 'Y' && answer[0] != 'y')) return Stage::redraw_clock_screen;
   // A time or date that could never ring is asked again, like a message too long for the box.
   for (;;) {
     alarm.alarm_time = ask(console, "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ");
-    if (alarm.alarm_time == "D" || alarm.alarm_time == "d") return disable_alarm(state, platform);
+    if (alarm.alarm_time == "D" || alarm.alarm_time == "d") return disable_alarm(state, platform, alarm);
     alarm.alarm_time = alarm_time_text(alarm.alarm_time);
     if (!alarm_can_ring(alarm.alarm_time)) continue;
     alarm.alarm_date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
@@ -77,6 +78,5 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
     enter_message_in_box(console, alarm.alarm_message);
     if (alarm.alarm_message.size() <= message_limit) break;
   }
-  if (!write_alarm_record(alarm, platform.files)) return failure_fallback;
-  return Stage::reload_from_alarm;
+  return store_alarm(state, platform, alarm);
 }

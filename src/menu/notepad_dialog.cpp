@@ -5,6 +5,7 @@
 
 #include "screen/frame.h"
 #include "state/data_files.h"
+#include "state/failure_report.h"
 
 namespace {
 constexpr std::size_t note_line_limit = 31;
@@ -57,13 +58,15 @@ Stage add_notes(ProgramState& state, Platform& platform) {
     if (line == "*") break;
     lines.push_back(std::move(line));
   }
-  if (!append_notepad_block(platform.files, note_date, lines)) return failure_fallback;
+  if (const FileResult added = append_notepad_block(platform.files, note_date, lines); !added)
+    return report_failure(platform, file_failure_text(notepad_file, added));
   return Stage::reload_all;
 }
 
 Stage delete_today_notes(ProgramState& state, Platform& platform) {
-  if (!mark_today_notes_deleted(state.today, platform.clock.date_text(), platform.files))
-    return failure_fallback;
+  if (const FileResult marked = mark_today_notes_deleted(state.today, platform.clock.date_text(), platform.files);
+      !marked)
+    return report_failure(platform, file_failure_text(notepad_file, marked, "changed", "nothing deleted"));
   state.notepad_count = 0;
   state.notepad_lines.assign(1, std::string());
   state.notepad_shown = LeftPane::calendar;

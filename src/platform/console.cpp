@@ -249,6 +249,13 @@ std::string_view text_part(std::string_view text, std::size_t from, std::size_t 
   return text.substr(from - 1, count);
 }
 
+std::string upper_case(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
 int whole(double x) {
   if (std::isnan(x)) return 0;
   const double r = std::nearbyint(x);

@@ -84,6 +84,8 @@ double text_value(std::string_view text);
 // The characters of a text from a position counted from 1, cut short at its end instead of failing:
 // "mm" of "mm-dd-yyyy" is text_part(today, 1, 2).
 std::string_view text_part(std::string_view text, std::size_t from, std::size_t count);
+// The text with the letters a to z turned into capitals; other bytes stay.
+std::string upper_case(std::string_view text);
 // Whole-number conversion of a real: nearest, ties to even (37.5 -> 38, 36.5 -> 36).
 int whole(double x);
 // Item entry: the one item of a typed line, or nothing when the line holds more than one.

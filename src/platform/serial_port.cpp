@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/shutdown.h"
@@ -98,26 +99,37 @@ bool write_before(int fd, std::string_view data, steady::time_point deadline) {
 
 }  // namespace
 
+bool HostSerialPort::fail(std::string_view why) {
+  failure_ = path_.empty() ? std::string(why) : path_ + ": " + std::string(why);
+  return false;
+}
+
 bool HostSerialPort::open(std::string_view device_text) {
   close();
-  const std::string path = device_path(device_text);
-  if (path.empty()) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  if (!::isatty(fd) || !configure(fd) || !wait_for_lines(fd, open_wait)) {
+  path_ = device_path(device_text);
+  if (path_.empty()) return fail("no such port");
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  const char* why = !::isatty(fd)                    ? "not a serial device"
+                    : !configure(fd)                 ? "its line cannot be set to 300 bit/s, 7E1"
+                    : !wait_for_lines(fd, open_wait) ? "the modem did not answer on its control lines"
+                                                     : nullptr;
+  if (why) {
     ::close(fd);
-    return false;
+    return fail(why);
   }
   fd_ = fd;
   return true;
 }
 
 bool HostSerialPort::write_line(std::string_view text) {
-  if (fd_ < 0) return false;
-  if (!wait_for_lines(fd_, write_wait)) return false;
+  if (fd_ < 0) return fail("not open");
+  if (!wait_for_lines(fd_, write_wait)) return fail("the modem was not ready");
   std::string line(text);
   line += '\r';
-  return write_before(fd_, line, steady::now() + write_wait);
+  if (write_before(fd_, line, steady::now() + write_wait)) return true;
+  return fail(errno == EAGAIN || errno == EWOULDBLOCK || errno == 0 ? "the modem took nothing for a second"
+                                                                    : std::strerror(errno));
 }
 
 void HostSerialPort::close() {

@@ -27,6 +27,9 @@ FileResult mark_today_notes_deleted(std::string_view today, std::string_view sys
 bool delete_notepad_file(Shell& shell);
 FileResult append_almanac_line(FileSystem& files, std::string_view text);
 
-// Stores the alarm disabled at the current hour and minute and goes on at reload_from_alarm (or
-// the failure fallback when alrm.dat cannot be written).
+// Writes `alarm` to alrm.dat and makes it the alarm in memory, going on at reload_from_alarm. When
+// the file cannot be written, says why and falls back; the alarm in memory stays the one on disk.
+Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm);
+// Stores `alarm` disabled at the current hour and minute, dated today, its message kept.
+Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm);
 Stage disable_alarm(ProgramState& state, Platform& platform);

@@ -4,17 +4,18 @@
 
 #include "screen/frame.h"
 #include "state/data_files.h"
+#include "state/failure_report.h"
 
 namespace {
 // Asks until the answer is 1 or 2, and records the port in almanac.dat for later runs.
-bool ask_port(ProgramState& state, Platform& p) {
+FileResult ask_port(ProgramState& state, Platform& p) {
   for (;;) {
     p.console.clear();
     p.console.print_line("You have not set your communications port in the ALMANAC.DAT file.");
     const std::string answer = p.console.input_text("Is your modem connected to COM1: or COM2: (type 1 or 2) ");
     if (answer == "1" || answer == "2") {
       state.com_port = answer == "1" ? "COM1:" : "COM2:";
-      return static_cast<bool>(append_almanac_line(p.files, "PORT=" + state.com_port));
+      return append_almanac_line(p.files, "PORT=" + state.com_port);
     }
   }
 }
@@ -35,27 +36,36 @@ std::string ask_number(Platform& p) {
   }
 }
 
+// "COM1: could not be opened (/dev/ttyS0: No such file or directory)."
+Stage port_failed(const ProgramState& state, Platform& p, std::string_view what_failed) {
+  const std::string why = p.serial.failure();
+  p.serial.close();
+  use_colours(p.console, dialogue_colours);
+  return report_failure(
+      p, state.com_port + " could not be " + std::string(what_failed) + (why.empty() ? "" : " (" + why + ")") + ".");
+}
+
 // The modem dials; the user takes the call on the handset and the modem hangs up.
-bool dial(const std::string& number, const ProgramState& state, Platform& p) {
+Stage dial(const std::string& number, const ProgramState& state, Platform& p) {
   SerialPort& port = p.serial;
-  if (!port.open(state.com_port)) return false;
-  if (!port.write_line("ATDT" + number)) {
-    port.close();
-    return false;
-  }
+  if (!port.open(state.com_port)) return port_failed(state, p, "opened");
+  if (!port.write_line("ATDT" + number)) return port_failed(state, p, "written");
   p.clock.sleep_or_key(4);
   use_colours(p.console, dialogue_colours);
   p.console.locate(23, 24);
   p.console.input_text("Lift Receiver and Press ENTER...");
-  const bool hung_up = port.write_line("ATH");
+  if (!port.write_line("ATH")) return port_failed(state, p, "written");
   port.close();
-  return hung_up;
+  return Stage::redraw_clock_screen;
 }
 }  // namespace
 
 Stage run_phone_dialer(ProgramState& state, Platform& p) {
-  if (state.com_port.empty() && !ask_port(state, p)) return failure_fallback;
+  if (state.com_port.empty()) {
+    if (const FileResult stored = ask_port(state, p); !stored)
+      return report_failure(p, file_failure_text(almanac_file, stored));
+  }
   const std::string number = ask_number(p);
   if (number.empty()) return Stage::redraw_clock_screen;
-  return dial(number, state, p) ? Stage::redraw_clock_screen : failure_fallback;
+  return dial(number, state, p);
 }

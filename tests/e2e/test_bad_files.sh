@@ -42,17 +42,20 @@ wait_for "Any key for MENU." 10
 at 7 54 "Almanac"
 pass "a FIFO and /dev/zero under data file names: the clock as with no files"
 
-# The dialer asks for the port and would append it to the FIFO: the command is abandoned at once.
+# The dialer asks for the port and would append it to the FIFO: the command is abandoned at once, saying
+# why until a key.
 open_menu
 keys 9
 wait_for "Select one..."
 type_line 3
 wait_for "Is your modem connected to COM1: or COM2: (type 1 or 2) ?"
 type_line 1
+wait_for "ALMANAC.DAT could not be written (Not a regular file); nothing was saved." 5
+keys x
 wait_for "Any key for MENU." 5
 reject_screen "Enter number:"
 [ -p "$(dir_of)/alrm.dat" ] && [ -p "$(dir_of)/almanac.dat" ] || fail "a FIFO was replaced"
 [ "$(readlink "$(dir_of)/notepad.dat")" = /dev/zero ] || fail "the link to /dev/zero was replaced"
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
-pass "the port line into a FIFO: the clock screen comes back, nothing waits"
+pass "the port line into a FIFO: said so, then the clock screen, nothing waits"

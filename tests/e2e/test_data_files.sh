@@ -79,3 +79,24 @@ pass "item 8 switches to the calendar and back"
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 expect_file alrm.dat $'12-24-2024\r\nE07:30:35Dentist\r\n'
+
+# A note that cannot be saved (a directory stands where notepad.dat should be) is not lost without a word:
+# one line names the file and why, until a key, and the clock comes back.
+workdir unsaved
+mkdir "$(dir_of)/notepad.dat"
+start_almanac unsaved "FAKETIME=@2024-12-24 09:30:05"
+open_menu
+keys 5
+wait_for "Type number of choice: "
+type_line 1
+wait_for "Enter date as MM-DD-YYYY: "
+type_line ""
+type_line "Call Ann"
+type_line "*"
+wait_for_re "NOTEPAD.DAT could not be written \(.+\); nothing was saved\." 5
+keys x
+wait_for "Any key for MENU." 3
+[ -d "$(dir_of)/notepad.dat" ] || fail "the directory in place of notepad.dat was touched"
+pass "a note that cannot be saved says so, then the clock"
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
