@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"DisableAlarm", Stage::set_alarm, "y\rd\r", Stage::choose_quotation},
                       FailCase{"AddNotes", Stage::notepad_maintenance, "1\r\rCall Ann\r*\r", Stage::choose_quotation},
                       FailCase{"DeleteTodaysNotes", Stage::notepad_maintenance, "2\r", Stage::choose_quotation},
-                      FailCase{"DeleteNotepadFile", Stage::notepad_maintenance, "3\ry\r", Stage::choose_quotation},
+                      FailCase{"DeleteNotepadFile", Stage::notepad_maintenance, "3\ry\r", Stage::main_menu},
                       FailCase{"AddEvent", Stage::add_event_mode, "07-04Independence Day\r", Stage::exit}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -29,4 +29,6 @@ class Keyboard {
   // Waits until a key is in the buffer (left there) or the time is up; a negative timeout waits
   // without limit. Returns whether a key waits.
   virtual bool wait_for_key(double timeout_seconds) = 0;
+  // Waits the whole time, whatever keys arrive; they stay in the buffer.
+  virtual void pause(double seconds) = 0;
 };

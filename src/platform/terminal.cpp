@@ -359,18 +359,22 @@ std::string Terminal::poll_key() {
   return key;
 }
 
-bool Terminal::wait_for_key(double timeout_seconds) {
+bool Terminal::wait_for_key(double timeout_seconds) { return wait(timeout_seconds, true); }
+
+void Terminal::pause(double seconds) { wait(seconds, false); }
+
+bool Terminal::wait(double timeout_seconds, bool until_key) {
   using steady = std::chrono::steady_clock;
   const bool forever = timeout_seconds < 0;
   const auto deadline =
       steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(forever ? 0 : timeout_seconds));
   for (;;) {
     take_signals();
-    if (!keys_.empty()) return true;
+    if (until_key && !keys_.empty()) return true;
     int wait_ms = -1;
     if (!forever) {
       const auto left = std::chrono::duration<double, std::milli>(deadline - steady::now()).count();
-      if (left <= 0) return false;
+      if (left <= 0) return !keys_.empty();
       wait_ms = static_cast<int>(std::ceil(left));
     }
     if (input_waiting(wait_ms)) read_pending_keys();

@@ -34,6 +34,7 @@ class Terminal : public Display, public Keyboard {
 
   std::string poll_key() override;
   bool wait_for_key(double timeout_seconds) override;
+  void pause(double seconds) override;
 
   void set_shutdown_handler(std::function<void(int signal)> handler);
   // Gives the terminal back to the shell; safe to call more than once and from exit paths.
@@ -47,6 +48,7 @@ class Terminal : public Display, public Keyboard {
   void follow_resize();
   void read_pending_keys();
   bool input_waiting(int timeout_ms);
+  bool wait(double timeout_seconds, bool until_key);
   void take_signals();
   void write_screen_text() const;
 
