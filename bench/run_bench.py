@@ -135,12 +135,21 @@ def terminal_rows(t, sound_device, menu_seconds):
     auto = "sound auto (%s)" % ("the device" if sound_device else "no device here: silent")
     dev = terminal_figure(t, "almanac auto", "cpu_percent")
     rows.append(row("idle CPU %%, clock screen, %s" % auto, dev, goal="<= 0.5", met=at_most(dev, 0.5), digits=4))
+    server = terminal_figure(t, "almanac server", "cpu_percent")
+    rows.append(row("idle CPU %, clock screen, sound auto through a sound server (null sink)", server,
+                    goal="<= 0.5", met=at_most(server, 0.5), digits=4))
+    rows.append(row("idle CPU % of the sound server meanwhile", terminal_figure(t, "almanac server", "server_cpu_percent"),
+                    goal="report", digits=4))
     this, peers = with_peers("wakeups_per_s")
     rows.append(row("wake-ups/s, clock screen, sound none", this, peers, "<= 1.02", at_most(this, 1.02)))
     rows.append(row("wake-ups/s, clock screen, WAV recorder", terminal_figure(t, "almanac wav", "wakeups_per_s"),
                     goal="report"))
     rows.append(row("wake-ups/s, clock screen, %s" % auto, terminal_figure(t, "almanac auto", "wakeups_per_s"),
                     goal="report"))
+    rows.append(row("wake-ups/s, clock screen, sound auto through a sound server (null sink)",
+                    terminal_figure(t, "almanac server", "wakeups_per_s"), goal="report"))
+    rows.append(row("wake-ups/s of the sound server meanwhile",
+                    terminal_figure(t, "almanac server", "server_wakeups_per_s"), goal="report"))
     for variant, what in (("almanac menu", "main menu"), ("almanac dialogue", "alarm dialogue")):
         w = terminal_figure(t, variant, "wakeups_per_s")
         rows.append(row("wake-ups/s, %s waiting for a key (%d s)" % (what, menu_seconds), w, goal="0 (no keys)",

@@ -51,10 +51,11 @@ class TimingSink : public AudioSink {
       a_->changed.notify_all();
     }
   }
-  void finish() override {
+  double rest() override {
     std::lock_guard lock(a_->mutex);
     a_->finished = true;
     a_->changed.notify_all();
+    return -1;
   }
 
  private:

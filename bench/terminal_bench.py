@@ -174,6 +174,41 @@ class ThreadCounters:
         return cpu / 1e9, switches, len(self.last)
 
 
+class SoundServer:
+    """A private PulseAudio with one null sink, reached through ALSA's pulse plugin as the default device,
+    as on a desktop: its home and runtime directory are its own."""
+
+    def __init__(self, root):
+        self.home = os.path.join(root, "sound-home")
+        self.runtime = os.path.join(root, "sound-runtime")
+        os.makedirs(self.home)
+        os.makedirs(self.runtime, mode=0o700)
+        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+            f.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n")
+        self.env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime}
+        environment = dict(os.environ, **self.env)
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+             "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=bench rate=48000 channels=1"],
+            env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 15
+        while subprocess.run(["pactl", "info"], env=environment, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError("the private PulseAudio server did not start")
+            time.sleep(0.1)
+        self.pid = self.process.pid
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+
 def peak_memory_kib(pid):
     try:
         return read_int_field("/proc/%d/status" % pid, "VmHWM")
@@ -204,6 +239,10 @@ def variants(build):
     }
     # The default setting: the sound device where there is one, else silence at the same pace.
     v["almanac auto"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints)
+    # The default setting on a desktop: through a sound server (the private one of the run), whose own
+    # processor time and wake-ups are measured beside the program's.
+    v["almanac server"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints,
+                               sound_server=True)
     return v
 
 
@@ -244,9 +283,16 @@ class Run:
         self.pane = Pane(self.dir, "%s-%d" % (name.replace(" ", "-"), run_number))
         self.result = {}
         self.counters = None
+        self.server_counters = None
 
     def start(self):
         env = {k: v.format(dir=self.dir) for k, v in self.plan["env"].items()}
+        server = self.plan.get("server")
+        if self.plan.get("sound_server"):
+            if server is None:
+                self.result["error"] = "no sound server: " + self.plan.get("server_error", "not started")
+                return False
+            env.update(server.env)
         started = self.pane.start(self.plan["argv"], self.dir, env)
         shown = self.pane.wait_for(self.plan["markers"])
         if shown is None:
@@ -268,6 +314,10 @@ class Run:
         self.pane.pipe_to(self.output)
         self.counters = ThreadCounters(self.pid)
         self.counters.sample()
+        server = self.plan.get("server") if self.plan.get("sound_server") else None
+        self.server_counters = ThreadCounters(server.pid) if server else None
+        if self.server_counters:
+            self.server_counters.sample()
         self.began = time.perf_counter()
         self.sizes = [0]
 
@@ -275,6 +325,8 @@ class Run:
         """Called about once a second during the window."""
         if self.counters and self.counters.sample():
             self.sizes.append(os.path.getsize(self.output))
+        if self.server_counters:
+            self.server_counters.sample()
 
     def end_window(self):
         self.counters.sample()
@@ -287,6 +339,11 @@ class Run:
             cpu_percent=100 * cpu / elapsed, wakeups_per_s=switches / elapsed, bytes_per_s=written / elapsed,
             bytes_per_update=steps[len(steps) // 2] if steps else None, threads=threads,
             peak_kib=peak_memory_kib(self.pid), seconds=elapsed)
+        if self.server_counters:
+            self.server_counters.sample()
+            server_cpu, server_switches, _ = self.server_counters.totals()
+            self.result.update(server_cpu_percent=100 * server_cpu / elapsed,
+                               server_wakeups_per_s=server_switches / elapsed)
         if self.pane.capture().strip() == "" or not os.path.exists("/proc/%d" % self.pid):
             self.result["error"] = "the program ended during the window"
 
@@ -301,6 +358,13 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
     results = {name: [] for name in plans}
     root = tempfile.mkdtemp(prefix="almanac-bench-")
     started = []
+    server = None
+    try:
+        server = SoundServer(root)
+    except (OSError, RuntimeError) as e:
+        plans["almanac server"]["server_error"] = str(e)
+        log("sound server: %s" % e)
+    plans["almanac server"]["server"] = server
     try:
         for run_number in range(runs):
             # Starts one after another, so that each start is timed on a quiet machine.
@@ -342,5 +406,7 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
     finally:
         for run in started:
             run.close()
+        if server:
+            server.stop()
         shutil.rmtree(root, ignore_errors=True)
     return results

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/serial_port.h"
 #include "platform/sound_output_host.h"
@@ -321,6 +323,55 @@ TEST(MissingSoundDevice, SoundsPassAtTheirLengthAndNothingBlocks) {
     EXPECT_EQ(bells, 1);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+}
+
+// Without a device the alarm and the timer's end still make themselves noticed: the terminal bell rings
+// once per note, at the tune's pace. Ticks, beeps and chimes stay silent. A configuration that makes the
+// audio library abort while it looks stands for a machine without sound, whatever this one has.
+TEST(MissingSoundDevice, AlertTunesRingTheBellOncePerNote) {
+  EnvironmentVariable alsa("ALSA_CONFIG_PATH", "/dev/null");
+  EnvironmentVariable jack("JACK_NO_START_SERVER", "1");
+  EnvironmentVariable pulse("PULSE_SERVER", "unix:/nonexistent/pulse");
+  int bells = 0;
+  auto output = make_host_sound_output("auto", [&] { ++bells; });
+  Sound sound(*output);
+  sound.tone(130, 0.1);
+  sound.tone(1010, 0.5);
+  sound.play("MBl64o3bagd");
+  sound.play("MFl64o3cl64<c");
+  EXPECT_EQ(bells, 0);
+  for (int round = 0; round < 2; ++round) {
+    const int before = bells;
+    const auto start = std::chrono::steady_clock::now();
+    sound.play_alert("MFl16o4cdn0e");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 490ms);
+    EXPECT_EQ(bells - before, 3);
+  }
+}
+
+// A sound set-up that never answers (here the audio library's configuration is a pipe that nobody writes)
+// is given up after about two seconds; no sound waits for it, before or after.
+TEST(HangingSoundSetUp, IsGivenUpAndNeverWaitedFor) {
+  TempDirectory dir;
+  const std::string fifo = dir.path() + "/asound.conf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EnvironmentVariable alsa("ALSA_CONFIG_PATH", fifo);
+  EnvironmentVariable jack("JACK_NO_START_SERVER", "1");
+  const auto start = std::chrono::steady_clock::now();
+  int bells = 0;
+  {
+    auto output = make_host_sound_output("auto", [&] { ++bells; });
+    Sound sound(*output);
+    for (int i = 0; i < 30; ++i) {
+      const auto before = std::chrono::steady_clock::now();
+      sound.tone(130, 0.1);
+      EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+      std::this_thread::sleep_for(100ms);
+    }
+    sound.play_alert("MFl64o4c");
+    EXPECT_EQ(bells, 1);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
 }
 
 TEST(MissingSoundDevice, ShortToneReturnsPromptly) {

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "NOTEPAD.DAT could not be written (No space left on device); nothing was saved."},
                       FailCase{"DeleteTodaysNotes", Stage::notepad_maintenance, "2\r", Stage::choose_quotation,
                                "NOTEPAD.DAT could not be changed (No space left on device); nothing deleted."},
-                      FailCase{"DeleteNotepadFile", Stage::notepad_maintenance, "3\ry\r", Stage::choose_quotation, ""},
+                      FailCase{"DeleteNotepadFile", Stage::notepad_maintenance, "3\ry\r", Stage::main_menu, ""},
                       FailCase{"AddEvent", Stage::add_event_mode, "07-04Independence Day\r", Stage::exit, ""},
                       FailCase{"DialerPort", Stage::phone_dialer, "2\r", Stage::choose_quotation,
                                "ALMANAC.DAT could not be written (No space left on device); nothing was saved."}),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -207,12 +208,19 @@ TEST(NotepadMaintenance, DeleteWholeFileOnlyOnYAlone) {
   }
 }
 
-TEST(NotepadMaintenance, DeletingAMissingFileIsNoError) {
-  TestPlatform t;
-  ProgramState state = notepad_state();
-  t.keys.type("3\ry\r");
-  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu);
-  EXPECT_EQ(t.shell.commands, std::vector<std::string>{"del notepad.dat"});
+// A missing file and one that cannot be removed (here a directory in its place) both end in the menu.
+TEST(NotepadMaintenance, DeletingEndsInTheMenuWhateverTheOutcome) {
+  for (const bool removable : {true, false}) {
+    TestPlatform t;
+    if (!removable) {
+      std::filesystem::create_directories(t.dir.path() + "/notepad.dat/inside");
+    }
+    ProgramState state = notepad_state();
+    t.keys.type("3\ry\r");
+    EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu) << removable;
+    EXPECT_EQ(t.shell.commands, std::vector<std::string>{"del notepad.dat"});
+    EXPECT_EQ(t.dir.exists("notepad.dat"), !removable);
+  }
 }
 
 TEST(NotepadMaintenance, TheAnswerIsTypedAfterTheQuestion) {

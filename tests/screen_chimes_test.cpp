@@ -178,16 +178,25 @@ TEST(MinutePath, MidnightNoticeGrowsTo57AndStops) {
   }
 }
 
-// A key cuts the path's waits short before the minute ends: no chime for an unfinished minute,
-// and the key goes to the menu rather than sending the loop round the path again.
-TEST(MinutePath, KeyDuringThePathGoesToTheMenu) {
-  TestPlatform t;
-  t.time.set(2024, 3, 1, 10, 59, 58);
-  t.keys.press_after(0.4, "x");
-  ProgramState state = clock_state();
-  EXPECT_EQ(cycle_and_minute_path(state, t), Stage::open_main_menu);
-  EXPECT_EQ(state.clock_key, "x");
-  EXPECT_TRUE(tunes_played(t).empty());
+// Keys typed during the path neither cut its waits short nor cost the hour: the tune, the strikes,
+// the notice and the reload all come, and the keys wait for the first cycle after the redraw.
+TEST(MinutePath, KeysDuringThePathWaitForTheCycleAfterTheHour) {
+  for (const double key_at : {0.4, 1.5, 1.99}) {
+    SCOPED_TRACE(key_at);
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 23, 59, 58);
+    const double start = t.time.serial();
+    t.keys.press_after(key_at, "x");
+    t.keys.press_after(key_at, keys::escape);
+    ProgramState state = clock_state();
+    EXPECT_EQ(cycle_and_minute_path(state, t), Stage::reload_from_alarm);
+    EXPECT_EQ(tunes_played(t), hour_with(12));
+    EXPECT_EQ(state.screen_message, "-New Date; re-boot-");
+    EXPECT_LE(t.keys.pauses.size(), 3u) << "no tight loop while the keys wait";
+    EXPECT_GE(t.time.serial() - start, 2.0);
+    EXPECT_EQ(t.platform.console.poll_key(), "x");
+    EXPECT_EQ(t.platform.console.poll_key(), keys::escape);
+  }
 }
 
 TEST(HourlyReload, PicksANewQuotation) {

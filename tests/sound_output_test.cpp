@@ -10,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <thread>
 
 #include "platform/sound.h"
 #include "platform/sound_output_host.h"
@@ -223,7 +224,6 @@ struct Gate {
   std::condition_variable changed;
   bool open = false;
   std::vector<std::int16_t> samples;
-  int finishes = 0;
 
   void set_open(bool value) {
     std::lock_guard lock(mutex);
@@ -244,10 +244,7 @@ class GatedSink : public AudioSink {
     gate_->changed.wait(lock, [&] { return gate_->open; });
     gate_->samples.insert(gate_->samples.end(), samples.begin(), samples.end());
   }
-  void finish() override {
-    std::lock_guard lock(gate_->mutex);
-    ++gate_->finishes;
-  }
+  double rest() override { return -1; }
 
  private:
   std::shared_ptr<Gate> gate_;
@@ -276,10 +273,6 @@ TEST_F(Queue, BackgroundTuneReturnsAtOnceAndLaterForegroundTuneWaitsForIt) {
   ASSERT_EQ(background.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(gate_->taken(), 0u);  // every note is still to come
 
-  // The clock's tick during the chime neither waits nor sounds.
-  auto tick_during_chime = std::async(std::launch::async, [&] { sound.tone(130, 0.1); });
-  ASSERT_EQ(tick_during_chime.wait_for(5s), std::future_status::ready);
-
   auto foreground = std::async(std::launch::async, [&] { sound.play("MFl16o3c"); });
   EXPECT_EQ(foreground.wait_for(100ms), std::future_status::timeout);
   gate_->set_open(true);
@@ -290,17 +283,49 @@ TEST_F(Queue, BackgroundTuneReturnsAtOnceAndLaterForegroundTuneWaitsForIt) {
   expected.insert(expected.end(), tune.begin(), tune.end());
   std::lock_guard lock(gate_->mutex);
   EXPECT_EQ(gate_->samples, expected);
-  EXPECT_GE(gate_->finishes, 1);  // the foreground sound returned only after the sink had drained
 }
 
-TEST_F(Queue, ForegroundTuneReturnsOnlyWhenDrainedAndBellDoesNotWait) {
+// The clock's tick and the timer's tick sound over the quarter-past chime, at once and for their own
+// length only: the chime's samples plus the tone's, from where the tone came.
+TEST(QueueMixing, ToneDuringABackgroundTuneSoundsOverIt) {
+  auto recorded = std::make_shared<std::vector<std::int16_t>>();
+  auto output = std::make_unique<QueuedSoundOutput>(
+      [recorded] {
+        return std::make_unique<PacedSink>([recorded](std::span<const std::int16_t> s) {
+          recorded->insert(recorded->end(), s.begin(), s.end());
+        });
+      },
+      nullptr, false);
+  Sound sound(*output);
+  sound.play("MBl4o3c");  // half a second
+  std::this_thread::sleep_for(100ms);
+  const auto start = std::chrono::steady_clock::now();
+  sound.tone(130, 0.1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms) << "the tone waited for the chime";
+  sound.play("MFl64n0");  // waits for the chime
+  output.reset();
+
+  std::vector<std::int16_t> chime = render_segments(tune_segments(parse_music("l4o3c")));
+  const std::vector<std::int16_t> tone = render_segments(std::vector{tone_segment(130, 0.1 * tick)});
+  ASSERT_GE(recorded->size(), chime.size());
+  std::size_t first = 0;
+  while (first < chime.size() && (*recorded)[first] == chime[first]) ++first;
+  ASSERT_LT(first, chime.size()) << "no tone in the chime";
+  for (std::size_t k = 0; k < tone.size() && tone[k] == 0 && first > 0; ++k) --first;  // a square starts at 0
+  EXPECT_NEAR(double(first) / sample_rate_hz, 0.1, 0.08);
+  for (std::size_t i = 0; i < chime.size(); ++i) {
+    const int tone_part = i >= first && i - first < tone.size() ? tone[i - first] : 0;
+    ASSERT_EQ((*recorded)[i], chime[i] + tone_part) << "sample " << i;
+  }
+}
+
+TEST_F(Queue, ForegroundTuneReturnsOnceTakenAndBellDoesNotWait) {
   gate_->set_open(true);
   Sound sound(*output_);
   sound.beep();
   EXPECT_EQ(bells_, 1);
   sound.play("MFl16o3c");
   std::lock_guard lock(gate_->mutex);
-  EXPECT_GE(gate_->finishes, 1);
   std::vector<std::int16_t> expected = render_segments(std::vector{tone_segment(bell_hz, bell_seconds)});
   std::vector<std::int16_t> tune = rendered(parse_music("l16o3c"));
   expected.insert(expected.end(), tune.begin(), tune.end());

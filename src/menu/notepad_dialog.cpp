@@ -79,7 +79,8 @@ Stage delete_notepad(Platform& platform) {
   console.print_at(11, 26, "ARE YOU SURE? (Y/N)");
   console.locate(11, 46);
   const std::string answer = console.input_line("");
-  if ((answer == "Y" || answer == "y") && !delete_notepad_file(platform.shell)) return failure_fallback;
+  // Whatever the answer and whether the file went, the menu comes back: this choice has no fallback.
+  if (answer == "Y" || answer == "y") delete_notepad_file(platform.shell);
   return Stage::main_menu;
 }
 }  // namespace

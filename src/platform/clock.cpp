@@ -94,6 +94,11 @@ void Clock::sleep_or_key(double seconds) {
   if (seconds > 0) console_.keyboard().wait_for_key(seconds);
 }
 
+void Clock::sleep(double seconds) {
+  console_.present();
+  if (seconds > 0) console_.keyboard().pause(seconds);
+}
+
 int parse_time_of_day(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

@@ -39,6 +39,8 @@ class Clock {
   SetTimeOutcome set_time(std::string_view text);
   // Waits the given seconds, or less when a key is pressed; the key stays in the buffer.
   void sleep_or_key(double seconds);
+  // Waits the given seconds whatever keys arrive; they stay in the buffer.
+  void sleep(double seconds);
   // The shifted local time, for pacing waits to the turn of the displayed second.
   LocalTime now();
 

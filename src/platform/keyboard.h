@@ -18,6 +18,10 @@ inline const std::string page_up{'\0', 'I'};
 inline const std::string page_down{'\0', 'Q'};
 inline const std::string insert{'\0', 'R'};
 inline const std::string del{'\0', 'S'};
+// A key or sequence with no code of its own (a modified arrow, an unknown sequence, a character outside
+// code page 437): it is "any key" on the clock screen and types nothing.
+inline const std::string other{'\0', '\0'};
+inline const std::string shift_tab{'\0', '\x0f'};
 inline std::string function_key(int n) { return std::string{'\0', static_cast<char>(n <= 10 ? ';' + n - 1 : (n == 11 ? 0x85 : 0x86))}; }
 }  // namespace keys
 
@@ -29,4 +33,6 @@ class Keyboard {
   // Waits until a key is in the buffer (left there) or the time is up; a negative timeout waits
   // without limit. Returns whether a key waits.
   virtual bool wait_for_key(double timeout_seconds) = 0;
+  // Waits the whole time, whatever keys arrive; they stay in the buffer.
+  virtual void pause(double seconds) = 0;
 };

@@ -15,13 +15,16 @@ struct Note {
 struct Tune {
   std::vector<Note> notes;
   bool background = false;  // "MB": play returns at once
+  // The alarm and the timer's end: where no device sounds, the terminal bell rings once per note.
+  bool alert = false;
 };
 
 // The music-string language: MF MB, L n, O n, < >, T n, A-G with # + -, N0 rests.
 Tune parse_music(std::string_view music);
 
 // Where sounds go. Foreground sounds return when their last sample has been played; a background
-// tune is queued and returns at once, and a later foreground sound waits for it.
+// tune is queued and returns at once, and a later foreground tune waits for it. A tone sounds at once,
+// over a background tune if one is playing.
 class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
@@ -42,6 +45,13 @@ class Sound {
   }
   void play(std::string_view music) {
     output_.tune(parse_music(music));
+    end_if_shutdown_requested();
+  }
+  // A tune that must be noticed, heard or not.
+  void play_alert(std::string_view music) {
+    Tune tune = parse_music(music);
+    tune.alert = true;
+    output_.tune(tune);
     end_if_shutdown_requested();
   }
 

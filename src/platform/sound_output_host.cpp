@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <portaudio.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,8 +93,11 @@ void silence_alsa_messages() {
 
 // ---- the sound device ---------------------------------------------------------------------------------
 
-// The default output device in blocking mode. The stream runs only while there is something to play.
-// If the device fails while playing, the rest passes in silence at its real pace.
+// The default output device in blocking mode, as sound servers (and their ALSA plugins) expect it: the
+// stream is started with a lead of silence, since the first buffer written after a start can be lost,
+// and kept fed with silence after the last sound until that sound has passed through the buffer; only
+// then is it stopped, and it is closed after a while without sound. If the device fails, the rest
+// passes in silence at its real pace.
 class PortAudioSink : public AudioSink {
  public:
   static std::unique_ptr<AudioSink> open() {
@@ -100,40 +105,52 @@ class PortAudioSink : public AudioSink {
     if (Pa_Initialize() != paNoError) return nullptr;
     silence_alsa_messages();
     auto sink = std::unique_ptr<PortAudioSink>(new PortAudioSink);
-    if (!sink->open_default_stream()) return nullptr;
+    if (!sink->open_stream()) return nullptr;
     return sink;
   }
 
   ~PortAudioSink() override {
     QuietStderr quiet;
-    if (stream_) {
-      if (started_) Pa_AbortStream(stream_);
-      Pa_CloseStream(stream_);
-    }
+    close_stream();
     Pa_Terminate();
   }
 
   void write(std::span<const std::int16_t> samples) override {
+    if (!failed_ && !stream_ && !open_stream()) fail();
     if (!failed_ && !started_) start();
     if (failed_) return fallback_.write(samples);
-    PaError error = Pa_WriteStream(stream_, samples.data(), static_cast<unsigned long>(samples.size()));
-    if (error != paNoError && error != paOutputUnderflowed) return fail();
-    pacer_.write(samples);
+    put(samples);
+    trail_left_ = cushion_frames_;
   }
 
-  void finish() override {
-    if (failed_) return fallback_.finish();
-    if (!started_) return;
-    QuietStderr quiet;
-    Pa_StopStream(stream_);  // returns once the buffered samples have been heard
-    started_ = false;
-    pacer_.finish();
+  double rest() override {
+    if (failed_) return fallback_.rest();
+    if (started_ && trail_left_ > 0) {
+      const std::size_t n = std::min(trail_left_, silence_.size());
+      put(std::span(silence_.data(), n));
+      trail_left_ -= n;
+      return 0;
+    }
+    if (started_) {
+      QuietStderr quiet;
+      Pa_AbortStream(stream_);  // only silence is left in the buffer
+      started_ = false;
+      pacer_.rest();
+      return close_after_seconds;
+    }
+    close_stream();
+    return -1;
   }
 
  private:
-  PortAudioSink() = default;
+  static constexpr double close_after_seconds = 10;
+  // Enough buffer that a loaded machine does not starve the device between two blocks.
+  static constexpr double least_latency_seconds = 0.1;
 
-  bool open_default_stream() {
+  PortAudioSink() : silence_(block_samples, 0) {}
+
+  bool open_stream() {
+    QuietStderr quiet;
     PaDeviceIndex device = Pa_GetDefaultOutputDevice();
     if (device == paNoDevice) return false;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
@@ -142,7 +159,7 @@ class PortAudioSink : public AudioSink {
     out.device = device;
     out.channelCount = 1;
     out.sampleFormat = paInt16;
-    out.suggestedLatency = std::max(info->defaultLowOutputLatency, 0.03);
+    out.suggestedLatency = std::max(info->defaultLowOutputLatency, least_latency_seconds);
     PaError error = Pa_OpenStream(&stream_, nullptr, &out, sample_rate_hz, paFramesPerBufferUnspecified,
                                   paClipOff, nullptr, nullptr);
     if (error != paNoError) {
@@ -154,13 +171,35 @@ class PortAudioSink : public AudioSink {
     const PaStreamInfo* stream_info = Pa_GetStreamInfo(stream_);
     double latency = stream_info ? stream_info->outputLatency : out.suggestedLatency;
     pacer_ = PacedSink({}, {}, std::chrono::microseconds(std::llround(latency * 1e6)));
+    cushion_frames_ = static_cast<std::size_t>(std::llround(latency * sample_rate_hz)) + block_samples;
     return true;
   }
 
+  void close_stream() {
+    if (!stream_) return;
+    if (started_) Pa_AbortStream(stream_);
+    started_ = false;
+    Pa_CloseStream(stream_);
+    stream_ = nullptr;
+  }
+
   void start() {
-    QuietStderr quiet;
-    if (Pa_StartStream(stream_) == paNoError) started_ = true;
-    else fail();
+    {
+      QuietStderr quiet;
+      if (Pa_StartStream(stream_) != paNoError) return fail();
+    }
+    started_ = true;
+    for (std::size_t left = cushion_frames_; left > 0 && !failed_;) {
+      const std::size_t n = std::min(left, silence_.size());
+      put(std::span(silence_.data(), n));
+      left -= n;
+    }
+  }
+
+  void put(std::span<const std::int16_t> samples) {
+    PaError error = Pa_WriteStream(stream_, samples.data(), static_cast<unsigned long>(samples.size()));
+    if (error != paNoError && error != paOutputUnderflowed) return fail();
+    pacer_.write(samples);
   }
 
   void fail() {
@@ -172,50 +211,83 @@ class PortAudioSink : public AudioSink {
   PaStream* stream_ = nullptr;
   bool started_ = false;
   bool failed_ = false;
+  std::size_t cushion_frames_ = block_samples;  // the buffer's latency and one block
+  std::size_t trail_left_ = 0;
+  std::vector<std::int16_t> silence_;
   PacedSink pacer_;
   PacedSink fallback_;
 };
 
 // ---- a probe of the device in a child process -----------------------------------------------------
 
-// Some broken sound set-ups make the audio library abort the whole process while it looks for devices.
-// A child process looks first; the program uses the device only if the child found one and lived. The
-// child is started while the program still has one thread, and the device is opened only after it.
+// Some broken sound set-ups make the audio library abort the whole process while it looks for devices,
+// others never answer. A child process looks first; the program uses the device only if the child
+// found one and lived, and gives it up if the child has not answered within the limit. The child is
+// started while the program still has one thread, and the device is opened only after it.
 class DeviceProbe {
  public:
+  static constexpr int answer_limit_ms = 2000;
+
   DeviceProbe() {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return;
     std::fflush(nullptr);
     pid_ = fork();
-    if (pid_ != 0) return;
+    if (pid_ == 0) {
+      ::close(pipe_ends[0]);
+      run_child(pipe_ends[1]);
+    }
+    ::close(pipe_ends[1]);
+    answer_ = pipe_ends[0];
+    if (pid_ < 0) finish(false);
+  }
+  ~DeviceProbe() { finish(found_); }
+  DeviceProbe(const DeviceProbe&) = delete;
+  DeviceProbe& operator=(const DeviceProbe&) = delete;
+
+  // Waits for the child's answer once, for no longer than the limit.
+  bool found() {
+    if (answer_ < 0) return found_;
+    pollfd fd{answer_, POLLIN, 0};
+    int ready;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_limit_ms);
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      ready = ::poll(&fd, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    } while (ready < 0 && errno == EINTR);
+    char byte = 0;
+    finish(ready > 0 && ::read(answer_, &byte, 1) == 1 && byte == 'y');
+    return found_;
+  }
+
+ private:
+  [[noreturn]] static void run_child(int answer) {
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null >= 0) {
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
     }
     bool found = false;
-    if (Pa_Initialize() == paNoError) {
-      found = Pa_GetDefaultOutputDevice() != paNoDevice;
-      Pa_Terminate();
-    }
-    _exit(found ? 0 : 1);
+    if (Pa_Initialize() == paNoError) found = Pa_GetDefaultOutputDevice() != paNoDevice;
+    const char byte = found ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t n = ::write(answer, &byte, 1);
+    _exit(0);  // without Pa_Terminate: the answer is given, and some set-ups hang while closing
   }
-  ~DeviceProbe() { found(); }
-  DeviceProbe(const DeviceProbe&) = delete;
-  DeviceProbe& operator=(const DeviceProbe&) = delete;
 
-  bool found() {
+  void finish(bool found) {
+    found_ = found;
+    if (answer_ >= 0) ::close(answer_);
+    answer_ = -1;
     if (pid_ > 0) {
-      int status = 0;
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      ::kill(pid_, SIGKILL);
+      while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
       }
-      found_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      pid_ = -1;
     }
-    return found_;
+    pid_ = -1;
   }
 
- private:
   pid_t pid_ = -1;
+  int answer_ = -1;
   bool found_ = false;
 };
 
@@ -300,59 +372,127 @@ void PacedSink::write(std::span<const std::int16_t> samples) {
   std::this_thread::sleep_until(start_ + std::chrono::microseconds(samples_ * 1'000'000 / sample_rate_hz) - lead_);
 }
 
-void PacedSink::finish() {
+double PacedSink::rest() {
   running_ = false;
   if (on_finish_) on_finish_();
+  return -1;
 }
 
 // ---- QueuedSoundOutput --------------------------------------------------------------------------------
+
+namespace {
+
+// Sounds in order, counted in samples from the first one queued.
+struct Voice {
+  std::deque<Segment> queue;
+  std::int64_t front_offset = 0;
+  std::int64_t queued = 0;
+  std::int64_t played = 0;
+
+  std::int64_t enqueue(std::span<const Segment> segments) {
+    for (const Segment& s : segments) {
+      if (s.length <= 0) continue;
+      queue.push_back(s);
+      queued += s.length;
+    }
+    return queued;
+  }
+
+  // Renders what comes next into block (silence past the end of the queue); returns how much it took.
+  std::size_t take(std::span<std::int16_t> block) {
+    std::fill(block.begin(), block.end(), std::int16_t{0});
+    std::size_t n = 0;
+    while (n < block.size() && !queue.empty()) {
+      const Segment& front = queue.front();
+      auto count = static_cast<std::size_t>(std::min<std::int64_t>(front.length - front_offset, block.size() - n));
+      render_segment(front, front_offset, block.subspan(n, count));
+      n += count;
+      front_offset += static_cast<std::int64_t>(count);
+      if (front_offset >= front.length) {
+        queue.pop_front();
+        front_offset = 0;
+      }
+    }
+    return n;
+  }
+
+  void cut_off() {
+    if (queue.empty()) return;
+    Segment front = queue.front();
+    cut_off_segment(front, front_offset);
+    queue.clear();
+    if (front_offset < front.length) queue.push_back(front);
+    else front_offset = 0;
+  }
+};
+
+enum class SinkState { opening, open, silent };
+
+// Sounds that pass in silence take their time on the caller's side; a shutdown signal cuts that short.
+void pause_until(std::chrono::steady_clock::time_point at) {
+  using steady = std::chrono::steady_clock;
+  while (shutdown_signal() == 0 && steady::now() < at) std::this_thread::sleep_until(std::min(at, steady::now() + shutdown_poll));
+}
+
+}  // namespace
 
 struct QueuedSoundOutput::Channel {
   std::mutex mutex;
   std::condition_variable work;
   std::condition_variable played;
-  std::deque<Segment> queue;
-  std::int64_t front_offset = 0;
-  std::int64_t queued_samples = 0;
-  std::int64_t played_samples = 0;
-  std::int64_t background_end = 0;  // where the last background tune ends in the queue
+  Voice music;
+  Voice tones;
+  SinkState state = SinkState::opening;
   bool closing = false;
   bool stopped = false;
   std::chrono::milliseconds hung_sink_grace{0};
 
-  std::int64_t enqueue(std::span<const Segment> segments);
-  bool background_sounding();
-  void wait_until_played(std::int64_t position);
-  std::size_t take_block(std::span<std::int16_t> block);
-  void cut_off_queue();
+  bool has_sound() const { return !music.queue.empty() || !tones.queue.empty(); }
+  // Queues the segments unless the sink cannot play them; returns where they end, or -1.
+  std::int64_t enqueue(Voice& voice, std::span<const Segment> segments);
+  void wait_until_played(Voice& voice, std::int64_t position);
+  // Fills block with both voices summed; returns how much each gave.
+  std::pair<std::size_t, std::size_t> mix_block(std::span<std::int16_t> block, std::span<std::int16_t> spare);
 };
 
 namespace {
 
-void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, QueuedSoundOutput::SinkOpener open_sink) {
-  std::unique_ptr<AudioSink> sink = open_sink ? open_sink() : nullptr;
-  if (!sink) sink = std::make_unique<PacedSink>();
-  std::vector<std::int16_t> block(block_samples);
-  std::int64_t written = 0;
+void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, std::unique_ptr<AudioSink> sink,
+                  QueuedSoundOutput::SinkOpener open_sink) {
   auto& c = *channel;
+  if (!sink) {
+    sink = open_sink ? open_sink() : nullptr;
+    std::lock_guard lock(c.mutex);
+    c.state = sink ? SinkState::open : SinkState::silent;
+  }
+  if (!sink) sink = std::make_unique<PacedSink>();
+  std::vector<std::int16_t> block(block_samples), spare(block_samples);
+  double rest_after = -1;
   std::unique_lock lock(c.mutex);
   for (;;) {
-    c.work.wait(lock, [&] { return !c.queue.empty() || c.closing; });
-    if (c.queue.empty()) break;
-    while (!c.queue.empty()) {
-      std::size_t n = c.take_block(block);
+    auto has_work = [&] { return c.has_sound() || c.closing; };
+    if (rest_after < 0) c.work.wait(lock, has_work);
+    else c.work.wait_for(lock, std::chrono::duration<double>(rest_after), has_work);
+    if (!c.has_sound()) {
+      if (c.closing) break;
       lock.unlock();
-      sink->write(std::span(block.data(), n));
+      rest_after = sink->rest();
       lock.lock();
-      written += static_cast<std::int64_t>(n);
-      // While more follows, what the sink took counts as played: only the last sound waits for the drain.
-      if (!c.queue.empty()) c.played_samples = written;
-      c.played.notify_all();
+      continue;
     }
+    const auto [from_music, from_tones] = c.mix_block(block, spare);
     lock.unlock();
-    sink->finish();
+    sink->write(std::span(block.data(), std::max(from_music, from_tones)));
     lock.lock();
-    c.played_samples = written;
+    rest_after = 0;
+    // The last sound counts as played once the sink has begun its rest (a WAV file is complete then).
+    if (!c.has_sound()) {
+      lock.unlock();
+      rest_after = sink->rest();
+      lock.lock();
+    }
+    c.music.played += static_cast<std::int64_t>(from_music);
+    c.tones.played += static_cast<std::int64_t>(from_tones);
     c.played.notify_all();
   }
   lock.unlock();
@@ -364,72 +504,64 @@ void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, Qu
 
 }  // namespace
 
-std::int64_t QueuedSoundOutput::Channel::enqueue(std::span<const Segment> segments) {
+std::int64_t QueuedSoundOutput::Channel::enqueue(Voice& voice, std::span<const Segment> segments) {
   std::int64_t end;
   {
     std::lock_guard lock(mutex);
-    for (const Segment& s : segments) {
-      if (s.length <= 0) continue;
-      queue.push_back(s);
-      queued_samples += s.length;
-    }
-    end = queued_samples;
+    if (state != SinkState::open) return -1;
+    end = voice.enqueue(segments);
   }
   work.notify_one();
   return end;
 }
 
-bool QueuedSoundOutput::Channel::background_sounding() {
-  std::lock_guard lock(mutex);
-  return played_samples < background_end;
-}
-
-// A shutdown signal ends the wait early: the caller then ends the program.
-void QueuedSoundOutput::Channel::wait_until_played(std::int64_t position) {
+// What the sink has taken counts as played; a sink that takes nothing for longer than the sound and
+// the grace is hung, and from then on sounds pass in silence without it. A shutdown signal ends the
+// wait early: the caller then ends the program.
+void QueuedSoundOutput::Channel::wait_until_played(Voice& voice, std::int64_t position) {
   using steady = std::chrono::steady_clock;
   std::unique_lock lock(mutex);
-  auto ahead = std::chrono::microseconds((position - played_samples) * 1'000'000 / sample_rate_hz);
+  auto ahead = std::chrono::microseconds((position - voice.played) * 1'000'000 / sample_rate_hz);
   const auto deadline = steady::now() + ahead + hung_sink_grace;
-  while (played_samples < position && steady::now() < deadline && shutdown_signal() == 0)
-    played.wait_until(lock, std::min(deadline, steady::now() + shutdown_poll));
-}
-
-std::size_t QueuedSoundOutput::Channel::take_block(std::span<std::int16_t> block) {
-  std::size_t n = 0;
-  while (n < block.size() && !queue.empty()) {
-    const Segment& front = queue.front();
-    auto take = static_cast<std::size_t>(std::min<std::int64_t>(front.length - front_offset, block.size() - n));
-    render_segment(front, front_offset, block.subspan(n, take));
-    n += take;
-    front_offset += static_cast<std::int64_t>(take);
-    if (front_offset >= front.length) {
-      queue.pop_front();
-      front_offset = 0;
+  while (voice.played < position && state == SinkState::open && shutdown_signal() == 0) {
+    if (steady::now() >= deadline) {
+      state = SinkState::silent;
+      music.cut_off();
+      tones.cut_off();
+      return;
     }
+    played.wait_until(lock, std::min(deadline, steady::now() + shutdown_poll));
   }
-  return n;
 }
 
-void QueuedSoundOutput::Channel::cut_off_queue() {
-  if (queue.empty()) return;
-  Segment front = queue.front();
-  cut_off_segment(front, front_offset);
-  queue.clear();
-  if (front_offset < front.length) queue.push_back(front);
-  else front_offset = 0;
+// The two voices summed; a square wave is a quarter of full scale, so two never clip.
+std::pair<std::size_t, std::size_t> QueuedSoundOutput::Channel::mix_block(std::span<std::int16_t> block,
+                                                                          std::span<std::int16_t> spare) {
+  const std::size_t from_music = music.take(block);
+  const std::size_t from_tones = tones.take(spare);
+  for (std::size_t i = 0; i < from_tones; ++i) {
+    block[i] = static_cast<std::int16_t>(std::clamp(block[i] + spare[i], -32767, 32767));
+  }
+  return {from_music, from_tones};
 }
 
 QueuedSoundOutput::QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone,
-                                     std::chrono::milliseconds hung_sink_grace)
+                                     std::chrono::milliseconds hung_sink_grace, Opening opening)
     : terminal_bell_(std::move(terminal_bell)), bell_tone_(bell_tone), channel_(std::make_shared<Channel>()) {
   channel_->hung_sink_grace = hung_sink_grace;
-  thread_ = std::thread(play_channel, channel_, std::move(open_sink));
+  std::unique_ptr<AudioSink> sink;
+  if (opening == Opening::at_once) {
+    sink = open_sink ? open_sink() : nullptr;
+    channel_->state = sink ? SinkState::open : SinkState::silent;
+  }
+  thread_ = std::thread(play_channel, channel_, std::move(sink), std::move(open_sink));
 }
 
 QueuedSoundOutput::~QueuedSoundOutput() {
   std::unique_lock lock(channel_->mutex);
   channel_->closing = true;
-  channel_->cut_off_queue();
+  channel_->music.cut_off();
+  channel_->tones.cut_off();
   channel_->work.notify_all();
   bool stopped = channel_->played.wait_for(lock, channel_->hung_sink_grace, [&] { return channel_->stopped; });
   lock.unlock();
@@ -438,29 +570,42 @@ QueuedSoundOutput::~QueuedSoundOutput() {
   else thread_.detach();
 }
 
-// A tone while a background tune sounds is left out: waiting for the tune would stop the clock for
-// seconds (the tick comes every second), and the speaker plays one sound at a time.
 void QueuedSoundOutput::tone(double frequency_hz, double seconds) {
-  if (channel_->background_sounding()) return;
   Segment segment = tone_segment(frequency_hz, seconds);
-  channel_->wait_until_played(channel_->enqueue(std::span(&segment, 1)));
+  const std::int64_t end = channel_->enqueue(channel_->tones, std::span(&segment, 1));
+  if (end < 0) {
+    return pause_until(std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(segment.length * 1'000'000 / sample_rate_hz));
+  }
+  channel_->wait_until_played(channel_->tones, end);
 }
 
 void QueuedSoundOutput::tune(const Tune& tune) {
-  std::int64_t end = channel_->enqueue(tune_segments(tune));
-  if (tune.background) {
-    std::lock_guard lock(channel_->mutex);
-    channel_->background_end = end;
-  } else {
-    channel_->wait_until_played(end);
-  }
+  const std::int64_t end = channel_->enqueue(channel_->music, tune_segments(tune));
+  if (end < 0) return pass_in_silence(tune);
+  if (!tune.background) channel_->wait_until_played(channel_->music, end);
 }
 
+// Without a sink the music keeps its time all the same: a background tune holds a later foreground one,
+// which returns at its end, and an alert rings the bell at every note.
+void QueuedSoundOutput::pass_in_silence(const Tune& tune) {
+  auto at = std::max(std::chrono::steady_clock::now(), silent_music_end_);
+  if (!tune.background) pause_until(at);
+  for (const Note& note : tune.notes) {
+    if (shutdown_signal() != 0) return;
+    if (tune.alert && !tune.background && note.frequency_hz > 0 && terminal_bell_) terminal_bell_();
+    at += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(note.seconds));
+    if (!tune.background) pause_until(at);
+  }
+  silent_music_end_ = at;
+}
+
+// The bell's record takes its turn with the music, so that a WAV file holds it in play order.
 void QueuedSoundOutput::bell() {
   if (terminal_bell_) terminal_bell_();
   if (!bell_tone_) return;
   Segment segment = tone_segment(bell_hz, bell_seconds);
-  channel_->enqueue(std::span(&segment, 1));  // the terminal bell does not wait, so neither does its record
+  channel_->enqueue(channel_->music, std::span(&segment, 1));  // the terminal bell does not wait, so neither does its record
 }
 
 // ---- the setting ---------------------------------------------------------------------------------------
@@ -494,5 +639,6 @@ std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, st
     if (!probe->found()) return nullptr;
     return PortAudioSink::open();
   };
-  return std::make_unique<QueuedSoundOutput>(open_device, std::move(terminal_bell), false);
+  return std::make_unique<QueuedSoundOutput>(open_device, std::move(terminal_bell), false, std::chrono::seconds(3),
+                                             QueuedSoundOutput::Opening::in_background);
 }

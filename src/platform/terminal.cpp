@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/shutdown.h"
 #include "platform/terminal_colours.h"
 
@@ -27,6 +28,10 @@
 namespace {
 
 constexpr char notice[] = "Please enlarge the terminal to 80 x 25.";
+// A lone ESC is ESC once nothing has followed it for this long; the rest of a sequence that has begun
+// may take longer to come over a slow link.
+constexpr auto escape_delay = std::chrono::milliseconds(100);
+constexpr auto sequence_delay = std::chrono::milliseconds(1000);
 constexpr int shutdown_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Written by the signal handlers, read by the keyboard wait.
@@ -111,40 +116,6 @@ int terminal_colours() {
   return colours > 0 && !capability("setaf").empty() && !capability("setab").empty() ? colours : 0;
 }
 
-// The program's text of a curses function key; "" for keys it has no use for.
-std::string function_key_text(wint_t key) {
-  switch (key) {
-    case KEY_ENTER: return keys::enter;
-    case KEY_BACKSPACE: return keys::backspace;
-    case KEY_UP: return keys::up;
-    case KEY_DOWN: return keys::down;
-    case KEY_LEFT: return keys::left;
-    case KEY_RIGHT: return keys::right;
-    case KEY_HOME: case KEY_A1: return keys::home;
-    case KEY_END: case KEY_C1: return keys::end;
-    case KEY_PPAGE: case KEY_A3: return keys::page_up;
-    case KEY_NPAGE: case KEY_C3: return keys::page_down;
-    case KEY_IC: return keys::insert;
-    case KEY_DC: return keys::del;
-    default: break;
-  }
-  for (int n = 1; n <= 12; ++n) {
-    if (key == static_cast<wint_t>(KEY_F(n))) return keys::function_key(n);
-  }
-  return {};
-}
-
-std::string character_text(wint_t ch) {
-  switch (ch) {
-    case '\n': case '\r': return keys::enter;
-    case 127: case '\b': return keys::backspace;
-    default: break;
-  }
-  const int code = unicode_to_cp437(static_cast<char32_t>(ch));
-  if (code < 0) return {};
-  return std::string(1, static_cast<char>(code));
-}
-
 // A terminal that hung up, or input at its end, would wake every wait at once: the program ends
 // as if it had received SIGHUP.
 bool input_gone(short revents) {
@@ -188,13 +159,12 @@ Terminal::Terminal(std::string_view colours) {
   ::noecho();
   ::nonl();
   ::intrflush(stdscr, FALSE);
+  // Curses puts the keypad in application mode; the keys themselves are read from the terminal's bytes.
   ::keypad(stdscr, TRUE);
-  ::nodelay(stdscr, TRUE);
-  ::set_escdelay(25);
   // The screen is painted whole by the first present; updates check for typed keys themselves.
   ::typeahead(-1);
-  // The painter writes the screen itself; curses only reads keys, and stdscr is never touched, so that
-  // reading a key never makes curses draw.
+  // The painter writes the screen itself and keys are read from the terminal's bytes; curses only sets
+  // the terminal's modes, and stdscr is never touched.
   painter_.emplace(terminal_strings(), mode);
   painter_->reset(LINES, COLS);
 }
@@ -328,19 +298,39 @@ void Terminal::take_signals() {
 
 void Terminal::read_pending_keys() {
   if (suspended_ || restored_) return;
-  wint_t ch;
-  for (;;) {
-    const int kind = ::get_wch(&ch);
-    if (kind == ERR) break;
-    // Our own SIGWINCH handler has already followed the new size.
-    if (kind == KEY_CODE_YES && ch == KEY_RESIZE) continue;
-    std::string text = kind == KEY_CODE_YES ? function_key_text(ch) : character_text(ch);
-    if (!text.empty()) keys_.push_back(std::move(text));
-  }
+  int waiting = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+  std::string bytes(static_cast<std::size_t>(waiting), '\0');
+  const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+  if (n <= 0) return;
+  input_.append(bytes, 0, static_cast<std::size_t>(n));
+  input_since_ = std::chrono::steady_clock::now();
+  decode_input(false);
 }
 
-// Keys are read from curses only when the terminal has input waiting: once curses reports no key
-// its own buffer is empty, so a quiet terminal costs one poll(2) and nothing more.
+// Keys typed while only the enlarge notice shows are thrown away: nothing they would do can be seen.
+void Terminal::decode_input(bool complete) {
+  std::size_t used = 0;
+  while (used < input_.size()) {
+    DecodedKey decoded = decode_key(std::string_view(input_).substr(used), complete);
+    if (decoded.length == 0) break;
+    used += decoded.length;
+    if (painter_->fits()) keys_.push_back(std::move(decoded.key));
+  }
+  input_.erase(0, used);
+}
+
+// When the start of a key waiting for its rest is to be decided as it stands.
+std::chrono::steady_clock::time_point Terminal::input_deadline() const {
+  return input_since_ + (input_ == "\x1b" ? escape_delay : sequence_delay);
+}
+
+void Terminal::decide_overdue_input() {
+  if (!input_.empty() && std::chrono::steady_clock::now() >= input_deadline()) decode_input(true);
+}
+
+// Keys are read only when the terminal has input waiting, so a quiet terminal costs one poll(2) and
+// nothing more.
 bool Terminal::input_waiting(int timeout_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
   const int ready = ::poll(fds, 2, timeout_ms);
@@ -353,26 +343,37 @@ bool Terminal::input_waiting(int timeout_ms) {
 std::string Terminal::poll_key() {
   take_signals();
   if (keys_.empty() && input_waiting(0)) read_pending_keys();
+  decide_overdue_input();
   if (keys_.empty()) return {};
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;
 }
 
-bool Terminal::wait_for_key(double timeout_seconds) {
+bool Terminal::wait_for_key(double timeout_seconds) { return wait(timeout_seconds, true); }
+
+void Terminal::pause(double seconds) { wait(seconds, false); }
+
+bool Terminal::wait(double timeout_seconds, bool until_key) {
   using steady = std::chrono::steady_clock;
   const bool forever = timeout_seconds < 0;
   const auto deadline =
       steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(forever ? 0 : timeout_seconds));
   for (;;) {
     take_signals();
-    if (!keys_.empty()) return true;
+    if (until_key && !keys_.empty()) return true;
     int wait_ms = -1;
     if (!forever) {
       const auto left = std::chrono::duration<double, std::milli>(deadline - steady::now()).count();
-      if (left <= 0) return false;
+      if (left <= 0) return !keys_.empty();
       wait_ms = static_cast<int>(std::ceil(left));
     }
+    if (!input_.empty()) {
+      const auto left = std::chrono::duration<double, std::milli>(input_deadline() - steady::now()).count();
+      const int input_ms = std::max(0, static_cast<int>(std::ceil(left)));
+      wait_ms = wait_ms < 0 ? input_ms : std::min(wait_ms, input_ms);
+    }
     if (input_waiting(wait_ms)) read_pending_keys();
+    decide_overdue_input();
   }
 }

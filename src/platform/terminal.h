@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -34,6 +35,7 @@ class Terminal : public Display, public Keyboard {
 
   std::string poll_key() override;
   bool wait_for_key(double timeout_seconds) override;
+  void pause(double seconds) override;
 
   void set_shutdown_handler(std::function<void(int signal)> handler);
   // Gives the terminal back to the shell; safe to call more than once and from exit paths.
@@ -46,7 +48,11 @@ class Terminal : public Display, public Keyboard {
   void write_out(const std::string& bytes) const;
   void follow_resize();
   void read_pending_keys();
+  void decode_input(bool complete);
+  std::chrono::steady_clock::time_point input_deadline() const;
+  void decide_overdue_input();
   bool input_waiting(int timeout_ms);
+  bool wait(double timeout_seconds, bool until_key);
   void take_signals();
   void write_screen_text() const;
 
@@ -58,6 +64,8 @@ class Terminal : public Display, public Keyboard {
   bool cursor_visible_ = false;
   bool suspended_ = false;
   bool restored_ = false;
+  std::string input_;  // bytes of a key whose rest has not come yet
+  std::chrono::steady_clock::time_point input_since_;
   std::deque<std::string> keys_;
   std::function<void(int)> shutdown_;
 };

@@ -101,7 +101,7 @@ bool check_missed_alarm(ProgramState& state, Clock& clock) {
 Stage ring_alarm(ProgramState& state, Platform& platform) {
   platform.console.present();
   platform.shell.announce_alarm(state.alarm.alarm_message);
-  platform.sound.play(alarm_tune);
+  platform.sound.play_alert(alarm_tune);
   state.alarm_ringing = false;
   return disable_alarm(state, platform);
 }

@@ -115,24 +115,23 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   return Stage::open_main_menu;
 }
 
+// Keys do not cut the path's waits short: a key must not cost the minute's sound, least of all the
+// hour's. It stays in the buffer for the first cycle after the redraw.
 Stage minute_path(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  platform.clock.sleep_or_key(1);
+  platform.clock.sleep(1);
   sound_tick(state, platform);
   print_time_line(console, state.clock_hour, state.cycle_minute, "59");
-  platform.clock.sleep_or_key(1);
-  const std::string now = platform.clock.time_text();
-  const std::string_view minute = text_part(now, 4, 2);
+  platform.clock.sleep(1);
+  std::string now = platform.clock.time_text();
+  // The sound belongs to the minute that has ended, so the path waits for the turn if it is early.
+  while (text_part(now, 4, 2) == state.cycle_minute) {
+    platform.clock.sleep(wait_for_next_second(now, platform.clock));
+    now = platform.clock.time_text();
+  }
   state.clock_hour = hour_of(now);
   state.cycle_second = text_part(now, 7, 2);
-  print_time_line(console, state.clock_hour, minute, state.cycle_second);
-  // Only a key cuts the waits short enough to leave the minute unfinished. Sounding now would
-  // chime for a minute that has not ended, and the redraw would come straight back here while
-  // the key waits unread; the key goes to the menu instead.
-  if (minute == state.cycle_minute) {
-    state.clock_key = console.poll_key();
-    return Stage::open_main_menu;
-  }
+  print_time_line(console, state.clock_hour, text_part(now, 4, 2), state.cycle_second);
   console.present();  // the new minute stands while the hour's tunes hold the program
   return minute_sound_step(state, platform);
 }

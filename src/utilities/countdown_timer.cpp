@@ -100,6 +100,6 @@ Stage run_countdown_timer(ProgramState& state, Platform& p) {
     if (count.hours == 0 && count.minutes == 0 && count.seconds == 0) break;
   }
   p.console.present();  // 0:00:00 stands while the tune holds the program
-  p.sound.play("MFl8o4ce>g<ce>g<ce>g<ce>g");
+  p.sound.play_alert("MFl8o4ce>g<ce>g<ce>g<ce>g");
   return Stage::redraw_clock_screen;
 }

@@ -4,8 +4,13 @@ usage:
   wav.py notes FILE                       every tone: start and length in seconds, frequency in Hz
   wav.py sequence FILE MIN_S F1 F2 ...    the tones of at least MIN_S seconds hold F1 F2 ... one after
                                           the other, with no other tone of that length between them
+  wav.py ticks FILE LENGTH                the longest run of clicks a second apart (within 50 ms), each
+                                          LENGTH seconds long (within 2 ms)
+  wav.py timed FILE MIN_S TOL_S F1 L1 ... as sequence, each tone Fn also lasting Ln seconds within TOL_S
   wav.py count FILE MIN_S F               how many tones of at least MIN_S seconds are near F
   wav.py seconds FILE                     how long the file plays (only what sounded is recorded)
+  wav.py clicks FILE MAX_S                every sound shorter than MAX_S (too short for a pitch, like
+                                          the tick): start and length in seconds
 Frequencies match within 2 %. A check that fails prints the tones it found.
 """
 import struct
@@ -15,6 +20,7 @@ import wave
 LEVEL = 400            # below this a sample counts as silence
 SILENCE_S = 0.002      # a silence this long ends a tone
 TOLERANCE = 0.02
+MIXED_S = 0.012        # the longest disturbance of a note that still counts as one note
 
 
 def read(path):
@@ -67,11 +73,58 @@ def tones(rate, samples):
             start = i
         sign, last_edge = new, i
     close(len(samples))
-    return found
+    return merge_mixed(rate, samples, found)
 
 
 def near(f, want):
     return abs(f - want) <= TOLERANCE * want
+
+
+def stretches(rate, samples):
+    """Every stretch of sound between silences: (start, length) in seconds."""
+    found, start, end, quiet = [], None, 0, 0
+    for i, s in enumerate(samples):
+        if abs(s) > LEVEL:
+            if start is None:
+                start = i
+            end, quiet = i + 1, 0
+        elif start is not None:
+            quiet += 1
+            if quiet >= int(SILENCE_S * rate):
+                found.append((start / rate, (end - start) / rate))
+                start = None
+    if start is not None:
+        found.append((start / rate, (end - start) / rate))
+    return found
+
+
+def silent_between(rate, samples, begin_s, end_s):
+    quiet = 0
+    for s in samples[int(begin_s * rate):int(end_s * rate) + 1]:
+        quiet = quiet + 1 if abs(s) <= LEVEL else 0
+        if quiet >= int(SILENCE_S * rate):
+            return True
+    return False
+
+
+def merge_mixed(rate, samples, found):
+    """A tone mixed briefly over a note (the tick over a chime) splits it; the note is joined again.
+    Notes of one pitch with a silence between them stay apart."""
+    merged = []
+    for tone in found:
+        for back in range(1, min(3, len(merged)) + 1):
+            first = merged[-back]
+            between = merged[len(merged) - back + 1:]
+            first_end = first[0] + first[1]
+            if (near(tone[2], first[2]) and tone[0] - first_end <= MIXED_S
+                    and all(t[1] <= MIXED_S for t in between)
+                    and not silent_between(rate, samples, first_end, tone[0])):
+                del merged[len(merged) - back:]
+                merged.append((first[0], tone[0] + tone[1] - first[0], first[2]))
+                break
+        else:
+            merged.append(tone)
+    return merged
 
 
 def show(found):
@@ -86,19 +139,46 @@ def main(argv):
     if command == "seconds":
         print(f"{len(samples) / rate:.4f}")
         return 0
+    if command == "ticks":
+        length = float(argv[3])
+        clicks = [c for c in stretches(rate, samples) if c[1] < 0.02]
+        run = best = 1 if clicks and abs(clicks[0][1] - length) <= 0.002 else 0
+        for a, b in zip(clicks, clicks[1:]):
+            if abs(b[1] - length) > 0.002:
+                run = 0
+            elif run and abs(b[0] - a[0] - 1) <= 0.05:
+                run += 1
+            else:
+                run = 1
+            best = max(best, run)
+        print(best)
+        return 0
+    if command == "clicks":
+        for start, length in stretches(rate, samples):
+            if length < float(argv[3]):
+                print(f"{start:.4f} {length:.4f}")
+        return 0
     found = tones(rate, samples)
     if command == "notes":
         print(show(found))
         return 0
     min_s = float(argv[3])
     long_ones = [t for t in found if t[1] >= min_s]
-    if command == "sequence":
-        wanted = [float(f) for f in argv[4:]]
+    if command in ("sequence", "timed"):
+        timed = command == "timed"
+        tolerance = float(argv[4]) if timed else 0
+        given = argv[5:] if timed else argv[4:]
+        wanted = [float(f) for f in given[::2]] if timed else [float(f) for f in given]
+        lengths = [float(x) for x in given[1::2]] if timed else None
+
+        def fits(tone, j):
+            return near(tone[2], wanted[j]) and (not timed or abs(tone[1] - lengths[j]) <= tolerance)
+
         for k in range(len(long_ones) - len(wanted) + 1):
-            if all(near(long_ones[k + j][2], w) for j, w in enumerate(wanted)):
-                print(f"{' '.join(argv[4:])} Hz from {long_ones[k][0]:.3f} s")
+            if all(fits(long_ones[k + j], j) for j in range(len(wanted))):
+                print(f"{' '.join(given)} from {long_ones[k][0]:.3f} s")
                 return 0
-        print(f"no tones {' '.join(argv[4:])} Hz in a row among those of {min_s} s or more:", file=sys.stderr)
+        print(f"no tones {' '.join(given)} in a row among those of {min_s} s or more:", file=sys.stderr)
         print(show(long_ones), file=sys.stderr)
         return 1
     if command == "count":

@@ -8,6 +8,7 @@ class EnterKeyboard : public Keyboard {
  public:
   std::string poll_key() override { return keys::enter; }
   bool wait_for_key(double) override { return true; }
+  void pause(double) override {}
 };
 }  // namespace
 

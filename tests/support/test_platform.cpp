@@ -77,6 +77,14 @@ bool ScriptedKeyboard::wait_for_key(double timeout_seconds) {
   return !buffer_.empty();
 }
 
+void ScriptedKeyboard::pause(double seconds) {
+  pauses.push_back(seconds);
+  const double until = time_.serial() + std::max(seconds, 0.0);
+  if (stop_at_ && until > *stop_at_) throw ScriptEnded("the fake clock reached the stop time");
+  time_.advance_to(until);
+  deliver_due();
+}
+
 void ScriptedKeyboard::type(std::string_view text) {
   for (char c : text) press(std::string(1, c));
 }

@@ -45,6 +45,7 @@ class ScriptedKeyboard : public Keyboard {
   explicit ScriptedKeyboard(FakeTime& time) : time_(time) {}
   std::string poll_key() override;
   bool wait_for_key(double timeout_seconds) override;
+  void pause(double seconds) override;
 
   // Keys available now: every character of text is one key ("\r" is ENTER).
   void type(std::string_view text);
@@ -57,6 +58,7 @@ class ScriptedKeyboard : public Keyboard {
   bool empty() const { return script_.empty(); }
   int waits = 0;  // timed waits that ran out without a key
   std::vector<double> wait_lengths;  // the timeout of every timed wait
+  std::vector<double> pauses;        // the length of every pause
 
  private:
   struct Pending {
