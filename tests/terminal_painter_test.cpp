@@ -91,7 +91,8 @@ struct FakeTerminal {
       Pen erased;
       if (background_erase) erased.bg = pen.bg;
       const int end = final == 'J' ? lines * columns : (row + 1) * columns;
-      for (int at = row * columns + std::min(col, columns - 1); at < end; ++at) cells[static_cast<std::size_t>(at)] = {U' ', erased};
+      for (int at = row * columns + std::min(col, columns - 1); at < end; ++at)
+        cells[static_cast<std::size_t>(at)] = {U' ', erased};
     } else if (final == 'm') {
       for (std::size_t k = 0; k < p.size(); ++k) {
         if (p[k] == 0) pen = Pen{};
@@ -142,11 +143,13 @@ ScreenGrid boxes_screen(int screen_bg, int box_bg, int fg) {
   }
   const std::string text = "Day of Week:  Friday";
   for (std::size_t i = 0; i < text.size(); ++i) {
-    grid.at(9, 46 + static_cast<int>(i)) = Cell{static_cast<unsigned char>(text[i]), 15, static_cast<std::uint8_t>(box_bg), false};
+    grid.at(9, 46 + static_cast<int>(i)) =
+        Cell{static_cast<unsigned char>(text[i]), 15, static_cast<std::uint8_t>(box_bg), false};
   }
   for (int col = 3; col <= 34; ++col) grid.at(9, col).ch = 205;
   const std::string time = " 8:15:05 am ";
-  for (std::size_t i = 0; i < time.size(); ++i) grid.at(3, 5 + static_cast<int>(i)) = Cell{static_cast<unsigned char>(time[i]), 15, 2, false};
+  for (std::size_t i = 0; i < time.size(); ++i)
+    grid.at(3, 5 + static_cast<int>(i)) = Cell{static_cast<unsigned char>(time[i]), 15, 2, false};
   return grid;
 }
 
@@ -178,7 +181,8 @@ TEST_P(Painting, TheTerminalShowsEveryGridThroughRandomChanges) {
     if (round % 10 == 4) grid = boxes_screen(0, 7, 15);
     const int changes = static_cast<int>(random() % 40);
     for (int n = 0; n < changes; ++n) {
-      Cell& cell = grid.at(1 + static_cast<int>(random() % screen_rows), 1 + static_cast<int>(random() % screen_columns));
+      Cell& cell =
+          grid.at(1 + static_cast<int>(random() % screen_rows), 1 + static_cast<int>(random() % screen_columns));
       cell.ch = static_cast<unsigned char>(random() % 3 == 0 ? ' ' : random() % 256);
       cell.fg = static_cast<std::uint8_t>(random() % 16);
       cell.bg = static_cast<std::uint8_t>(random() % 16);
@@ -187,35 +191,34 @@ TEST_P(Painting, TheTerminalShowsEveryGridThroughRandomChanges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Painting,
-                         ::testing::Values(TerminalSize{ColourMode::cga, 25, 80}, TerminalSize{ColourMode::cga, 30, 100},
-                                           TerminalSize{ColourMode::sixteen, 31, 101}, TerminalSize{ColourMode::eight, 25, 80},
-                                           TerminalSize{ColourMode::none, 26, 81}, TerminalSize{ColourMode::none, 25, 80},
-                                           TerminalSize{ColourMode::cga, 25, 80, true},
-                                           TerminalSize{ColourMode::cga, 30, 100, true},
-                                           TerminalSize{ColourMode::cga, 25, 100, true},
-                                           TerminalSize{ColourMode::sixteen, 31, 80, true},
-                                           TerminalSize{ColourMode::eight, 25, 80, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Painting,
+    ::testing::Values(TerminalSize{ColourMode::cga, 25, 80}, TerminalSize{ColourMode::cga, 30, 100},
+                      TerminalSize{ColourMode::sixteen, 31, 101}, TerminalSize{ColourMode::eight, 25, 80},
+                      TerminalSize{ColourMode::none, 26, 81}, TerminalSize{ColourMode::none, 25, 80},
+                      TerminalSize{ColourMode::cga, 25, 80, true}, TerminalSize{ColourMode::cga, 30, 100, true},
+                      TerminalSize{ColourMode::cga, 25, 100, true}, TerminalSize{ColourMode::sixteen, 31, 80, true},
+                      TerminalSize{ColourMode::eight, 25, 80, true}));
 
 TEST(Painting, ASecondsUpdateIsOneMoveAndTheDigitsWithNoColour) {
   for (const bool bce : {false, true}) {
-  SCOPED_TRACE(bce ? "background colour erase" : "erase to the default colours");
-  ScreenPainter painter(ansi_strings(bce), ColourMode::cga);
-  painter.reset(25, 80);
-  ScreenGrid grid = boxes_screen(1, 12, 15);
-  painter.paint(grid, 1, 1, false);
-  EXPECT_EQ(painter.paint(grid, 1, 1, false), "");
-  // The first update after a whole screen may set the time's colours; they then stay set.
-  grid.at(3, 12).ch = '6';
-  EXPECT_LE(painter.paint(grid, 1, 1, false).size(), std::string("\x1b[48;5;34m\x1b[38;5;231m\x1b[3;12H6").size());
-  grid.at(3, 12).ch = '7';
-  EXPECT_EQ(painter.paint(grid, 1, 1, false), "\x1b[3;12H7");
-  grid.at(3, 11).ch = '1';
-  grid.at(3, 12).ch = '0';
-  EXPECT_EQ(painter.paint(grid, 1, 1, false), "\x1b[3;11H10");
-  // A blank whose foreground changes looks the same, and costs nothing.
-  grid.at(1, 1).fg = 3;
-  EXPECT_EQ(painter.paint(grid, 1, 1, false), "");
+    SCOPED_TRACE(bce ? "background colour erase" : "erase to the default colours");
+    ScreenPainter painter(ansi_strings(bce), ColourMode::cga);
+    painter.reset(25, 80);
+    ScreenGrid grid = boxes_screen(1, 12, 15);
+    painter.paint(grid, 1, 1, false);
+    EXPECT_EQ(painter.paint(grid, 1, 1, false), "");
+    // The first update after a whole screen may set the time's colours; they then stay set.
+    grid.at(3, 12).ch = '6';
+    EXPECT_LE(painter.paint(grid, 1, 1, false).size(), std::string("\x1b[48;5;34m\x1b[38;5;231m\x1b[3;12H6").size());
+    grid.at(3, 12).ch = '7';
+    EXPECT_EQ(painter.paint(grid, 1, 1, false), "\x1b[3;12H7");
+    grid.at(3, 11).ch = '1';
+    grid.at(3, 12).ch = '0';
+    EXPECT_EQ(painter.paint(grid, 1, 1, false), "\x1b[3;11H10");
+    // A blank whose foreground changes looks the same, and costs nothing.
+    grid.at(1, 1).fg = 3;
+    EXPECT_EQ(painter.paint(grid, 1, 1, false), "");
   }
 }
 
@@ -238,7 +241,8 @@ TEST(Painting, ASchemeSwitchSetsEachColourOnceAndNeverRepaintsWhatLooksTheSame) 
   painter.paint(boxes_screen(1, 12, 15), 1, 1, false);
   const std::string out = painter.paint(boxes_screen(4, 1, 14), 1, 1, false);
   std::size_t backgrounds = 0;
-  for (std::size_t at = out.find("\x1b[48;5;"); at != std::string::npos; at = out.find("\x1b[48;5;", at + 1)) ++backgrounds;
+  for (std::size_t at = out.find("\x1b[48;5;"); at != std::string::npos; at = out.find("\x1b[48;5;", at + 1))
+    ++backgrounds;
   // The screen's and the box's new colours; the shadows and the time box keep theirs and are not written.
   EXPECT_EQ(backgrounds, 2u) << out;
   EXPECT_EQ(out.find("\x1b[48;5;16m"), std::string::npos);
@@ -287,7 +291,8 @@ TEST(Erasing, InALargerTerminalTheEraseStaysInsideTheScreenAndTheSurroundKeepsTh
   const ScreenGrid wait = [] {
     ScreenGrid grid;
     const std::string text = "Wait...";
-    for (std::size_t i = 0; i < text.size(); ++i) grid.at(11, 36 + static_cast<int>(i)).ch = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      grid.at(11, 36 + static_cast<int>(i)).ch = static_cast<unsigned char>(text[i]);
     return grid;
   }();
   const std::string first = painter.paint(wait, 1, 1, false);
@@ -329,10 +334,14 @@ TEST(CgaPalette, TheSettingChoosesOnlyWhereTheTerminalHas256Colours) {
     ColourMode mode;
   };
   const Case cases[] = {
-      {256, "", true, ColourMode::cga},       {256, "cga", true, ColourMode::cga},
-      {256, "terminal", true, ColourMode::sixteen}, {16, "", true, ColourMode::sixteen},
-      {16, "cga", true, ColourMode::sixteen}, {8, "cga", true, ColourMode::eight},
-      {0, "", true, ColourMode::none},        {256, "purple", false, ColourMode::none},
+      {256, "", true, ColourMode::cga},
+      {256, "cga", true, ColourMode::cga},
+      {256, "terminal", true, ColourMode::sixteen},
+      {16, "", true, ColourMode::sixteen},
+      {16, "cga", true, ColourMode::sixteen},
+      {8, "cga", true, ColourMode::eight},
+      {0, "", true, ColourMode::none},
+      {256, "purple", false, ColourMode::none},
   };
   for (const Case& c : cases) {
     ColourMode mode = ColourMode::none;

@@ -69,7 +69,8 @@ void ScreenPainter::collect_spans(const ScreenGrid& grid, int row, std::vector<S
   std::array<const Key*, screen_columns + 1> keys{};
   for (int col = 1; col <= screen_columns; ++col) keys[static_cast<std::size_t>(col)] = &key_of(grid.at(row, col));
   const auto changed = [&](int col) {
-    return !view_.known[static_cast<std::size_t>(known_index(row, col))] || !looks_same(view_.cells.at(row, col), grid.at(row, col));
+    return !view_.known[static_cast<std::size_t>(known_index(row, col))] ||
+           !looks_same(view_.cells.at(row, col), grid.at(row, col));
   };
   int col = 1;
   while (col <= screen_columns) {
@@ -108,9 +109,9 @@ void ScreenPainter::set_pen(const Key& key, std::string& out) {
   Pen& pen = view_.pen;
   const bool attributes_matter = !key.any_fg;
   // Only a reset takes an attribute off, or a colour back to the terminal's default.
-  const bool extra = (attributes_matter && ((pen.bold && !want.bold) || (pen.blink && !want.blink) ||
-                                            (want.fg < 0 && pen.fg >= 0))) ||
-                     (pen.reverse && !want.reverse) || (want.bg < 0 && pen.bg >= 0);
+  const bool extra =
+      (attributes_matter && ((pen.bold && !want.bold) || (pen.blink && !want.blink) || (want.fg < 0 && pen.fg >= 0))) ||
+      (pen.reverse && !want.reverse) || (want.bg < 0 && pen.bg >= 0);
   if (!view_.pen_known || extra) {
     out += strings_.reset;
     pen = Pen{};
@@ -148,7 +149,8 @@ void ScreenPainter::write_cells(const ScreenGrid& grid, const Span& span, std::s
   if (view_.cursor_col == columns_ && !strings_.wraps_late) view_.cursor_row = view_.cursor_col = -1;
 }
 
-void ScreenPainter::draw(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible, std::string& out) {
+void ScreenPainter::draw(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible,
+                         std::string& out) {
   std::vector<Span> spans;
   for (int row = 1; row <= screen_rows; ++row) collect_spans(grid, row, spans);
   if (!spans.empty()) set_cursor_visible(false, out);
@@ -185,7 +187,8 @@ void ScreenPainter::draw(const ScreenGrid& grid, int cursor_row, int cursor_col,
     for (const Span* span : by_key[index]) write_cells(grid, *span, out);
   }
   if (cursor_visible) {
-    move_to(top_ + std::clamp(cursor_row, 1, screen_rows) - 1, left_ + std::clamp(cursor_col, 1, screen_columns) - 1, out);
+    move_to(top_ + std::clamp(cursor_row, 1, screen_rows) - 1, left_ + std::clamp(cursor_col, 1, screen_columns) - 1,
+            out);
   }
   set_cursor_visible(cursor_visible, out);
 }

@@ -15,7 +15,7 @@ struct TerminalStrings {
   std::function<std::string(int colour)> background;
   std::string reset;  // all attributes and colours back to the terminal's defaults
   std::string bold, blink, reverse;
-  std::string clear;  // blank screen, cursor at the top left
+  std::string clear;       // blank screen, cursor at the top left
   std::string erase_line;  // blank from the cursor to the end of its line
   std::string hide_cursor, show_cursor;
   // A character in the last column leaves the cursor there, and only the next one wraps (am and xenl).
