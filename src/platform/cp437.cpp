@@ -47,7 +47,37 @@ constexpr Alias aliases[] = {
     {0x2211, 0xE4},  // n-ary sum for sigma
 };
 
+struct Utf8 {
+  std::array<char, 3> bytes{};
+  std::size_t size = 0;
+};
+
+constexpr std::array<Utf8, 256> utf8_table = [] {
+  std::array<Utf8, 256> table{};
+  for (std::size_t code = 0; code < table.size(); ++code) {
+    const char32_t ch = glyphs[code];
+    Utf8& u = table[code];
+    if (ch < 0x80) {
+      u.bytes = {static_cast<char>(ch), 0, 0};
+      u.size = 1;
+    } else if (ch < 0x800) {
+      u.bytes = {static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F)), 0};
+      u.size = 2;
+    } else {
+      u.bytes = {static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (ch & 0x3F))};
+      u.size = 3;
+    }
+  }
+  return table;
+}();
+
 }  // namespace
+
+std::string_view cp437_char_utf8(unsigned char code) {
+  const Utf8& u = utf8_table[code];
+  return {u.bytes.data(), u.size};
+}
 
 char32_t cp437_to_unicode(unsigned char code) { return glyphs[code]; }
 
@@ -67,18 +97,6 @@ int unicode_to_cp437(char32_t ch) {
 
 std::string cp437_to_utf8(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    const char32_t ch = cp437_to_unicode(static_cast<unsigned char>(c));
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (ch >> 12));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
+  for (char c : text) out += cp437_char_utf8(static_cast<unsigned char>(c));
   return out;
 }

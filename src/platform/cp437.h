@@ -10,3 +10,5 @@ int unicode_to_cp437(char32_t ch);
 
 // Code page 437 text as UTF-8, for text written to the terminal outside the screen.
 std::string cp437_to_utf8(std::string_view text);
+// One character as UTF-8, for the painter's thousands a frame.
+std::string_view cp437_char_utf8(unsigned char code);

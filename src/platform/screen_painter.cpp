@@ -8,26 +8,33 @@
 namespace {
 int known_index(int row, int col) { return (row - 1) * screen_columns + (col - 1); }
 bool is_blank(const Cell& cell) { return cell.ch == ' '; }
+std::size_t look_index(int fg, int bg, bool blink, bool blank) {
+  return static_cast<std::size_t>((((fg & 15) * 16 + (bg & 15)) * 2 + (blink ? 1 : 0)) * 2 + (blank ? 1 : 0));
+}
 }  // namespace
 
-ScreenPainter::ScreenPainter(TerminalStrings strings, ColourMode mode) : strings_(std::move(strings)), mode_(mode) {}
+ScreenPainter::ScreenPainter(TerminalStrings strings, ColourMode mode) : strings_(std::move(strings)), mode_(mode) {
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 16; ++bg) {
+      for (const bool blink : {false, true}) {
+        const Pen pen = pen_for(mode_, fg, bg, blink);
+        keys_[look_index(fg, bg, blink, false)] = Key{pen, false};
+        keys_[look_index(fg, bg, blink, true)] = Key{Pen{-1, pen.bg, false, false, pen.reverse}, true};
+      }
+    }
+  }
+}
 
 void ScreenPainter::reset(int lines, int columns) {
   lines_ = lines;
   columns_ = columns;
   top_ = std::max(0, (lines - screen_rows) / 2);
   left_ = std::max(0, (columns - screen_columns) / 2);
-  cleared_ = false;
-  known_.fill(false);
-  pen_known_ = false;
-  cursor_row_ = cursor_col_ = -1;
-  cursor_shown_ = -1;
+  view_ = View{};
 }
 
-ScreenPainter::Key ScreenPainter::key_of(const Cell& cell) const {
-  Key key{pen_for(mode_, cell.fg, cell.bg, cell.blink), is_blank(cell)};
-  if (key.any_fg) key.pen = Pen{-1, key.pen.bg, false, false, key.pen.reverse};
-  return key;
+const ScreenPainter::Key& ScreenPainter::key_of(const Cell& cell) const {
+  return keys_[look_index(cell.fg, cell.bg, cell.blink, is_blank(cell))];
 }
 
 bool ScreenPainter::looks_same(const Cell& shown, const Cell& wanted) const {
@@ -38,43 +45,50 @@ bool ScreenPainter::looks_same(const Cell& shown, const Cell& wanted) const {
 void ScreenPainter::clear_all(std::string& out) {
   out += strings_.reset;
   out += strings_.clear;
-  pen_ = Pen{};
-  pen_known_ = true;
-  cursor_row_ = cursor_col_ = 0;
-  known_.fill(false);
-  cleared_ = true;
+  view_.pen = Pen{};
+  view_.pen_known = true;
+  view_.cursor_row = view_.cursor_col = 0;
+  view_.known.fill(false);
+  view_.cleared = true;
 }
 
 void ScreenPainter::set_cursor_visible(bool visible, std::string& out) {
   const int state = visible ? 1 : 0;
-  if (state == cursor_shown_) return;
+  if (state == view_.cursor_shown) return;
   out += visible ? strings_.show_cursor : strings_.hide_cursor;
-  cursor_shown_ = state;
+  view_.cursor_shown = state;
 }
 
 // Cells of one row that look different, in runs of one key; unchanged cells between two changes of a
 // run are written again when that is shorter than moving the cursor over them.
 void ScreenPainter::collect_spans(const ScreenGrid& grid, int row, std::vector<Span>& spans) const {
+  const bool all_known = std::all_of(&view_.known[static_cast<std::size_t>(known_index(row, 1))],
+                                     &view_.known[static_cast<std::size_t>(known_index(row, screen_columns))] + 1,
+                                     [](bool known) { return known; });
+  if (all_known && grid.same_row(view_.cells, row)) return;
+  std::array<const Key*, screen_columns + 1> keys{};
+  for (int col = 1; col <= screen_columns; ++col) keys[static_cast<std::size_t>(col)] = &key_of(grid.at(row, col));
   const auto changed = [&](int col) {
-    return !known_[static_cast<std::size_t>(known_index(row, col))] || !looks_same(shown_.at(row, col), grid.at(row, col));
+    return !view_.known[static_cast<std::size_t>(known_index(row, col))] ||
+           !looks_same(view_.cells.at(row, col), grid.at(row, col));
   };
   int col = 1;
   while (col <= screen_columns) {
-    Key key = key_of(grid.at(row, col));
+    Key key = *keys[static_cast<std::size_t>(col)];
     Span span{row, 0, 0, key};
     int gap_bytes = 0;
     for (; col <= screen_columns; ++col) {
-      const Key next = key_of(grid.at(row, col));
+      const Key& next = *keys[static_cast<std::size_t>(col)];
       if (next.pen.bg != key.pen.bg || next.pen.reverse != key.pen.reverse) break;
       if (!next.any_fg) {
         if (!key.any_fg && next.pen != key.pen) break;
         key = next;
       }
       if (!changed(col)) {
-        if (span.first) gap_bytes += static_cast<int>(cp437_to_utf8(std::string(1, static_cast<char>(grid.at(row, col).ch))).size());
+        if (span.first) gap_bytes += static_cast<int>(cp437_char_utf8(grid.at(row, col).ch).size());
         continue;
       }
-      if (span.first && gap_bytes > static_cast<int>(strings_.move(top_ + row - 1, left_ + col - 1).size())) {
+      if (gap_bytes > 0 && gap_bytes > static_cast<int>(strings_.move(top_ + row - 1, left_ + col - 1).size())) {
         span.key = key;
         spans.push_back(span);
         span.first = 0;
@@ -92,31 +106,30 @@ void ScreenPainter::collect_spans(const ScreenGrid& grid, int row, std::vector<S
 
 void ScreenPainter::set_pen(const Key& key, std::string& out) {
   const Pen& want = key.pen;
+  Pen& pen = view_.pen;
   const bool attributes_matter = !key.any_fg;
-  const bool extra = (attributes_matter && ((pen_.bold && !want.bold) || (pen_.blink && !want.blink))) ||
-                     (pen_.reverse && !want.reverse);
-  if (!pen_known_ || extra) {
+  // Only a reset takes an attribute off, or a colour back to the terminal's default.
+  const bool extra =
+      (attributes_matter && ((pen.bold && !want.bold) || (pen.blink && !want.blink) || (want.fg < 0 && pen.fg >= 0))) ||
+      (pen.reverse && !want.reverse) || (want.bg < 0 && pen.bg >= 0);
+  if (!view_.pen_known || extra) {
     out += strings_.reset;
-    pen_ = Pen{};
-    pen_known_ = true;
+    pen = Pen{};
+    view_.pen_known = true;
   }
-  if (attributes_matter && want.bold && !pen_.bold) out += strings_.bold, pen_.bold = true;
-  if (attributes_matter && want.blink && !pen_.blink) out += strings_.blink, pen_.blink = true;
-  if (want.reverse && !pen_.reverse) out += strings_.reverse, pen_.reverse = true;
-  if (want.bg >= 0 && want.bg != pen_.bg) out += strings_.background(want.bg), pen_.bg = want.bg;
-  if (attributes_matter && want.fg >= 0 && want.fg != pen_.fg) out += strings_.foreground(want.fg), pen_.fg = want.fg;
+  if (attributes_matter && want.bold && !pen.bold) out += strings_.bold, pen.bold = true;
+  if (attributes_matter && want.blink && !pen.blink) out += strings_.blink, pen.blink = true;
+  if (want.reverse && !pen.reverse) out += strings_.reverse, pen.reverse = true;
+  if (want.bg >= 0 && want.bg != pen.bg) out += strings_.background(want.bg), pen.bg = want.bg;
+  if (attributes_matter && want.fg >= 0 && want.fg != pen.fg) out += strings_.foreground(want.fg), pen.fg = want.fg;
 }
 
 void ScreenPainter::move_to(int row, int col, std::string& out) {
-  if (cursor_row_ == row && cursor_col_ == col) return;
-  if (strings_.wraps_late && col == 0 && cursor_row_ == row - 1 && cursor_col_ == columns_) {
-    cursor_row_ = row;
-    cursor_col_ = col;
-    return;
-  }
-  out += strings_.move(row, col);
-  cursor_row_ = row;
-  cursor_col_ = col;
+  if (view_.cursor_row == row && view_.cursor_col == col) return;
+  const bool wrapped = strings_.wraps_late && col == 0 && view_.cursor_row == row - 1 && view_.cursor_col == columns_;
+  if (!wrapped) out += strings_.move(row, col);
+  view_.cursor_row = row;
+  view_.cursor_col = col;
 }
 
 void ScreenPainter::write_cells(const ScreenGrid& grid, const Span& span, std::string& out) {
@@ -128,17 +141,16 @@ void ScreenPainter::write_cells(const ScreenGrid& grid, const Span& span, std::s
   move_to(row, left_ + span.first - 1, out);
   for (int col = span.first; col < end; ++col) {
     const Cell& cell = grid.at(span.row, col);
-    out += cp437_to_utf8(std::string(1, static_cast<char>(cell.ch)));
-    shown_.at(span.row, col) = cell;
-    known_[static_cast<std::size_t>(known_index(span.row, col))] = true;
+    out += cp437_char_utf8(cell.ch);
+    view_.cells.at(span.row, col) = cell;
+    view_.known[static_cast<std::size_t>(known_index(span.row, col))] = true;
   }
-  cursor_col_ = left_ + end - 1;
-  if (cursor_col_ == columns_ && !strings_.wraps_late) cursor_row_ = cursor_col_ = -1;
+  view_.cursor_col = left_ + end - 1;
+  if (view_.cursor_col == columns_ && !strings_.wraps_late) view_.cursor_row = view_.cursor_col = -1;
 }
 
-std::string ScreenPainter::paint(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible) {
-  std::string out;
-  if (!cleared_) clear_all(out);
+void ScreenPainter::draw(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible,
+                         std::string& out) {
   std::vector<Span> spans;
   for (int row = 1; row <= screen_rows; ++row) collect_spans(grid, row, spans);
   if (!spans.empty()) set_cursor_visible(false, out);
@@ -161,9 +173,10 @@ std::string ScreenPainter::paint(const ScreenGrid& grid, int cursor_row, int cur
   }
   std::vector<int> order;
   for (const auto& [index, list] : by_key) order.push_back(index);
+  const Pen& pen = view_.pen;
   const auto current = [&](int index) {
     const Key& key = keys[static_cast<std::size_t>(index)];
-    return pen_known_ && key.pen.bg == pen_.bg && key.pen.reverse == pen_.reverse && (key.any_fg || key.pen == pen_);
+    return view_.pen_known && key.pen.bg == pen.bg && key.pen.reverse == pen.reverse && (key.any_fg || key.pen == pen);
   };
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     if (current(a) != current(b)) return current(a);
@@ -174,9 +187,74 @@ std::string ScreenPainter::paint(const ScreenGrid& grid, int cursor_row, int cur
     for (const Span* span : by_key[index]) write_cells(grid, *span, out);
   }
   if (cursor_visible) {
-    move_to(top_ + std::clamp(cursor_row, 1, screen_rows) - 1, left_ + std::clamp(cursor_col, 1, screen_columns) - 1, out);
+    move_to(top_ + std::clamp(cursor_row, 1, screen_rows) - 1, left_ + std::clamp(cursor_col, 1, screen_columns) - 1,
+            out);
   }
   set_cursor_visible(cursor_visible, out);
+}
+
+// The blank of the grid's commonest background among those an erase can give: any background set on a
+// terminal with back_color_erase, only the default one elsewhere; reverse video never.
+const Cell* ScreenPainter::commonest_erasable_blank(const ScreenGrid& grid) const {
+  if (!covers_terminal() && strings_.erase_line.empty()) return nullptr;
+  std::array<int, 257> counts{};  // by pen background, the default first
+  std::array<const Cell*, 257> samples{};
+  for (int row = 1; row <= screen_rows; ++row) {
+    for (int col = 1; col <= screen_columns; ++col) {
+      const Cell& cell = grid.at(row, col);
+      if (!is_blank(cell)) continue;
+      const Pen& pen = key_of(cell).pen;
+      if (pen.reverse || (pen.bg >= 0 && !strings_.background_erase)) continue;
+      const auto index = static_cast<std::size_t>(pen.bg + 1);
+      if (counts[index]++ == 0) samples[index] = &cell;
+    }
+  }
+  return samples[static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin())];
+}
+
+// Every cell of the screen becomes that blank; the surround stays blank in the default colours.
+void ScreenPainter::erase_to(const Cell& blank, std::string& out) {
+  const Key key = key_of(blank);
+  if (covers_terminal()) {
+    set_pen(key, out);
+    out += strings_.clear;
+    view_.cursor_row = view_.cursor_col = 0;
+  } else {
+    if (!view_.cleared) clear_all(out);
+    set_pen(key, out);
+    for (int row = 0; row < screen_rows; ++row) {
+      move_to(top_ + row, left_, out);
+      out += strings_.erase_line;
+    }
+    if (left_ + screen_columns < columns_ && key.pen.bg >= 0) {
+      set_pen(Key{Pen{}, true}, out);
+      for (int row = 0; row < screen_rows; ++row) {
+        move_to(top_ + row, left_ + screen_columns, out);
+        out += strings_.erase_line;
+      }
+    }
+  }
+  view_.cells.fill(blank);
+  view_.known.fill(true);
+  view_.cleared = true;
+}
+
+std::string ScreenPainter::paint(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible) {
+  const View before = view_;
+  std::string out;
+  if (!view_.cleared) clear_all(out);
+  draw(grid, cursor_row, cursor_col, cursor_visible, out);
+  // An update of a line or less is never shorter as an erase and a redraw.
+  if (out.size() <= static_cast<std::size_t>(screen_columns)) return out;
+  const Cell* blank = commonest_erasable_blank(grid);
+  if (!blank) return out;
+  View drawn = std::move(view_);
+  view_ = before;
+  std::string erased;
+  erase_to(*blank, erased);
+  draw(grid, cursor_row, cursor_col, cursor_visible, erased);
+  if (erased.size() < out.size()) return erased;
+  view_ = std::move(drawn);
   return out;
 }
 
@@ -185,9 +263,9 @@ std::string ScreenPainter::notice(std::string_view text) {
   clear_all(out);
   out += text.substr(0, static_cast<std::size_t>(std::max(0, columns_)));
   set_cursor_visible(false, out);
-  cursor_row_ = cursor_col_ = -1;
+  view_.cursor_row = view_.cursor_col = -1;
   // The screen is painted whole once the window is large enough.
-  cleared_ = false;
+  view_.cleared = false;
   return out;
 }
 

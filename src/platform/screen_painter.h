@@ -15,18 +15,22 @@ struct TerminalStrings {
   std::function<std::string(int colour)> background;
   std::string reset;  // all attributes and colours back to the terminal's defaults
   std::string bold, blink, reverse;
-  std::string clear;  // blank screen in the default colours, cursor at the top left
+  std::string clear;       // blank screen, cursor at the top left
+  std::string erase_line;  // blank from the cursor to the end of its line
   std::string hide_cursor, show_cursor;
   // A character in the last column leaves the cursor there, and only the next one wraps (am and xenl).
   bool wraps_late = false;
   // A character in the bottom right cell scrolls the screen (am without xenl).
   bool corner_scrolls = false;
+  // Erasing fills with the background colour set (bce); otherwise with the terminal's default.
+  bool background_erase = false;
 };
 
 // Works out the bytes that bring a terminal from what it shows to the screen grid, centred in it. It
 // writes only cells that look different (a blank's foreground never shows), paints the changed cells
 // colour by colour so that each colour is set once, and leaves the colours set between updates, so
-// that a second's update is a cursor move and the digits.
+// that a second's update is a cursor move and the digits. A large update is written instead as an erase
+// to the commonest blank and the cells that differ from it, when that is shorter.
 class ScreenPainter {
  public:
   ScreenPainter(TerminalStrings strings, ColourMode mode);
@@ -51,7 +55,17 @@ class ScreenPainter {
     int row, first, end;  // grid row and columns [first, end), from 1
     Key key;
   };
-  Key key_of(const Cell& cell) const;
+  // What the terminal shows, as far as the painter knows.
+  struct View {
+    bool cleared = false;  // cleared since the last reset, so the surround is blank
+    ScreenGrid cells;
+    std::array<bool, screen_rows * screen_columns> known{};
+    Pen pen;
+    bool pen_known = false;
+    int cursor_row = -1, cursor_col = -1;  // -1: unknown; a column of columns_: after the last column
+    int cursor_shown = -1;                 // -1 unknown, 0 hidden, 1 shown
+  };
+  const Key& key_of(const Cell& cell) const;
   bool looks_same(const Cell& shown, const Cell& wanted) const;
   void collect_spans(const ScreenGrid& grid, int row, std::vector<Span>& spans) const;
   void set_pen(const Key& key, std::string& out);
@@ -59,16 +73,16 @@ class ScreenPainter {
   void write_cells(const ScreenGrid& grid, const Span& span, std::string& out);
   void set_cursor_visible(bool visible, std::string& out);
   void clear_all(std::string& out);
+  void draw(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible, std::string& out);
+  const Cell* commonest_erasable_blank(const ScreenGrid& grid) const;
+  void erase_to(const Cell& blank, std::string& out);
+  bool covers_terminal() const { return lines_ == screen_rows && columns_ == screen_columns; }
 
   TerminalStrings strings_;
   ColourMode mode_;
+  // The key of every cell look (foreground, background, blink, blank), worked out once.
+  std::array<Key, 16 * 16 * 2 * 2> keys_{};
   int lines_ = screen_rows, columns_ = screen_columns;
   int top_ = 0, left_ = 0;
-  bool cleared_ = false;  // the terminal has been cleared since the last reset
-  ScreenGrid shown_;
-  std::array<bool, screen_rows * screen_columns> known_{};
-  Pen pen_;
-  bool pen_known_ = false;
-  int cursor_row_ = -1, cursor_col_ = -1;  // -1: unknown; a column of columns_: after the last column
-  int cursor_shown_ = -1;                 // -1 unknown, 0 hidden, 1 shown
+  View view_;
 };

@@ -89,6 +89,14 @@ std::string with_parameters(const std::string& format, int a, int b = 0) {
   return text ? text : "";
 }
 
+// tmux erases with the background colour set, as xterm does, though its terminfo entries (made from
+// screen's, which does not by default) leave bce out.
+bool erases_in_background_colour() {
+  if (::tigetflag("bce") > 0) return true;
+  const char* name = ::termname();
+  return name && std::string_view(name).substr(0, 4) == "tmux";
+}
+
 // The terminal's own strings, from terminfo, for the painter.
 TerminalStrings terminal_strings() {
   TerminalStrings strings;
@@ -103,11 +111,13 @@ TerminalStrings terminal_strings() {
   strings.blink = capability("blink");
   strings.reverse = capability("rev");
   strings.clear = capability("clear");
+  strings.erase_line = capability("el");
   strings.hide_cursor = capability("civis");
   strings.show_cursor = capability("cnorm");
   const bool margins = ::tigetflag("am") > 0;
   strings.wraps_late = margins && ::tigetflag("xenl") > 0;
   strings.corner_scrolls = margins && !strings.wraps_late;
+  strings.background_erase = erases_in_background_colour();
   return strings;
 }
 

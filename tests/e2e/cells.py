@@ -120,7 +120,8 @@ def main():
     if row > len(rows):
         print(f"no cell at row {row}, column {col}", file=sys.stderr)
         return 1
-    # Blanks in the default colours at the end of a row are not captured.
+    # Blanks at the end of a row are not captured when they are in the default colours, nor when the
+    # terminal erased them in a colour (back_color_erase) and nothing was written after them.
     _, fg, bg, blink = rows[row - 1][col - 1] if col <= len(rows[row - 1]) else (" ",) + Attrs().shown()
     print(fg, bg, blink)
     return 0

@@ -10,7 +10,7 @@ wait_for "Add date and event in this format:"
 at 10 10 "Add date and event in this format:"
 at 12 10 "MM-DD(Birthday or event)"
 expect_colour 10 10 14 1
-expect_colour 1 1 - 1
+expect_colour 10 1 - 1
 reject_screen "Wait..."
 type_line "07-04Independence Day, picnic"
 status=$(wait_exit)

@@ -53,6 +53,41 @@ pass "ALMANAC_COLOURS=terminal: the terminal's own 16 colours"
 keys Escape
 wait_exit >/dev/null
 
+# tmux erases in the colour set, so there the painter erases the screen to its colour and writes only the
+# cells that differ; screen-256color does not say so, so there every cell is written. tmux reports the
+# same screen both ways, except the cells it erased that end a row, which it does not report at all.
+start_almanac erased "FAKETIME=@2024-03-01 08:15:05" TERM=tmux-256color
+start_almanac written "FAKETIME=@2024-03-01 08:15:05" TERM=screen-256color
+for name in erased written; do
+  on $name
+  wait_for "Any key for MENU."
+  wait_at 7 16 "Mar 2024"
+  screen_colours >"$E2E_ROOT/$name.cells"
+done
+python3 -c '
+import sys
+sys.path.insert(0, sys.argv[1])
+from cells import cells
+erased, written = (cells(open(f).read()) for f in sys.argv[2:4])
+reported = sum(len(row) for row in erased)
+assert reported < sum(len(row) for row in written), "tmux reports every cell: nothing was erased in colour"
+for r, row in enumerate(erased):
+    for c, (ch, fg, bg, blink) in enumerate(row):
+        want = written[r][c]
+        # Two separate starts: the seconds of the time box (window rows 4-6) and the quotation (rows 21-24)
+        # may differ.
+        if 3 <= r <= 5 or 20 <= r <= 23:
+            ch = want[0]
+        same = ch == want[0] and bg == want[2] and (ch == " " or (fg, blink) == want[1::2])
+        assert same, "window row %d, column %d: %r erased, %r written" % (r + 1, c + 1, (ch, fg, bg, blink), want)
+' "$E2E_HERE" "$E2E_ROOT/erased.cells" "$E2E_ROOT/written.cells" || fail "the erased screen differs from the written one"
+pass "a terminal that erases in colour gets an erase and the cells that differ; it shows the same screen"
+for name in erased written; do
+  on $name
+  keys Escape
+  wait_exit >/dev/null
+done
+
 start_almanac eight "FAKETIME=@2024-03-01 08:15:05" TERM=screen
 wait_for "Any key for MENU."
 wait_at 7 16 "Mar 2024"

@@ -19,11 +19,15 @@ wait_for "10:20:59 am" 12
 pass "second 59 is shown"
 
 wait_for "10:21:0" 4
-colours_at() {
-  E2E_SEEN="it has $(cell "$1" "$2")"
-  [ "$(cell "$1" "$2")" = "$3" ]
+# A blank shows only its background (and one the terminal erased to has no foreground at all).
+background_at() {
+  local got
+  got=$(cell "$1" "$2")
+  E2E_SEEN="it has $got"
+  set -- $got "$3"
+  [ "$2" = "$4" ]
 }
-eventually 4 "the screen was not drawn again in the second scheme" colours_at 1 1 "14 4 0"
+eventually 4 "the screen was not drawn again in the second scheme" background_at 1 1 4
 expect_colour 2 33 14 1
 expect_colour 3 5 14 13
 expect_colour 3 64 14 13

@@ -17,8 +17,10 @@ expect_restored() {
   reject_screen "Any key for MENU."
 }
 
+# A terminal that does not erase in colour, so that every cell of the screen is written and the corner's
+# colour can be read back (tmux does not report cells it erased in a colour and nothing was written after).
 E2E_SIZE=80x25
-start_almanac resize "FAKETIME=@2024-03-01 08:15:05"
+start_almanac resize "FAKETIME=@2024-03-01 08:15:05" TERM=screen-256color
 E2E_SIZE=100x30
 wait_for "Any key for MENU."
 [ "$(window | sed -n 2p)" = "$(screen | sed -n 2p)" ] || fail "at 80 x 25 the screen is not the whole window"
