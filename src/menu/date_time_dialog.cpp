@@ -3,14 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace {
-std::string upper_case(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
+#include "platform/text.h"
 
+namespace {
 // The month indexes the month tables, so only 1 to 12 will do; the day is only kept from 0 and
 // from running past 31.
 bool date_is_proper(std::string_view answer) {

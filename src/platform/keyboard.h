@@ -30,3 +30,13 @@ class Keyboard {
   // without limit. Returns whether a key waits.
   virtual bool wait_for_key(double timeout_seconds) = 0;
 };
+
+// What a timed wait needs of the console, so that the clock's sleep keeps the screen current
+// without knowing the console.
+class KeyWait {
+ public:
+  virtual ~KeyWait() = default;
+  // Shows the screen, then waits up to the given seconds (not at all for 0 or less) for a key,
+  // which stays in the buffer.
+  virtual void present_then_wait(double seconds) = 0;
+};
