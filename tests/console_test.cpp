@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/text.h"
 #include "support/test_platform.h"
 
 TEST(NumberText, ListFormat) {

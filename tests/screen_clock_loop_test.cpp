@@ -6,6 +6,7 @@
 
 #include "screen/clock_loop.h"
 #include "app/dispatcher.h"
+#include "platform/text.h"
 #include "state/tables.h"
 #include "support/test_platform.h"
 

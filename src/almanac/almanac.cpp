@@ -3,7 +3,7 @@
 #include "almanac/calendar.h"
 #include "almanac/history.h"
 #include "almanac/moon.h"
-#include "platform/console.h"
+#include "platform/text.h"
 
 void recompute_almanac(ProgramState& state, Platform& platform) {
   AlmanacFacts& facts = state.facts;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/console.h"
+#include "platform/text.h"
 #include "state/tables.h"
 
 ParsedDate parse_today(std::string_view today) {

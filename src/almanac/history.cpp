@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "almanac/calendar.h"
-#include "platform/console.h"
+#include "platform/text.h"
 #include "state/tables.h"
 
 namespace {

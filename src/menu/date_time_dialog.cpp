@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace {
 // The month indexes the month tables, so only 1 to 12 will do; the day is only kept from 0 and
 // from running past 31.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/text.h"
 #include "screen/frame.h"
 
 namespace {

@@ -40,8 +40,8 @@ bool read_field(std::string_view& text, int& value, bool last) {
 }
 }  // namespace
 
-Clock::Clock(TimeSource& source, Console& console, bool set_system_clock)
-    : source_(source), console_(console), set_system_clock_(set_system_clock) {}
+Clock::Clock(TimeSource& source, KeyWait& key_wait, bool set_system_clock)
+    : source_(source), key_wait_(key_wait), set_system_clock_(set_system_clock) {}
 
 LocalTime Clock::now() {
   const LocalTime t = source_.now();
@@ -89,10 +89,7 @@ SetTimeOutcome Clock::set_time(std::string_view text) {
   return SetTimeOutcome::program_clock_set;
 }
 
-void Clock::sleep_or_key(double seconds) {
-  console_.present();
-  if (seconds > 0) console_.keyboard().wait_for_key(seconds);
-}
+void Clock::sleep_or_key(double seconds) { key_wait_.present_then_wait(seconds); }
 
 void Clock::sleep(double seconds) {
   console_.present();

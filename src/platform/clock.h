@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/keyboard.h"
 
 // What the host knows of the time: the local date and time with fractions of a second, and the
 // right to set the system clock.
@@ -30,7 +30,7 @@ enum class SetTimeOutcome { refused, program_clock_set, system_clock_set };
 // asked for (ALMANAC_SET_SYSTEM_CLOCK=1), so other programs keep their time.
 class Clock {
  public:
-  Clock(TimeSource& source, Console& console, bool set_system_clock = false);
+  Clock(TimeSource& source, KeyWait& key_wait, bool set_system_clock = false);
 
   std::string date_text();  // "mm-dd-yyyy"
   std::string time_text();  // "hh:mm:ss", rounded to the nearest second (may read 24:00:00)
@@ -46,7 +46,7 @@ class Clock {
 
  private:
   TimeSource& source_;
-  Console& console_;
+  KeyWait& key_wait_;
   bool set_system_clock_;
   double offset_seconds_ = 0;
 };

@@ -10,7 +10,7 @@
 // The text console: a cursor and current colours over the screen grid, the output operations,
 // the keyboard and line and item entry. The grid is the truth; the display shows it whenever the
 // program is about to wait.
-class Console {
+class Console : public KeyWait {
  public:
   Console(Display& display, Keyboard& keyboard);
 
@@ -48,6 +48,7 @@ class Console {
   const ScreenGrid& grid() const { return grid_; }
   // Shows the grid now; the waits call it themselves.
   void present();
+  void present_then_wait(double seconds) override;
   Display& display() { return display_; }
   Keyboard& keyboard() { return keyboard_; }
 
@@ -75,26 +76,3 @@ struct PlacedText {
   std::string_view text;
 };
 void print_lines_at(Console& console, std::initializer_list<PlacedText> texts);
-
-// List format of a single-precision number without the trailing blank: " 5", " .5", "-3", " 1E+08".
-std::string number_text(double x);
-// The number at the start of a text (blanks ignored anywhere, sign, point, E or D exponent,
-// &H hexadecimal, &O or & followed by a digit octal); 0 when it starts with no number.
-double text_value(std::string_view text);
-// The characters of a text from a position counted from 1, cut short at its end instead of failing:
-// "mm" of "mm-dd-yyyy" is text_part(today, 1, 2).
-std::string_view text_part(std::string_view text, std::size_t from, std::size_t count);
-// The text with the letters a to z turned into capitals; other bytes stay.
-std::string upper_case(std::string_view text);
-// Whole-number conversion of a real: nearest, ties to even (37.5 -> 38, 36.5 -> 36).
-int whole(double x);
-// Item entry: the one item of a typed line, or nothing when the line holds more than one.
-// Leading blanks skipped; a quoted item runs to its closing quote; else to the first comma,
-// trailing blanks removed.
-struct ItemParse {
-  bool ok;
-  std::string item;
-};
-ItemParse parse_item(std::string_view line);
-// Whether an item reads as a number for numeric item entry (the empty item does, as 0).
-bool item_is_number(std::string_view item);

@@ -36,3 +36,13 @@ class Keyboard {
   // Waits the whole time, whatever keys arrive; they stay in the buffer.
   virtual void pause(double seconds) = 0;
 };
+
+// What a timed wait needs of the console, so that the clock's sleep keeps the screen current
+// without knowing the console.
+class KeyWait {
+ public:
+  virtual ~KeyWait() = default;
+  // Shows the screen, then waits up to the given seconds (not at all for 0 or less) for a key,
+  // which stays in the buffer.
+  virtual void present_then_wait(double seconds) = 0;
+};

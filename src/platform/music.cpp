@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/sound.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ class MusicReader {
   explicit MusicReader(std::string_view text) : text_(text) {}
 
   bool at_end() const { return pos_ >= text_.size(); }
-  char next() { return upper(text_[pos_++]); }
+  char next() { return upper_case(text_[pos_++]); }
   bool take(char wanted) {
-    if (at_end() || upper(text_[pos_]) != wanted) return false;
+    if (at_end() || upper_case(text_[pos_]) != wanted) return false;
     ++pos_;
     return true;
   }
@@ -55,7 +56,6 @@ class MusicReader {
   }
 
  private:
-  static char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
   std::string_view text_;
   std::size_t pos_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/text.h"
 #include "state/data_files.h"
 #include "state/tables.h"
 

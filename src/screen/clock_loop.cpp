@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/text.h"
 #include "screen/chimes.h"
 #include "screen/frame.h"
 #include "screen/notepad_pane.h"

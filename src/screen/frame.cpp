@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
 #include "screen/calendar_pane.h"
 #include "screen/panel.h"
 

@@ -5,6 +5,7 @@
 
 #include "almanac/calendar.h"
 #include "almanac/moon.h"
+#include "platform/text.h"
 #include "state/tables.h"
 
 namespace {

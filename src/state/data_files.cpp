@@ -1,6 +1,8 @@
 // The readers of the three data files; the writers are in data_writers.cpp.
 #include "state/data_files.h"
 
+#include "platform/text.h"
+
 void load_notepad(ProgramState& state, FileSystem& files) {
   state.notepad_count = 0;
   state.notepad_lines.assign(1, "");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/text.h"
 #include "screen/frame.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/text.h"
 #include "screen/frame.h"
 
 namespace {

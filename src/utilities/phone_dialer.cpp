@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/text.h"
 #include "screen/frame.h"
 #include "state/data_files.h"
 #include "state/failure_report.h"

@@ -1,6 +1,6 @@
 // Item entry's parsing of a typed line and its test for a number.
 #include "fuzz_support.h"
-#include "platform/console.h"
+#include "platform/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line = as_text(data, size);
