@@ -91,10 +91,7 @@ SetTimeOutcome Clock::set_time(std::string_view text) {
 
 void Clock::sleep_or_key(double seconds) { key_wait_.present_then_wait(seconds); }
 
-void Clock::sleep(double seconds) {
-  console_.present();
-  if (seconds > 0) console_.keyboard().pause(seconds);
-}
+void Clock::sleep(double seconds) { key_wait_.present_then_pause(seconds); }
 
 int parse_time_of_day(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

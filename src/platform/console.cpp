@@ -89,6 +89,11 @@ void Console::present_then_wait(double seconds) {
   if (seconds > 0) keyboard_.wait_for_key(seconds);
 }
 
+void Console::present_then_pause(double seconds) {
+  present();
+  if (seconds > 0) keyboard_.pause(seconds);
+}
+
 std::string Console::edit_line() {
   std::string line;
   for (;;) {

@@ -49,6 +49,7 @@ class Console : public KeyWait {
   // Shows the grid now; the waits call it themselves.
   void present();
   void present_then_wait(double seconds) override;
+  void present_then_pause(double seconds) override;
   Display& display() { return display_; }
   Keyboard& keyboard() { return keyboard_; }
 

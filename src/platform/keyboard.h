@@ -45,4 +45,6 @@ class KeyWait {
   // Shows the screen, then waits up to the given seconds (not at all for 0 or less) for a key,
   // which stays in the buffer.
   virtual void present_then_wait(double seconds) = 0;
+  // Shows the screen, then waits the given seconds whatever keys arrive; they stay in the buffer.
+  virtual void present_then_pause(double seconds) = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace {
 constexpr double shown_seconds = 5;
 constexpr int message_row = 10;
