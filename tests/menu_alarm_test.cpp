@@ -86,7 +86,7 @@ TEST_P(AlarmEntry, WritesTheRecordAndReloadsFromTheAlarm) {
   EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::reload_from_alarm);
   EXPECT_EQ(t.dir.read("alrm.dat"), c.file);
   EXPECT_TRUE(t.keys.empty());
-  EXPECT_EQ(state.alarm.alarm_state, "E");
+  EXPECT_EQ(state.alarm.alarm_state, AlarmState::enabled);
 }
 
 const std::string sixty(60, 'm');
@@ -138,7 +138,7 @@ TEST(SetAlarm, EnabledAlarmReadsBackAsSet) {
   EXPECT_EQ(fresh.alarm.alarm_date, "12-24-1993");
   EXPECT_EQ(fresh.alarm.alarm_time, "07:30:35");
   EXPECT_EQ(fresh.alarm.alarm_message, "Dentist");
-  EXPECT_EQ(fresh.alarm.alarm_state, "E");
+  EXPECT_EQ(fresh.alarm.alarm_state, AlarmState::enabled);
 }
 
 TEST(SetAlarm, DisablesWithoutAskingDateOrMessage) {
@@ -151,7 +151,7 @@ TEST(SetAlarm, DisablesWithoutAskingDateOrMessage) {
     t.keys.type(std::string("y\r") + d);
     EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::reload_from_alarm);
     EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 14:02Dentist\r\n");
-    EXPECT_EQ(state.alarm.alarm_state, "D");
+    EXPECT_EQ(state.alarm.alarm_state, AlarmState::disabled);
     EXPECT_EQ(state.alarm.alarm_time, "Disabled 14:02");
     EXPECT_EQ(t.find("Alarm Date"), std::make_pair(0, 0));
     EXPECT_EQ(t.find("Type Message in box:"), std::make_pair(0, 0));
@@ -181,7 +181,7 @@ TEST(SetAlarm, QuestionsAndBoxStandWhereTheyBelong) {
   EXPECT_EQ(u.find("Type Message in box:"), std::make_pair(9, 10));
   // Until the new alarm is written, the alarm in memory is the one alrm.dat holds.
   EXPECT_EQ(other.alarm.alarm_time, "none");
-  EXPECT_EQ(other.alarm.alarm_state, "");
+  EXPECT_EQ(other.alarm.alarm_state, AlarmState::none);
 }
 
 TEST(SetAlarm, TheMenuShowsTheSignOnceSet) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "menu/main_menu.h"
+#include "state/data_files.h"
 #include "app/dispatcher.h"
 #include "support/test_platform.h"
 
@@ -118,16 +119,16 @@ TEST(MainMenu, DrawsTheItemsHintAndNoticeInTheSchemeColours) {
 
 TEST(MainMenu, AlarmSignOnlyForAnEnabledAlarm) {
   struct {
-    const char* state;
+    AlarmState state;
     bool sign;
-  } cases[] = {{"E", true}, {"D", false}, {"", false}, {"e", false}};
+  } cases[] = {{AlarmState::enabled, true}, {AlarmState::disabled, false}, {AlarmState::none, false}};
   for (const auto& c : cases) {
     TestPlatform t;
     ProgramState state = menu_state();
     state.alarm.alarm_state = c.state;
     t.keys.press(keys::enter);
     run_stage(Stage::main_menu, state, t.platform);
-    EXPECT_EQ(t.cell(9, 41).ch == static_cast<unsigned char>(alarm_sign), c.sign) << c.state;
+    EXPECT_EQ(t.cell(9, 41).ch == static_cast<unsigned char>(alarm_sign), c.sign) << alarm_state_letter(c.state);
     EXPECT_EQ(t.cell(9, 40).ch, ' ');
     EXPECT_EQ(t.row(9, 26, 38), " 4  Set Alarm");
   }
@@ -136,7 +137,7 @@ TEST(MainMenu, AlarmSignOnlyForAnEnabledAlarm) {
 TEST(MainMenu, ArrowsRedrawTheItemsAndMoveTheMarker) {
   TestPlatform t;
   ProgramState state = menu_state();
-  state.alarm.alarm_state = "E";
+  state.alarm.alarm_state = AlarmState::enabled;
   t.keys.press(keys::down);
   t.keys.press(keys::down);
   t.keys.press(keys::down);

@@ -279,7 +279,7 @@ TEST(Alarm, RingsOnceAtSecond35OfItsMinuteOnItsDateOnly) {
     }
     EXPECT_EQ(rings, c.rings);
     EXPECT_EQ(t.dir.read("alrm.dat").substr(0, 12), std::string(c.date) + "\r\n");
-    if (c.rings) EXPECT_EQ(state.alarm.alarm_state, "D");
+    if (c.rings) EXPECT_EQ(state.alarm.alarm_state, AlarmState::disabled);
   }
 }
 
@@ -297,7 +297,7 @@ TEST(Alarm, NeverMissedUnderJitteryWork) {
   auto arm = [&] {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d:35", minute / 60, minute % 60);
-    state.alarm = {"03-01-2024", buf, "Wake up", "E"};
+    state.alarm = {"03-01-2024", buf, "Wake up", AlarmState::enabled};
   };
   arm();
   std::vector<std::string> rang_at;
@@ -341,7 +341,7 @@ TEST(Alarm, FallingDueWhileTheMenuIsOpenRingsWhenTheClockResumes) {
     t.time.set(2024, 3, 1, c.start_hour, c.start_minute, c.start_second, 0.1);
     const double start = t.time.serial();
     ProgramState state = clock_state(true, true);
-    state.alarm = {c.alarm_date, c.alarm_time, "Wake up", "E"};
+    state.alarm = {c.alarm_date, c.alarm_time, "Wake up", AlarmState::enabled};
     if (c.menu_opens > 0) {
       t.keys.press_after(c.menu_opens, "m");
       t.keys.press_after(c.menu_closes, "1");
@@ -359,7 +359,7 @@ TEST(Alarm, AClockSetBackInTheMenuDoesNotRingTheAlarm) {
   TestPlatform t;
   t.time.set(2024, 3, 1, 14, 22, 50, 0.1);
   ProgramState state = clock_state(true, true);
-  state.alarm = {"03-01-2024", "14:23:35", "Wake up", "E"};
+  state.alarm = {"03-01-2024", "14:23:35", "Wake up", AlarmState::enabled};
   t.keys.press_after(2.2, "m");
   t.keys.type_after(3, "3\r14:00\r");
   t.keys.stop_after(30);
@@ -384,7 +384,7 @@ TEST(Alarm, AFailedStoreAfterRingingSaysSoAndKeepsTheAlarmOnDisk) {
   const auto [row, col] = t.find("ALRM.DAT could not be written (No space left on device); nothing was saved.");
   EXPECT_EQ(row, 10);
   EXPECT_FALSE(t.cell(row, col).blink);
-  EXPECT_EQ(state.alarm.alarm_state, "E");
+  EXPECT_EQ(state.alarm.alarm_state, AlarmState::enabled);
   EXPECT_EQ(state.alarm.alarm_time, "07:30:35");
   EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nE07:30:35Wake up\r\n");
 }

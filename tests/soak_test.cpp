@@ -97,7 +97,7 @@ TEST(Soak, ThirtyDaysOfTheClockLoop) {
   ProgramState state;
   state.today = "03-01-2024";
   ASSERT_EQ(run_stages(Stage::reload_all, state, t.platform, Stage::choose_quotation), Stage::redraw_clock_screen);
-  ASSERT_EQ(state.alarm.alarm_state, "E");
+  ASSERT_EQ(state.alarm.alarm_state, AlarmState::enabled);
 
   const Listener listener;
   Heard heard;
@@ -122,7 +122,7 @@ TEST(Soak, ThirtyDaysOfTheClockLoop) {
       else heap_peak_later = std::max(heap_peak_later, heap_in_use());
       // Yesterday's alarm has rung and was stored disabled: arm today's, for an hourly reload to read.
       const int day = static_cast<int>((t.time.serial() - midnight) / day_seconds);
-      if (day == armed && armed < days && state.alarm.alarm_state == "D") t.dir.write("alrm.dat", alarm_file(armed++));
+      if (day == armed && armed < days && state.alarm.alarm_state == AlarmState::disabled) t.dir.write("alrm.dat", alarm_file(armed++));
     }
     return 0.001;  // the work between two readings of the clock
   };

@@ -62,7 +62,7 @@ TEST(StartUp, NoFilesAtAll) {
   EXPECT_EQ(state.notepad_shown, LeftPane::calendar);
   EXPECT_EQ(state.alarm.alarm_date, "");
   EXPECT_EQ(state.alarm.alarm_time, "");
-  EXPECT_EQ(state.alarm.alarm_state, "");
+  EXPECT_EQ(state.alarm.alarm_state, AlarmState::none);
   EXPECT_EQ(state.today_event, "");
   EXPECT_EQ(state.pane_label_length, 0);
   EXPECT_EQ(state.com_port, "");
@@ -102,14 +102,16 @@ TEST(StartUp, ManyNotesAreAllKept) {
 TEST(StartUp, AlarmLineForms) {
   const struct {
     const char* file;
-    const char *date, *time, *message, *state;
+    const char *date, *time, *message;
+    AlarmState state;
   } cases[] = {
-      {"12-24-1993\r\nE07:30:35Dentist\r\n", "12-24-1993", "07:30:35", "Dentist", "E"},
-      {"12-24-1993\r\nE07:30:35\r\n", "12-24-1993", "07:30:35", "", "E"},
-      {"12-24-1993\r\nE07:30\r\n", "12-24-1993", "", "", "E"},
-      {"03-01-2024\r\nDDisabled 14:02Dentist\r\n", "03-01-2024", "", "", ""},
-      {"03-01-2024\r\n", "03-01-2024", "", "", ""},
-      {"", "", "", "", ""},
+      {"12-24-1993\r\nE07:30:35Dentist\r\n", "12-24-1993", "07:30:35", "Dentist", AlarmState::enabled},
+      {"12-24-1993\r\nE07:30:35\r\n", "12-24-1993", "07:30:35", "", AlarmState::enabled},
+      {"12-24-1993\r\nE07:30\r\n", "12-24-1993", "", "", AlarmState::enabled},
+      {"03-01-2024\r\nDDisabled 14:02Dentist\r\n", "03-01-2024", "", "", AlarmState::none},
+      {"03-01-2024\r\ne07:30:35Dentist\r\n", "03-01-2024", "", "", AlarmState::none},
+      {"03-01-2024\r\n", "03-01-2024", "", "", AlarmState::none},
+      {"", "", "", "", AlarmState::none},
   };
   for (const auto& c : cases) {
     TestPlatform t;
@@ -126,12 +128,12 @@ TEST(StartUp, AlarmLineForms) {
 TEST(StartUp, DisabledLineKeepsTheAlarmInMemory) {
   TestPlatform t;
   ProgramState state;
-  state.alarm = {"01-01-2000", "07:30:35", "Dentist", "E"};
+  state.alarm = {"01-01-2000", "07:30:35", "Dentist", AlarmState::enabled};
   t.dir.write("alrm.dat", "03-01-2024\r\nDDisabled 14:02Dentist\r\n");
   run_stages(Stage::reload_from_alarm, state, t.platform, Stage::reload_from_alarm);
   EXPECT_EQ(state.alarm.alarm_date, "03-01-2024");
   EXPECT_EQ(state.alarm.alarm_time, "07:30:35");
-  EXPECT_EQ(state.alarm.alarm_state, "E");
+  EXPECT_EQ(state.alarm.alarm_state, AlarmState::enabled);
 }
 
 TEST(StartUp, AlmanacLines) {

@@ -74,7 +74,7 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
     alarm.alarm_date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
     if (alarm.alarm_date.empty()) alarm.alarm_date = state.today;
     else if (!is_real_date(alarm.alarm_date)) continue;
-    alarm.alarm_state = "E";
+    alarm.alarm_state = AlarmState::enabled;
     enter_message_in_box(console, alarm.alarm_message);
     if (alarm.alarm_message.size() <= message_limit) break;
   }

@@ -38,7 +38,7 @@ void draw_menu_items(const ProgramState& state, const MenuMarker& marker_at, Con
   for (int i = 0; i < static_cast<int>(menu_items.size()); ++i) {
     console.print_line_at(first_item_row + i, item_column, menu_items[i].text);
   }
-  if (state.alarm.alarm_state == "E") {
+  if (state.alarm.alarm_state == AlarmState::enabled) {
     console.print_at(alarm_item_row, 40, std::string{' ', alarm_sign});
   }
   console.print_at(marker_at.menu_row, item_column, std::string(1, marker));

@@ -38,12 +38,12 @@ void load_alarm(ProgramState& state, FileSystem& files) {
   alarm.alarm_date = lines[0];
   if (lines.size() < 2) return;
   const std::string& line = lines[1];
-  if (line.empty() || line[0] != 'E') return;
+  if (!line.starts_with(alarm_state_letter(AlarmState::enabled))) return;
   if (line.size() > 6) {
     alarm.alarm_time = line.substr(1, 5) + ":35";
     alarm.alarm_message = line.size() > 9 ? line.substr(9) : "";
   }
-  alarm.alarm_state = "E";
+  alarm.alarm_state = AlarmState::enabled;
 }
 
 namespace {

@@ -17,6 +17,9 @@ void load_alarm(ProgramState& state, FileSystem& files);
 // Needs the console for the message about an invalid port line.
 void load_almanac(ProgramState& state, Platform& platform);
 
+// How alrm.dat's second line begins for each state: "E", "D" or nothing.
+std::string_view alarm_state_letter(AlarmState state);
+
 // Writers. Each fails with the reason when the file could not be written; the file then holds what
 // it held before.
 FileResult write_alarm_record(const AlarmRecord& alarm, FileSystem& files);

@@ -3,9 +3,18 @@
 #include "state/data_files.h"
 #include "state/failure_report.h"
 
+std::string_view alarm_state_letter(AlarmState state) {
+  switch (state) {
+    case AlarmState::enabled: return "E";
+    case AlarmState::disabled: return "D";
+    case AlarmState::none: break;
+  }
+  return "";
+}
+
 FileResult write_alarm_record(const AlarmRecord& alarm, FileSystem& files) {
-  return files.replace(alarm_file,
-                       {alarm.alarm_date, alarm.alarm_state + alarm.alarm_time + alarm.alarm_message});
+  std::string line(alarm_state_letter(alarm.alarm_state));
+  return files.replace(alarm_file, {alarm.alarm_date, line + alarm.alarm_time + alarm.alarm_message});
 }
 
 FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines) {
@@ -40,7 +49,7 @@ Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& al
 }
 
 Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm) {
-  alarm.alarm_state = "D";
+  alarm.alarm_state = AlarmState::disabled;
   alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
   alarm.alarm_date = state.today;
   return store_alarm(state, platform, alarm);

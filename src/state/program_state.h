@@ -5,11 +5,14 @@
 // The one record of everything the stages share. Numbers that the almanac prints are single
 // precision, as the figures shown depend on it.
 
+// none: no alarm was ever set or read from alrm.dat.
+enum class AlarmState { none, enabled, disabled };
+
 struct AlarmRecord {
   std::string alarm_date;
   std::string alarm_time;
   std::string alarm_message;
-  std::string alarm_state;  // "E", "D" or empty
+  AlarmState alarm_state = AlarmState::none;
 };
 
 struct HistoryEntry {

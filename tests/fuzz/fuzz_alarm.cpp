@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ProgramState state;
   load_alarm(state, t.files);
   const AlarmRecord& alarm = state.alarm;
-  FUZZ_REQUIRE(alarm.alarm_state.empty() || alarm.alarm_state == "E");
+  FUZZ_REQUIRE(alarm.alarm_state != AlarmState::disabled);
   FUZZ_REQUIRE(alarm.alarm_time.empty() || (alarm.alarm_time.size() == 8 && alarm.alarm_time.ends_with(":35")));
-  if (alarm.alarm_date.empty() && alarm.alarm_state.empty()) return 0;
+  if (alarm.alarm_date.empty() && alarm.alarm_state == AlarmState::none) return 0;
 
   FUZZ_REQUIRE(write_alarm_record(alarm, t.files));
   ProgramState reread;
