@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menu/message_dialog.h"
+#include "screen/chimes.h"
 #include "state/colour_roles.h"
 #include "state/data_files.h"
 

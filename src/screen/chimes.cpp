@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "state/data_files.h"
+#include "state/failure_report.h"
 #include "state/tables.h"
 
 namespace {
@@ -106,3 +107,19 @@ Stage ring_alarm(ProgramState& state, Platform& platform) {
   state.alarm_ringing = false;
   return disable_alarm(state, platform);
 }
+
+Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm) {
+  if (const FileResult written = write_alarm_record(alarm, platform.files); !written)
+    return report_failure(platform, file_failure_text(alarm_file, written));
+  state.alarm = alarm;
+  return Stage::reload_from_alarm;
+}
+
+Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm) {
+  alarm.alarm_state = AlarmState::disabled;
+  alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
+  alarm.alarm_date = state.today;
+  return store_alarm(state, platform, alarm);
+}
+
+Stage disable_alarm(ProgramState& state, Platform& platform) { return disable_alarm(state, platform, state.alarm); }

@@ -17,3 +17,10 @@ void note_loop_paused(ProgramState& state, Clock& clock);
 // As check_alarm, for an alarm dated today whose time passed since the loop paused. Once only.
 bool check_missed_alarm(ProgramState& state, Clock& clock);
 Stage ring_alarm(ProgramState& state, Platform& platform);
+// Writes `alarm` to alrm.dat and makes it the alarm in memory, going on at reload_from_alarm. When
+// the file cannot be written, says why and falls back; the alarm in memory stays the one on disk.
+Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm);
+// Stores `alarm` disabled at the current hour and minute, dated today, its message kept: after the
+// alarm rang, or when the user asks.
+Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm);
+Stage disable_alarm(ProgramState& state, Platform& platform);

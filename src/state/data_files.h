@@ -5,7 +5,6 @@
 
 #include "platform/platform.h"
 #include "state/program_state.h"
-#include "state/stage.h"
 
 inline constexpr std::string_view notepad_file = "notepad.dat";
 inline constexpr std::string_view alarm_file = "alrm.dat";
@@ -29,10 +28,3 @@ FileResult append_notepad_block(FileSystem& files, std::string_view date, const 
 FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files);
 bool delete_notepad_file(Shell& shell);
 FileResult append_almanac_line(FileSystem& files, std::string_view text);
-
-// Writes `alarm` to alrm.dat and makes it the alarm in memory, going on at reload_from_alarm. When
-// the file cannot be written, says why and falls back; the alarm in memory stays the one on disk.
-Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm);
-// Stores `alarm` disabled at the current hour and minute, dated today, its message kept.
-Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm);
-Stage disable_alarm(ProgramState& state, Platform& platform);

@@ -1,7 +1,6 @@
 // The writers of the data files. Every one goes through FileSystem, which replaces a file only once
 // its new content is safely written.
 #include "state/data_files.h"
-#include "state/failure_report.h"
 
 std::string_view alarm_state_letter(AlarmState state) {
   switch (state) {
@@ -40,19 +39,3 @@ bool delete_notepad_file(Shell& shell) { return shell.run("del notepad.dat"); }
 FileResult append_almanac_line(FileSystem& files, std::string_view text) {
   return files.append(almanac_file, {std::string(text)});
 }
-
-Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm) {
-  if (const FileResult written = write_alarm_record(alarm, platform.files); !written)
-    return report_failure(platform, file_failure_text(alarm_file, written));
-  state.alarm = alarm;
-  return Stage::reload_from_alarm;
-}
-
-Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm) {
-  alarm.alarm_state = AlarmState::disabled;
-  alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
-  alarm.alarm_date = state.today;
-  return store_alarm(state, platform, alarm);
-}
-
-Stage disable_alarm(ProgramState& state, Platform& platform) { return disable_alarm(state, platform, state.alarm); }
