@@ -4,6 +4,7 @@
 
 #include "almanac/almanac.h"
 #include "almanac/calendar.h"
+#include "almanac/history.h"
 #include "almanac/moon.h"
 #include "state/program_state.h"
 #include "support/test_platform.h"
@@ -46,7 +47,8 @@ void BM_RecomputeWithMonthFile(benchmark::State& bench) {
   ProgramState state;
   state.today = "11-28-2024";
   for (auto _ : bench) {
-    recompute_almanac(state, t.platform);
+    recompute_almanac(state, 0);
+    read_history(state, t.files);
     benchmark::DoNotOptimize(state.facts.history.data());
   }
   bench.counters["entries"] = static_cast<double>(state.facts.history.size());

@@ -14,10 +14,9 @@ namespace {
 
 // The calendar facts as a start-up computes them: recomputation, then the leap-day correction.
 AlmanacFacts facts_for(const std::string& today) {
-  TestPlatform t;
   ProgramState state;
   state.today = today;
-  recompute_almanac(state, t.platform);
+  recompute_almanac(state, 0);
   apply_leap_day_correction(state.facts);
   return state.facts;
 }

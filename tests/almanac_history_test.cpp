@@ -24,7 +24,8 @@ struct HistoryFixture : ::testing::Test {
   }
   const std::vector<HistoryEntry>& read_for(const std::string& today) {
     state.today = today;
-    recompute_almanac(state, t.platform);
+    recompute_almanac(state, 0);
+    read_history(state, t.files);
     return state.facts.history;
   }
 };

@@ -8,6 +8,7 @@
 #include "almanac/calendar.h"
 #include "almanac/moon.h"
 #include "state/program_state.h"
+#include "startup/startup.h"
 #include "state/tables.h"
 #include "support/test_platform.h"
 
@@ -212,7 +213,7 @@ TEST(MoonTest, OddDatesStayInRange) {
   }
 }
 
-// The recomputation reads the hour from the clock; the last half second of the day rounds to 24.
+// The reload takes the hour from the clock; the last half second of the day rounds to 24.
 TEST(MoonTest, RecomputationTakesTheHourFromTheClock) {
   const struct {
     int hour, minute, second;
@@ -224,7 +225,7 @@ TEST(MoonTest, RecomputationTakesTheHourFromTheClock) {
     t.time.set(2000, 1, 1, c.hour, c.minute, c.second, c.fraction);
     ProgramState state;
     state.today = "01-01-2000";
-    recompute_almanac(state, t.platform);
+    reload_from_alarm(state, t.platform);
     EXPECT_EQ(state.facts.moon_age, moon_for("01-01-2000", c.moon_hour).moon_age) << t.clock.time_text();
   }
 }

@@ -163,7 +163,7 @@ TEST(OldFiles, EveryReaderTakesTheSameLines) {
     ASSERT_TRUE(append_almanac_line(t.files, "03-02(Added)"));
     ProgramState next_day;
     next_day.today = "03-02-2024";
-    load_almanac(next_day, t.platform);
+    load_almanac(next_day, t.files);
     EXPECT_EQ(next_day.today_event, "(Added)");
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "almanac/almanac.h"
+#include "almanac/history.h"
 #include "state/program_state.h"
 #include "support/test_platform.h"
 
@@ -26,7 +27,8 @@ MonthFiles import_fixture(CalendarInput* input_out = nullptr) {
 std::vector<HistoryEntry> history_on(TestPlatform& t, const std::string& today) {
   ProgramState state;
   state.today = today;
-  recompute_almanac(state, t.platform);
+  recompute_almanac(state, 0);
+  read_history(state, t.files);
   return state.facts.history;
 }
 

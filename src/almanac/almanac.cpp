@@ -1,25 +1,20 @@
 #include "almanac/almanac.h"
 
 #include "almanac/calendar.h"
-#include "almanac/history.h"
 #include "almanac/moon.h"
-#include "platform/text.h"
 
-void recompute_almanac(ProgramState& state, Platform& platform) {
+void recompute_almanac(ProgramState& state, int hour) {
   AlmanacFacts& facts = state.facts;
   const ParsedDate date = parse_today(state.today);
   facts.month = date.month;
   facts.day = date.day;
   facts.year = date.year;
   facts.days_before_month = days_before_month(facts.month);
-  // In the last half second of the day the rounded time reads 24:00:00.
-  const int hour = whole(text_value(platform.clock.time_text().substr(0, 2))) % 24;
   compute_moon_age(facts, hour);
   facts.days_in_year = days_in_year(facts.year);
   facts.day_of_year = facts.days_before_month + facts.day;
   compute_moon_place(facts);
   facts.day_number = day_number(facts.year, facts.month, facts.day);
-  read_history(state, platform.files);
 }
 
 void apply_leap_day_correction(AlmanacFacts& facts) {

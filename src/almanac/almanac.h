@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/platform.h"
 #include "state/program_state.h"
 
-// The calendar facts, the moon and the history of the day for today at the clock's hour.
-void recompute_almanac(ProgramState& state, Platform& platform);
+// The calendar facts and the moon for today at the given hour of the day (0-23). The history of
+// the day is read apart, by read_history, once the facts are known.
+void recompute_almanac(ProgramState& state, int hour);
 // Adds the leap day to day_of_year after February of a leap year.
 void apply_leap_day_correction(AlmanacFacts& facts);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "almanac/almanac.h"
+#include "almanac/history.h"
 #include "state/data_files.h"
 #include "state/tables.h"
 
@@ -42,10 +43,23 @@ Stage reload_all(ProgramState& state, Platform& platform) {
   return Stage::reload_from_alarm;
 }
 
+namespace {
+void report_invalid_port(Console& console) {
+  console.print_line("Invalid COM PORT entered in ALMANAC.DAT.");
+  console.locate(23, 33);
+  console.input_text("Press ENTER to continue.");
+}
+
+// In the last half second of the day the rounded time reads 24:00:00.
+int almanac_hour(Clock& clock) { return whole(text_value(clock.time_text().substr(0, 2))) % 24; }
+}  // namespace
+
+// Nothing is shown while almanac.dat is read, so each invalid port line is reported once reading ends.
 Stage reload_from_alarm(ProgramState& state, Platform& platform) {
   load_alarm(state, platform.files);
-  load_almanac(state, platform);
-  recompute_almanac(state, platform);
+  for (int i = load_almanac(state, platform.files); i > 0; --i) report_invalid_port(platform.console);
+  recompute_almanac(state, almanac_hour(platform.clock));
+  read_history(state, platform.files);
   apply_leap_day_correction(state.facts);
   return Stage::choose_quotation;
 }

@@ -46,19 +46,12 @@ void load_alarm(ProgramState& state, FileSystem& files) {
   alarm.alarm_state = AlarmState::enabled;
 }
 
-namespace {
-void report_invalid_port(Console& console) {
-  console.print_line("Invalid COM PORT entered in ALMANAC.DAT.");
-  console.locate(23, 33);
-  console.input_text("Press ENTER to continue.");
-}
-}  // namespace
-
-void load_almanac(ProgramState& state, Platform& platform) {
+int load_almanac(ProgramState& state, FileSystem& files) {
   state.today_event.clear();
+  int invalid_ports = 0;
   const std::string_view today_prefix = text_part(state.today, 1, 5);
   // Reading stops at today's event line: the lines after it are not read on that day.
-  platform.files.for_each_line(almanac_file, [&](std::string_view line) {
+  files.for_each_line(almanac_file, [&](std::string_view line) {
     if (!line.empty() && line[0] == 'L') {
       state.pane_label = line.substr(1);
       state.pane_label_length = static_cast<int>(state.pane_label.size());
@@ -66,7 +59,7 @@ void load_almanac(ProgramState& state, Platform& platform) {
     if (text_part(line, 1, 5) == "PORT=") {
       state.com_port = line.substr(line.size() - 5);
       if (state.com_port != "COM1:" && state.com_port != "COM2:") {
-        report_invalid_port(platform.console);
+        ++invalid_ports;
         state.com_port.clear();
       }
     }
@@ -74,4 +67,5 @@ void load_almanac(ProgramState& state, Platform& platform) {
     state.today_event = line.size() > 5 ? line.substr(5) : "";
     return false;
   });
+  return invalid_ports;
 }

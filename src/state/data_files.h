@@ -13,8 +13,8 @@ inline constexpr std::string_view almanac_file = "almanac.dat";
 // Readers: the loading stages of start-up. A missing file leaves the state as it was.
 void load_notepad(ProgramState& state, FileSystem& files);
 void load_alarm(ProgramState& state, FileSystem& files);
-// Needs the console for the message about an invalid port line.
-void load_almanac(ProgramState& state, Platform& platform);
+// Returns the number of "PORT=" lines that named no port, for the caller to tell the user.
+int load_almanac(ProgramState& state, FileSystem& files);
 
 // How alrm.dat's second line begins for each state: "E", "D" or nothing.
 std::string_view alarm_state_letter(AlarmState state);
