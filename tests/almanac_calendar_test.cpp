@@ -70,6 +70,16 @@ TEST(CalendarTest, ParsesTheFixedColumnsOfTheDate) {
   EXPECT_EQ(days_before_month(12), 334);
 }
 
+// Every way `today` can be held, from empty to longer than a date: the almanac, the calendar
+// heading and the date line all take the same year.
+TEST(CalendarTest, YearIsTheLastFourCharactersOfToday) {
+  const struct {
+    const char *today, *year;
+  } cases[] = {{"", ""}, {"995", "995"}, {"1995", "1995"}, {"51995", "1995"}, {"03-01-2024", "2024"},
+               {"1-5-191995", "1995"}, {"03-01-24", "1-24"}};
+  for (const auto& c : cases) EXPECT_EQ(year_of(c.today), c.year) << c.today;
+}
+
 // What the date entry lets through runs through the formulas as it comes.
 TEST(CalendarTest, DatesAsTypedWithoutLeadingZeros) {
   const ParsedDate one_digit_month = parse_today("1-15-1995");

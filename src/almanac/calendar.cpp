@@ -1,15 +1,19 @@
 #include "almanac/calendar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/text.h"
 #include "state/tables.h"
 
+std::string_view year_of(std::string_view today) {
+  return today.substr(today.size() - std::min<std::size_t>(today.size(), 4));
+}
+
 ParsedDate parse_today(std::string_view today) {
-  const std::string_view year_text = today.size() > 4 ? today.substr(today.size() - 4) : today;
   return {static_cast<float>(text_value(text_part(today, 1, 2))),
           static_cast<float>(text_value(text_part(today, 4, 2))),
-          static_cast<float>(text_value(year_text))};
+          static_cast<float>(text_value(year_of(today)))};
 }
 
 float days_before_month(float month) {

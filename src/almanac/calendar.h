@@ -8,6 +8,8 @@ struct ParsedDate {
   float year;
 };
 ParsedDate parse_today(std::string_view today);
+// The year of a date text: its last four characters, or the whole text when it is shorter.
+std::string_view year_of(std::string_view today);
 float days_before_month(float month);
 // Divisible by 4, no century exception.
 bool is_leap_year(float year);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "almanac/calendar.h"
 #include "platform/text.h"
 #include "screen/chimes.h"
 #include "screen/frame.h"
@@ -34,7 +35,7 @@ std::string date_line(const ProgramState& state) {
   const int month = static_cast<int>(text_value(text_part(today, 1, 2)));
   std::string line(month >= 1 && month <= 12 ? month_names[month] : "");
   line += number_text(state.facts.day) + " ";
-  return line + (today.size() >= 4 ? today.substr(today.size() - 4) : today);
+  return line.append(year_of(today));
 }
 
 // Blanked to the width of the longest line, so that a shorter hour leaves no letter of the last one.
