@@ -9,8 +9,6 @@
 #include "state/data_files.h"
 
 namespace {
-constexpr std::size_t message_limit = 60;
-
 void show_stored_alarm(AlarmRecord& alarm, Console& console) {
   if (alarm.alarm_time.empty()) alarm.alarm_time = "none";
   console.print_line_at(8, 5, "Current alarm date: " + alarm.alarm_date);

@@ -5,7 +5,6 @@
 #include "screen/frame.h"
 
 namespace {
-constexpr std::size_t message_limit = 60;
 constexpr ShadowedBox message_box{10, 10, static_cast<int>(message_limit), 3, message_box_colours};
 }  // namespace
 
