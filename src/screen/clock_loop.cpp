@@ -62,7 +62,7 @@ void print_centred(Console& console, int row, int col, std::string_view text) {
   console.print_line_at(row, std::max(col, 1), text);
 }
 
-void draw_message_or_quotation(ProgramState& state, Console& console) {
+void draw_message_or_quotation(const ProgramState& state, Console& console) {
   const ColourScheme& s = state.scheme;
   draw_box(BoxName::message, s, console);
   if (!state.screen_message.empty() || state.alarm_ringing) {
@@ -77,28 +77,30 @@ void draw_message_or_quotation(ProgramState& state, Console& console) {
     print_centred(console, 20 + line, 40 - static_cast<int>(std::floor(text.size() * 0.5)), text);
   }
 }
-}  // namespace
 
-Stage redraw_clock_screen(ProgramState& state, Platform& platform) {
-  Console& console = platform.console;
+// A ringing alarm's message stands without the time boxes and hints while the tune plays.
+void draw_clock_face(const ProgramState& state, Console& console) {
   const ColourScheme& s = state.scheme;
-  advance_colour_scheme(state);
-  settle_pane_label(state);
   draw_clock_screen(state, console);
-  platform.serial.close();
-  if (state.notepad_shown == LeftPane::notepad) {
-    limit_notes_to_pane(state);
-    draw_notepad_lines(state, console);
-  }
+  if (state.notepad_shown == LeftPane::notepad) draw_notepad_lines(state, console);
   draw_message_or_quotation(state, console);
-  if (state.alarm_ringing) return Stage::ring_alarm;
+  if (state.alarm_ringing) return;
   draw_box(BoxName::time, s, console);
   draw_box(BoxName::date, s, console);
   console.colour(s.scheme_fg, s.screen_bg);
   console.print_line_at(23, 10, "Any key for MENU.");
   console.print_line_at(23, 59, "Esc to quit.");
   console.colour(s.scheme_fg, s.time_bg);
-  return Stage::clock_cycle;
+}
+}  // namespace
+
+Stage redraw_clock_screen(ProgramState& state, Platform& platform) {
+  advance_colour_scheme(state);
+  settle_pane_label(state);
+  if (state.notepad_shown == LeftPane::notepad) limit_notes_to_pane(state);
+  platform.serial.close();
+  draw_clock_face(state, platform.console);
+  return state.alarm_ringing ? Stage::ring_alarm : Stage::clock_cycle;
 }
 
 Stage clock_cycle(ProgramState& state, Platform& platform) {
