@@ -1,4 +1,9 @@
 #pragma once
+
+// The almanac layer: pure computation over today's date. Calendar arithmetic, the moon model, and
+// the history entries with the one parse and format of a history line. It may use state/ and
+// platform/'s text and file services; it reads no clock and talks to no user, and only
+// read_history reads a file.
 #include "state/program_state.h"
 
 // The calendar facts and the moon for today at the given hour of the day (0-23). The history of

@@ -11,9 +11,7 @@
 #include "screen/clock_loop.h"
 #include "startup/add_event.h"
 #include "startup/startup.h"
-#include "utilities/calculator.h"
-#include "utilities/countdown_timer.h"
-#include "utilities/phone_dialer.h"
+#include "utilities/utilities.h"
 
 Stage run_stage(Stage stage, ProgramState& state, Platform& platform) {
   switch (stage) {

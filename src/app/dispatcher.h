@@ -1,4 +1,7 @@
 #pragma once
+
+// The application layer: the dispatcher that runs a stage and returns the next, and main.cpp, which
+// builds the host platform. The only layer that may include every other one.
 #include "platform/platform.h"
 #include "state/program_state.h"
 #include "state/stage.h"

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "platform/text.h"
+#include "screen/tunes.h"
 #include "state/data_files.h"
 #include "state/failure_report.h"
 #include "state/tables.h"
 
 namespace {
-constexpr double tick_hz = 130, tick_ticks = 0.1;
-constexpr double minute_beep_hz = 1010, minute_beep_ticks = 0.5;
+constexpr Tone minute_beep{1010, 0.5};
 
 struct QuarterChime {
   std::string_view ended_minute;
@@ -23,7 +23,6 @@ constexpr QuarterChime quarter_chimes[] = {
 };
 constexpr std::string_view hour_tune = "MFl3o3gbadn0dabgn0bgadn0dabgn0";
 constexpr std::string_view strike_tune = "MFl32o3cl3<cn0";
-constexpr std::string_view alarm_tune = "MFl8o4ce>g<ce>g<ce>g<ce>g";
 
 constexpr std::string_view midnight_notice = "-New Date; re-boot-";
 constexpr std::size_t notice_limit = 41;
@@ -40,7 +39,7 @@ Stage hour_sequence(ProgramState& state, Platform& platform) {
 }  // namespace
 
 void sound_tick(const ProgramState& state, Platform& platform) {
-  if (!state.tick_off) platform.sound.tone(tick_hz, tick_ticks);
+  if (!state.tick_off) platform.sound.tone(tick_tone.hz, tick_tone.ticks);
 }
 
 Stage minute_sound_step(ProgramState& state, Platform& platform) {
@@ -50,7 +49,7 @@ Stage minute_sound_step(ProgramState& state, Platform& platform) {
     if (!state.chimes_off) platform.sound.play(chime.music);
     return Stage::redraw_clock_screen;
   }
-  if (!state.tick_off) platform.sound.tone(minute_beep_hz, minute_beep_ticks);
+  if (!state.tick_off) platform.sound.tone(minute_beep.hz, minute_beep.ticks);
   return Stage::redraw_clock_screen;
 }
 

@@ -1,4 +1,8 @@
 #pragma once
+
+// The state layer: the one ProgramState that every stage shares, the Stage names, the built-in
+// tables and quotations, and the data files' records with their readers and writers side by side.
+// It may use platform/ alone. Nothing here draws or asks the user anything.
 #include <string>
 #include <vector>
 

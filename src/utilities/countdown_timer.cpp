@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "screen/frame.h"
+#include "screen/tunes.h"
 
 namespace {
 constexpr int longest_count = 120;
@@ -66,7 +67,7 @@ bool count_down_minutes(Count& count, const ProgramState& state, Platform& p) {
     for (;;) {
       --count.seconds;
       const Shown shown = show_count(count, p.console);
-      if (!state.tick_off) p.sound.tone(130, 0.1);
+      if (!state.tick_off) p.sound.tone(tick_tone.hz, tick_tone.ticks);
       if (!p.console.poll_key().empty()) return false;
       if (shown.seconds_left) {
         p.clock.sleep_or_key(1);
@@ -101,6 +102,6 @@ Stage run_countdown_timer(ProgramState& state, Platform& p) {
     if (count.hours == 0 && count.minutes == 0 && count.seconds == 0) break;
   }
   p.console.present();  // 0:00:00 stands while the tune holds the program
-  p.sound.play_alert("MFl8o4ce>g<ce>g<ce>g<ce>g");
+  p.sound.play_alert(alarm_tune);
   return Stage::redraw_clock_screen;
 }
