@@ -4,6 +4,7 @@
 
 #include "almanac/almanac.h"
 #include "almanac/history.h"
+#include "platform/text.h"
 #include "state/data_files.h"
 #include "state/tables.h"
 
