@@ -27,7 +27,7 @@ std::string find_program(const std::string& program) {
   while (true) {
     const std::size_t colon = dirs.find(':');
     const std::string_view dir = dirs.substr(0, colon);
-    const std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
+    std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
     if (is_executable_file(candidate)) return candidate;
     if (colon == std::string_view::npos) return "";
     dirs.remove_prefix(colon + 1);

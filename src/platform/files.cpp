@@ -63,9 +63,7 @@ struct OpenFile {
 OpenFile open_regular(const std::string& path, int flags) {
   OpenFile file;
   file.fd = ::open(path.c_str(), flags | open_flags, 0666);
-  if (file.fd < 0) {
-    file.result = FileResult::failed(errno);
-  } else if (::fstat(file.fd, &file.st) != 0) {
+  if (file.fd < 0 || ::fstat(file.fd, &file.st) != 0) {
     file.result = FileResult::failed(errno);
   } else {
     file.result = regular_file(file.st);
@@ -250,7 +248,7 @@ DirectoryFiles::DirectoryFiles(std::string directory) : directory_(std::move(dir
 }
 
 std::string DirectoryFiles::resolve(std::string_view name) const {
-  const std::string given = directory_ + "/" + std::string(name);
+  std::string given = directory_ + "/" + std::string(name);
   if (exists(given) || name.find('/') != std::string_view::npos) return given;
   struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }

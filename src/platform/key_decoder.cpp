@@ -101,12 +101,12 @@ DecodedKey control_sequence(std::string_view bytes, bool complete) {
   if (i == bytes.size()) return {complete ? keys::other : std::string(), complete ? i : 0};
   const auto final_byte = static_cast<unsigned char>(bytes[i]);
   if (!is_final(final_byte)) return {keys::other, i};  // broken off: what follows is a key of its own
-  std::string key;
-  if (modified) key = keys::other;
-  else if (final_byte == '~') key = tilde_key(first);
-  else if (final_byte == 'Z') key = keys::shift_tab;
-  else if (first <= 1) key = cursor_key(static_cast<char>(final_byte));
-  else key = keys::other;
+  std::string key = keys::other;
+  if (!modified) {
+    if (final_byte == '~') key = tilde_key(first);
+    else if (final_byte == 'Z') key = keys::shift_tab;
+    else if (first <= 1) key = cursor_key(static_cast<char>(final_byte));
+  }
   return {key, i + 1};
 }
 

@@ -32,5 +32,5 @@ class ScreenGrid {
 
  private:
   static int index(int row, int col) { return (row - 1) * screen_columns + (col - 1); }
-  std::array<Cell, screen_rows * screen_columns> cells_{};
+  std::array<Cell, static_cast<std::size_t>(screen_rows) * screen_columns> cells_{};
 };

@@ -9,7 +9,8 @@ namespace {
 int known_index(int row, int col) { return (row - 1) * screen_columns + (col - 1); }
 bool is_blank(const Cell& cell) { return cell.ch == ' '; }
 std::size_t look_index(int fg, int bg, bool blink, bool blank) {
-  return static_cast<std::size_t>((((fg & 15) * 16 + (bg & 15)) * 2 + (blink ? 1 : 0)) * 2 + (blank ? 1 : 0));
+  const std::size_t colours = static_cast<std::size_t>(fg & 15) * 16 + static_cast<std::size_t>(bg & 15);
+  return (colours * 2 + (blink ? 1 : 0)) * 2 + (blank ? 1 : 0);
 }
 }  // namespace
 
@@ -172,6 +173,7 @@ void ScreenPainter::draw(const ScreenGrid& grid, int cursor_row, int cursor_col,
     by_key[index].push_back(&span);
   }
   std::vector<int> order;
+  order.reserve(by_key.size());
   for (const auto& [index, list] : by_key) order.push_back(index);
   const Pen& pen = view_.pen;
   const auto current = [&](int index) {
@@ -205,7 +207,7 @@ const Cell* ScreenPainter::commonest_erasable_blank(const ScreenGrid& grid) cons
       if (!is_blank(cell)) continue;
       const Pen& pen = key_of(cell).pen;
       if (pen.reverse || (pen.bg >= 0 && !strings_.background_erase)) continue;
-      const auto index = static_cast<std::size_t>(pen.bg + 1);
+      const std::size_t index = pen.bg < 0 ? 0 : static_cast<std::size_t>(pen.bg) + 1;  // 0: the default
       if (counts[index]++ == 0) samples[index] = &cell;
     }
   }
@@ -248,13 +250,13 @@ std::string ScreenPainter::paint(const ScreenGrid& grid, int cursor_row, int cur
   if (out.size() <= static_cast<std::size_t>(screen_columns)) return out;
   const Cell* blank = commonest_erasable_blank(grid);
   if (!blank) return out;
-  View drawn = std::move(view_);
+  const View drawn = view_;
   view_ = before;
   std::string erased;
   erase_to(*blank, erased);
   draw(grid, cursor_row, cursor_col, cursor_visible, erased);
   if (erased.size() < out.size()) return erased;
-  view_ = std::move(drawn);
+  view_ = drawn;
   return out;
 }
 

@@ -59,7 +59,7 @@ class ScreenPainter {
   struct View {
     bool cleared = false;  // cleared since the last reset, so the surround is blank
     ScreenGrid cells;
-    std::array<bool, screen_rows * screen_columns> known{};
+    std::array<bool, static_cast<std::size_t>(screen_rows) * screen_columns> known{};
     Pen pen;
     bool pen_known = false;
     int cursor_row = -1, cursor_col = -1;  // -1: unknown; a column of columns_: after the last column
@@ -81,7 +81,7 @@ class ScreenPainter {
   TerminalStrings strings_;
   ColourMode mode_;
   // The key of every cell look (foreground, background, blink, blank), worked out once.
-  std::array<Key, 16 * 16 * 2 * 2> keys_{};
+  std::array<Key, std::size_t{16} * 16 * 2 * 2> keys_{};
   int lines_ = screen_rows, columns_ = screen_columns;
   int top_ = 0, left_ = 0;
   View view_;

@@ -458,7 +458,7 @@ struct QueuedSoundOutput::Channel {
 namespace {
 
 void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, std::unique_ptr<AudioSink> sink,
-                  QueuedSoundOutput::SinkOpener open_sink) {
+                  const QueuedSoundOutput::SinkOpener& open_sink) {
   auto& c = *channel;
   if (!sink) {
     sink = open_sink ? open_sink() : nullptr;

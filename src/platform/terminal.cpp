@@ -80,7 +80,8 @@ void choose_character_locale() {
 // A string capability of the terminal; "" when it has none.
 std::string capability(const char* name) {
   const char* value = ::tigetstr(name);
-  return value && value != reinterpret_cast<const char*>(-1) ? value : "";
+  // tigetstr answers (char*)-1 for a name that is no string capability.
+  return value && value != reinterpret_cast<const char*>(-1) ? value : "";  // NOLINT(performance-no-int-to-ptr)
 }
 
 std::string with_parameters(const std::string& format, int a, int b = 0) {
