@@ -22,11 +22,13 @@ Notepad make_notepad(int lines) {
   const std::string deleted = std::string("Deleted ") + system_date;
   for (int block = 0; block * 6 < lines; ++block) {
     const bool is_today = block % 100 == 50;
-    std::string date = is_today ? today : "12-" + std::to_string(10 + block % 18) + "-" + std::to_string(1990 + block % 30);
+    std::string date =
+        is_today ? today : "12-" + std::to_string(10 + block % 18) + "-" + std::to_string(1990 + block % 30);
     n.before += date + "\r\n";
     n.after += (is_today ? deleted : date) + "\r\n";
     std::string rest;
-    for (int line = 0; line < 4; ++line) rest += "Note " + std::to_string(block) + " line " + std::to_string(line) + "\r\n";
+    for (int line = 0; line < 4; ++line)
+      rest += "Note " + std::to_string(block) + " line " + std::to_string(line) + "\r\n";
     rest += "*\r\n";
     n.before += rest;
     n.after += rest;

@@ -23,7 +23,8 @@ std::string notepad_bytes(int lines) {
   int written = 0;
   for (int block = 0; written + 6 <= lines - 4; ++block) {
     // Dates of other days, so that the reader skips them.
-    bytes += two_digits(1 + block % 12) + "-" + two_digits(2 + block % 27) + "-" + std::to_string(2000 + block % 24) + "\r\n";
+    bytes += two_digits(1 + block % 12) + "-" + two_digits(2 + block % 27) + "-" + std::to_string(2000 + block % 24) +
+             "\r\n";
     for (int n = 0; n < 4; ++n) bytes += "A note of some length, line " + std::to_string(n) + "\r\n";
     bytes += "*\r\n";
     written += 6;
@@ -36,7 +37,8 @@ std::string almanac_bytes(int lines) {
   std::string bytes = "LAlmanac of the benchmark\r\nPORT=COM1:\r\n";
   for (int i = 2; i < lines - 1; ++i) {
     const int month = 1 + i % 12;
-    bytes += two_digits(month == 3 ? 4 : month) + "-" + two_digits(1 + i % 28) + "(An event that recurs every year)\r\n";
+    bytes +=
+        two_digits(month == 3 ? 4 : month) + "-" + two_digits(1 + i % 28) + "(An event that recurs every year)\r\n";
   }
   bytes += std::string(today, 5) + "(Today's event)\r\n";
   return bytes;

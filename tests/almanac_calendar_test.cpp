@@ -75,8 +75,13 @@ TEST(CalendarTest, ParsesTheFixedColumnsOfTheDate) {
 TEST(CalendarTest, YearIsTheLastFourCharactersOfToday) {
   const struct {
     const char *today, *year;
-  } cases[] = {{"", ""}, {"995", "995"}, {"1995", "1995"}, {"51995", "1995"}, {"03-01-2024", "2024"},
-               {"1-5-191995", "1995"}, {"03-01-24", "1-24"}};
+  } cases[] = {{"", ""},
+               {"995", "995"},
+               {"1995", "1995"},
+               {"51995", "1995"},
+               {"03-01-2024", "2024"},
+               {"1-5-191995", "1995"},
+               {"03-01-24", "1-24"}};
   for (const auto& c : cases) EXPECT_EQ(year_of(c.today), c.year) << c.today;
 }
 
@@ -153,9 +158,9 @@ TEST(CalendarTest, DayNumberGivesTheGregorianWeekday) {
                                static_cast<float>(static_cast<unsigned>(ymd.day())));
     // weekday_index counts from Saturday, the standard library from Sunday.
     const unsigned expected = (weekday{d}.c_encoding() + 1) % 7;
-    ASSERT_EQ(static_cast<unsigned>(weekday_index(n)), expected) << static_cast<int>(ymd.year()) << "-"
-                                                                 << static_cast<unsigned>(ymd.month()) << "-"
-                                                                 << static_cast<unsigned>(ymd.day());
+    ASSERT_EQ(static_cast<unsigned>(weekday_index(n)), expected)
+        << static_cast<int>(ymd.year()) << "-" << static_cast<unsigned>(ymd.month()) << "-"
+        << static_cast<unsigned>(ymd.day());
     if (d > first) {
       ASSERT_EQ(n, previous + 1);
     }

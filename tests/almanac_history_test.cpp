@@ -127,12 +127,8 @@ TEST_F(HistoryFixture, ScreenListsEntriesWithTheirPrefixes) {
   state.scheme.screen_bg = 4;
   const std::string long_text(75, 'x');
   state.facts.history = {
-      {"Strait passed", "1520", false},
-      {"A poet born", "1757", true},
-      {"Yearly observance", "    ", false},
-      {"Birth without year", "    ", true},
-      {long_text, "1800", false},
-      {"After the long one", "1801", false},
+      {"Strait passed", "1520", false},     {"A poet born", "1757", true}, {"Yearly observance", "    ", false},
+      {"Birth without year", "    ", true}, {long_text, "1800", false},    {"After the long one", "1801", false},
   };
   t.keys.type("ignored\r");
   EXPECT_EQ(show_history(state, t.platform), Stage::redraw_clock_screen);
@@ -176,7 +172,10 @@ TEST_F(HistoryFixture, ScreenWithoutEntriesShowsHeadingAndPrompt) {
 TEST(HistoryLine, FormatAndParseAgreeOnEveryColumn) {
   const HistoryRecord born{true, "07", "04", "1826", '5', "A poet born"};
   const std::string line = format_history_line(born);
-  EXPECT_EQ(line, "B07041826" "5" "A poet born");
+  EXPECT_EQ(line,
+            "B07041826"
+            "5"
+            "A poet born");
   const auto back = parse_history_line(line);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->born, true);

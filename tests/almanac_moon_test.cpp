@@ -7,8 +7,8 @@
 #include "almanac/almanac.h"
 #include "almanac/calendar.h"
 #include "almanac/moon.h"
-#include "state/program_state.h"
 #include "startup/startup.h"
+#include "state/program_state.h"
 #include "state/tables.h"
 #include "support/test_platform.h"
 
@@ -103,11 +103,24 @@ TEST(MoonTest, QuarterWindowsAreStrict) {
     int phase;
   } cases[] = {
       // Exactly on a bound: outside every window, the estimate stands.
-      {2.0f, 0, 0}, {6.5f, 0, 0}, {8.5f, 1, 1}, {13.7f, 1, 1},
-      {15.7f, 2, 2}, {21.5f, 2, 2}, {23.5f, 3, 3}, {29.0f, 3, 3},
+      {2.0f, 0, 0},
+      {6.5f, 0, 0},
+      {8.5f, 1, 1},
+      {13.7f, 1, 1},
+      {15.7f, 2, 2},
+      {21.5f, 2, 2},
+      {23.5f, 3, 3},
+      {29.0f, 3, 3},
       // Just inside.
-      {1.99f, 0, 4}, {0.0f, 0, 4}, {29.01f, 3, 4}, {6.51f, 0, 5}, {8.49f, 1, 5},
-      {13.71f, 1, 6}, {15.69f, 2, 6}, {21.51f, 2, 7}, {23.49f, 3, 7},
+      {1.99f, 0, 4},
+      {0.0f, 0, 4},
+      {29.01f, 3, 4},
+      {6.51f, 0, 5},
+      {8.49f, 1, 5},
+      {13.71f, 1, 6},
+      {15.69f, 2, 6},
+      {21.51f, 2, 7},
+      {23.49f, 3, 7},
   };
   for (const auto& c : cases) EXPECT_EQ(quarter_window_phase(c.display_age, c.estimate), c.phase) << c.display_age;
 }
@@ -118,8 +131,8 @@ TEST(MoonTest, FullHarvestFromSeptemberTenthToOctoberSeventh) {
     int phase_index;
     const char* text;
   } cases[] = {
-      {9, 9, 6, "Full"},   {9, 10, 6, "Full Harvest"}, {9, 30, 6, "Full Harvest"}, {10, 7, 6, "Full Harvest"},
-      {10, 8, 6, "Full"},  {8, 20, 6, "Full"},         {9, 20, 5, "First Quarter"}, {10, 1, 0, "Waxing Crescent"},
+      {9, 9, 6, "Full"},  {9, 10, 6, "Full Harvest"}, {9, 30, 6, "Full Harvest"},  {10, 7, 6, "Full Harvest"},
+      {10, 8, 6, "Full"}, {8, 20, 6, "Full"},         {9, 20, 5, "First Quarter"}, {10, 1, 0, "Waxing Crescent"},
   };
   for (const auto& c : cases) {
     AlmanacFacts f;
@@ -167,14 +180,34 @@ TEST(MoonTest, SiderealDaysMapToSignsAndRemarks) {
     const char* sign;
     const char* event;
   } expected[28] = {
-      {"LIBRA", ""},        {"LIBRA", ""},       {"SCORPIO", ""},     {"SCORPIO", "Moon Runs Low"},
-      {"SAGITTARIUS", ""},  {"SAGITTARIUS", ""}, {"SAGITTARIUS", ""}, {"CAPRICORN", ""},
-      {"CAPRICORN", ""},    {"AQUARIUS", "Moon On Equator"},          {"PISCES", ""},
-      {"PISCES", ""},       {"PISCES", ""},      {"PISCES", ""},      {"ARIES", ""},
-      {"ARIES", ""},        {"TAURUS", ""},      {"TAURUS", "Moon Rides High"},
-      {"GEMINI", ""},       {"GEMINI", ""},      {"CANCER", ""},      {"LEO", ""},
-      {"LEO", ""},          {"LEO", ""},         {"VIRGO", "Moon on Equator"},
-      {"VIRGO", ""},        {"VIRGO", ""},       {"LIBRA", ""},
+      {"LIBRA", ""},
+      {"LIBRA", ""},
+      {"SCORPIO", ""},
+      {"SCORPIO", "Moon Runs Low"},
+      {"SAGITTARIUS", ""},
+      {"SAGITTARIUS", ""},
+      {"SAGITTARIUS", ""},
+      {"CAPRICORN", ""},
+      {"CAPRICORN", ""},
+      {"AQUARIUS", "Moon On Equator"},
+      {"PISCES", ""},
+      {"PISCES", ""},
+      {"PISCES", ""},
+      {"PISCES", ""},
+      {"ARIES", ""},
+      {"ARIES", ""},
+      {"TAURUS", ""},
+      {"TAURUS", "Moon Rides High"},
+      {"GEMINI", ""},
+      {"GEMINI", ""},
+      {"CANCER", ""},
+      {"LEO", ""},
+      {"LEO", ""},
+      {"LEO", ""},
+      {"VIRGO", "Moon on Equator"},
+      {"VIRGO", ""},
+      {"VIRGO", ""},
+      {"LIBRA", ""},
   };
   bool seen[28] = {};
   for (float year = 1990; year <= 2030; ++year) {

@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
+#include "app/dispatcher.h"
 #include "platform/serial_port.h"
 #include "platform/sound_output_host.h"
-#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace fs = std::filesystem;
@@ -155,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, UnwritableFile,
                                             ::testing::Values(Fault::disk_full, Fault::size_limit_part_way,
                                                               Fault::directory_in_place)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  fault_name(std::get<1>(info.param));
+                           return std::string(std::get<0>(info.param).name) + "_" + fault_name(std::get<1>(info.param));
                          });
 
 // The same limit leaves room for a file that fits: only what would not fit fails.

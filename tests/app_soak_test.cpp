@@ -56,9 +56,12 @@ class Listener {
  public:
   Listener() {
     const std::pair<const char*, const char*> known[] = {
-        {"quarter past", "MBl3o3bagdn0"},    {"half past", "MFl3o3gbadn0dabgn0"},
-        {"quarter to", "MFl3o3bgadn0dabgn0bagdn0"}, {"hour", "MFl3o3gbadn0dabgn0bgadn0dabgn0"},
-        {"strike", "MFl32o3cl3<cn0"},       {"alarm", "MFl8o4ce>g<ce>g<ce>g<ce>g"},
+        {"quarter past", "MBl3o3bagdn0"},
+        {"half past", "MFl3o3gbadn0dabgn0"},
+        {"quarter to", "MFl3o3bgadn0dabgn0bagdn0"},
+        {"hour", "MFl3o3gbadn0dabgn0bgadn0dabgn0"},
+        {"strike", "MFl32o3cl3<cn0"},
+        {"alarm", "MFl8o4ce>g<ce>g<ce>g<ce>g"},
     };
     for (const auto& [name, music] : known) tunes_.push_back({name, parse_music(music)});
   }
@@ -122,7 +125,8 @@ TEST(Soak, ThirtyDaysOfTheClockLoop) {
       else heap_peak_later = std::max(heap_peak_later, heap_in_use());
       // Yesterday's alarm has rung and was stored disabled: arm today's, for an hourly reload to read.
       const int day = static_cast<int>((t.time.serial() - midnight) / day_seconds);
-      if (day == armed && armed < days && state.alarm.alarm_state == AlarmState::disabled) t.dir.write("alrm.dat", alarm_file(armed++));
+      if (day == armed && armed < days && state.alarm.alarm_state == AlarmState::disabled)
+        t.dir.write("alrm.dat", alarm_file(armed++));
     }
     return 0.001;  // the work between two readings of the clock
   };

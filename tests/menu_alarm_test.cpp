@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/dispatcher.h"
 #include "menu/alarm_dialog.h"
 #include "state/data_files.h"
-#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -51,7 +51,7 @@ TEST(SetAlarm, OnlyAnAnswerStartingWithYGoesOn) {
     const char* answer;
     bool goes_on;
   } cases[] = {{"\r", false}, {"n\r", false}, {" y\r", false}, {"okay\r", false},
-               {"y\r", true},  {"Y\r", true},  {"yes\r", true}, {"Yikes\r", true}};
+               {"y\r", true}, {"Y\r", true},  {"yes\r", true}, {"Yikes\r", true}};
   for (const auto& c : cases) {
     TestPlatform t;
     ProgramState state = alarm_state();
@@ -93,29 +93,43 @@ const std::string sixty(60, 'm');
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AlarmEntry,
-    ::testing::Values(SetCase{"ShortHourIsPadded", "7:30\r\rDentist\r", "03-01-2024\r\nE07:30:35Dentist\r\n"},
-                      SetCase{"FullTimeKept", "07:30\r12-24-1993\rDentist\r", "12-24-1993\r\nE07:30:35Dentist\r\n"},
-                      SetCase{"MidnightAndLastMinute", "0:00\r02-29-2024\r\r", "02-29-2024\r\nE00:00:35\r\n"},
-                      SetCase{"RefusedTimeAskedAgain", "7:5\r07:05\r\rx\r", "03-01-2024\r\nE07:05:35x\r\n"},
-                      SetCase{"RefusedDateAskedAgain", "7:30\r13-45-2026\r7:30\r12-24-2026\rx\r",
-                              "12-24-2026\r\nE07:30:35x\r\n"},
-                      SetCase{"NoMessageGivesNineCharacters", "23:59\r\r\r", "03-01-2024\r\nE23:59:35\r\n"},
-                      SetCase{"MessageKeepsCommasAndQuotes", "6:00\r\rWake, \"now\"\r",
-                              "03-01-2024\r\nE06:00:35Wake, \"now\"\r\n"},
-                      SetCase{"SixtyCharactersAccepted", "8:15\r\rmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r",
-                              "03-01-2024\r\nE08:15:35mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r\n"},
-                      SetCase{"SixtyOneCharactersAskEverythingAgain",
-                              "8:15\r\rmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r9:45\r12-31-2024\rok\r",
-                              "12-31-2024\r\nE09:45:35ok\r\n"}),
+    ::testing::Values(
+        SetCase{"ShortHourIsPadded", "7:30\r\rDentist\r", "03-01-2024\r\nE07:30:35Dentist\r\n"},
+        SetCase{"FullTimeKept", "07:30\r12-24-1993\rDentist\r", "12-24-1993\r\nE07:30:35Dentist\r\n"},
+        SetCase{"MidnightAndLastMinute", "0:00\r02-29-2024\r\r", "02-29-2024\r\nE00:00:35\r\n"},
+        SetCase{"RefusedTimeAskedAgain", "7:5\r07:05\r\rx\r", "03-01-2024\r\nE07:05:35x\r\n"},
+        SetCase{"RefusedDateAskedAgain", "7:30\r13-45-2026\r7:30\r12-24-2026\rx\r", "12-24-2026\r\nE07:30:35x\r\n"},
+        SetCase{"NoMessageGivesNineCharacters", "23:59\r\r\r", "03-01-2024\r\nE23:59:35\r\n"},
+        SetCase{"MessageKeepsCommasAndQuotes", "6:00\r\rWake, \"now\"\r", "03-01-2024\r\nE06:00:35Wake, \"now\"\r\n"},
+        SetCase{"SixtyCharactersAccepted", "8:15\r\rmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r",
+                "03-01-2024\r\nE08:15:35mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r\n"},
+        SetCase{"SixtyOneCharactersAskEverythingAgain",
+                "8:15\r\rmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r9:45\r12-31-2024\rok\r",
+                "12-31-2024\r\nE09:45:35ok\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A time or date that could never ring sends the user back to the time question with nothing written.
 TEST(SetAlarm, AnAlarmThatCouldNeverRingIsAskedAgain) {
   const char* refused[] = {
-      "\r",           "25:99\r",           "24:00\r",           "12:60\r",           "abc\r",
-      "7:5\r",        "12:5\r",            "7:30pm\r",          "07:3a\r",           "-1:30\r",
-      "7.30\r",       "7:30\r13-45-2026\r", "7:30\r02-30-2025\r", "7:30\r02-29-2025\r", "7:30\r2-3-2025\r",
-      "7:30\r12-24-93\r", "7:30\rtomorrow\r", "7:30\r12/24/2024\r", "7:30\r00-10-2024\r",
+      "\r",
+      "25:99\r",
+      "24:00\r",
+      "12:60\r",
+      "abc\r",
+      "7:5\r",
+      "12:5\r",
+      "7:30pm\r",
+      "07:3a\r",
+      "-1:30\r",
+      "7.30\r",
+      "7:30\r13-45-2026\r",
+      "7:30\r02-30-2025\r",
+      "7:30\r02-29-2025\r",
+      "7:30\r2-3-2025\r",
+      "7:30\r12-24-93\r",
+      "7:30\rtomorrow\r",
+      "7:30\r12/24/2024\r",
+      "7:30\r00-10-2024\r",
   };
   for (const char* typed : refused) {
     TestPlatform t;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "menu/date_time_dialog.h"
 #include "app/dispatcher.h"
+#include "menu/date_time_dialog.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -43,24 +43,23 @@ TEST_P(DateAnswers, SetTodayOrShowTheErrorScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, DateAnswers,
-    ::testing::Values(DateCase{"\r\r", "12-24-1993", Stage::reload_all, true},
-                      DateCase{"today\r", "03-01-2024", Stage::reload_all, false},
-                      DateCase{"ToDaY\r", "03-01-2024", Stage::reload_all, false},
-                      DateCase{"12-25-94\r\r", "12-25-1994", Stage::reload_all, true},
-                      DateCase{"12-25-2031\r\r", "12-25-2031", Stage::reload_all, true},
-                      DateCase{"1-15-1995\r\r", "1-15-1995", Stage::reload_all, true},
-                      DateCase{"1-5-1995\r\r", "1-5-191995", Stage::reload_all, true},
-                      DateCase{"02-30-1995\r\r", "02-30-1995", Stage::reload_all, true},
-                      DateCase{"  06-15-1995  \r\r", "06-15-1995", Stage::reload_all, true},
-                      DateCase{"13-01-1995\r", "12-24-1993", Stage::main_menu, false},
-                      DateCase{"00-10-1995\r", "12-24-1993", Stage::main_menu, false},
-                      DateCase{"12-00-1995\r", "12-24-1993", Stage::main_menu, false},
-                      DateCase{"12-32-1995\r", "12-24-1993", Stage::main_menu, false},
-                      DateCase{"christmas\r", "12-24-1993", Stage::main_menu, false},
-                      DateCase{"12\r", "12-24-1993", Stage::main_menu, false},
-                      DateCase{"-3-01-1995\r", "12-24-1993", Stage::main_menu, false}));
+INSTANTIATE_TEST_SUITE_P(Dates, DateAnswers,
+                         ::testing::Values(DateCase{"\r\r", "12-24-1993", Stage::reload_all, true},
+                                           DateCase{"today\r", "03-01-2024", Stage::reload_all, false},
+                                           DateCase{"ToDaY\r", "03-01-2024", Stage::reload_all, false},
+                                           DateCase{"12-25-94\r\r", "12-25-1994", Stage::reload_all, true},
+                                           DateCase{"12-25-2031\r\r", "12-25-2031", Stage::reload_all, true},
+                                           DateCase{"1-15-1995\r\r", "1-15-1995", Stage::reload_all, true},
+                                           DateCase{"1-5-1995\r\r", "1-5-191995", Stage::reload_all, true},
+                                           DateCase{"02-30-1995\r\r", "02-30-1995", Stage::reload_all, true},
+                                           DateCase{"  06-15-1995  \r\r", "06-15-1995", Stage::reload_all, true},
+                                           DateCase{"13-01-1995\r", "12-24-1993", Stage::main_menu, false},
+                                           DateCase{"00-10-1995\r", "12-24-1993", Stage::main_menu, false},
+                                           DateCase{"12-00-1995\r", "12-24-1993", Stage::main_menu, false},
+                                           DateCase{"12-32-1995\r", "12-24-1993", Stage::main_menu, false},
+                                           DateCase{"christmas\r", "12-24-1993", Stage::main_menu, false},
+                                           DateCase{"12\r", "12-24-1993", Stage::main_menu, false},
+                                           DateCase{"-3-01-1995\r", "12-24-1993", Stage::main_menu, false}));
 
 TEST(SetDateTime, AsksForTheDateInTheMenuColours) {
   TestPlatform t;

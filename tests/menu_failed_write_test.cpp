@@ -43,8 +43,9 @@ TEST_P(RefusedWrite, KeepsEveryFileAndFallsBack) {
   EXPECT_EQ(t.dir.read("notepad.dat"), notes);
   EXPECT_EQ(t.dir.read("alrm.dat"), alarm);
   EXPECT_EQ(t.dir.read("almanac.dat"), almanac);
-  EXPECT_EQ(std::tie(state.alarm.alarm_date, state.alarm.alarm_time, state.alarm.alarm_message, state.alarm.alarm_state),
-            std::tie(on_disk.alarm_date, on_disk.alarm_time, on_disk.alarm_message, on_disk.alarm_state))
+  EXPECT_EQ(
+      std::tie(state.alarm.alarm_date, state.alarm.alarm_time, state.alarm.alarm_message, state.alarm.alarm_state),
+      std::tie(on_disk.alarm_date, on_disk.alarm_time, on_disk.alarm_message, on_disk.alarm_state))
       << "the alarm in memory is the one on disk";
   if (*c.message) {
     const std::string_view message = c.message;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatcher.h"
 #include "menu/main_menu.h"
 #include "state/data_files.h"
-#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -56,18 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"EnterAtOnceRunsItemOne", {keys::enter}, Stage::redraw_clock_screen, 6},
         KeyCase{"UpFromOneWrapsToNine", {keys::up, keys::enter}, Stage::utilities_menu, 14},
-        KeyCase{"DownFromNineWrapsToOne",
-                {keys::up, keys::down, keys::enter}, Stage::redraw_clock_screen, 6},
+        KeyCase{"DownFromNineWrapsToOne", {keys::up, keys::down, keys::enter}, Stage::redraw_clock_screen, 6},
         KeyCase{"NineDownsComeRoundAgain",
-                {keys::down, keys::down, keys::down, keys::down, keys::down, keys::down, keys::down,
-                 keys::down, keys::down, keys::down, keys::enter},
-                Stage::command_shell, 7},
+                {keys::down, keys::down, keys::down, keys::down, keys::down, keys::down, keys::down, keys::down,
+                 keys::down, keys::down, keys::enter},
+                Stage::command_shell,
+                7},
         KeyCase{"TwoUpsMarkEight", {keys::up, keys::up, keys::enter}, Stage::toggle_pane, 13},
         KeyCase{"DigitRunsAtOnceWhateverIsMarked", {keys::down, "5"}, Stage::notepad_maintenance, 7},
         KeyCase{"IgnoredKeysKeepTheMarkedItem",
-                {keys::down, "0", "x", keys::escape, keys::left, keys::function_key(1), ".", "-", " ",
-                 keys::enter},
-                Stage::command_shell, 7}),
+                {keys::down, "0", "x", keys::escape, keys::left, keys::function_key(1), ".", "-", " ", keys::enter},
+                Stage::command_shell,
+                7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainMenu, EveryDigitRunsItsItem) {
@@ -89,9 +89,15 @@ TEST(MainMenu, DrawsTheItemsHintAndNoticeInTheSchemeColours) {
   ProgramState state = menu_state();
   t.keys.press(keys::enter);
   run_stage(Stage::main_menu, state, t.platform);
-  const char* items[] = {" 1  Go back to clock display", " 2  DOS Shell", " 3  Enter New Time/Date",
-                         " 4  Set Alarm", " 5  Notepad Maintenance", " 6  Leave a Screen Message",
-                         " 7  Events this day in History", " 8  Toggle notepad/calendar", " 9  Utilities"};
+  const char* items[] = {" 1  Go back to clock display",
+                         " 2  DOS Shell",
+                         " 3  Enter New Time/Date",
+                         " 4  Set Alarm",
+                         " 5  Notepad Maintenance",
+                         " 6  Leave a Screen Message",
+                         " 7  Events this day in History",
+                         " 8  Toggle notepad/calendar",
+                         " 9  Utilities"};
   for (int i = 0; i < 9; ++i) {
     const int row = 6 + i;
     const std::string text = items[i];
@@ -177,8 +183,11 @@ TEST(OpenMainMenu, TheKeyOfTheClockLoopDecides) {
   struct {
     std::string key;
     Stage expected;
-  } cases[] = {{"", Stage::clock_cycle}, {keys::escape, Stage::exit_screen}, {"a", Stage::main_menu},
-               {keys::enter, Stage::main_menu}, {keys::up, Stage::main_menu}};
+  } cases[] = {{"", Stage::clock_cycle},
+               {keys::escape, Stage::exit_screen},
+               {"a", Stage::main_menu},
+               {keys::enter, Stage::main_menu},
+               {keys::up, Stage::main_menu}};
   for (const auto& c : cases) {
     TestPlatform t;
     ProgramState state = menu_state();
@@ -264,10 +273,10 @@ TEST(MainMenu, FrameIsTheMenuBoxWithItsShadow) {
   struct {
     int row, col, bg;
   } cells[] = {
-      {4, 22, 10},  {4, 57, 10},  {16, 22, 10}, {16, 57, 10}, {10, 23, 10}, {10, 56, 10},  // frame
-      {5, 24, 1},   {15, 55, 1},  {10, 40, 1},                                             // inside
-      {17, 24, 0},  {17, 59, 0},  {5, 58, 0},   {16, 59, 0},                               // shadow
-      {4, 58, 4},   {4, 21, 4},   {17, 23, 4},  {18, 40, 4},  {3, 40, 4},   {10, 60, 4},   // screen
+      {4, 22, 10}, {4, 57, 10}, {16, 22, 10}, {16, 57, 10}, {10, 23, 10}, {10, 56, 10},  // frame
+      {5, 24, 1},  {15, 55, 1}, {10, 40, 1},                                             // inside
+      {17, 24, 0}, {17, 59, 0}, {5, 58, 0},   {16, 59, 0},                               // shadow
+      {4, 58, 4},  {4, 21, 4},  {17, 23, 4},  {18, 40, 4},  {3, 40, 4},   {10, 60, 4},   // screen
   };
   for (const auto& c : cells) EXPECT_EQ(t.cell(c.row, c.col).bg, c.bg) << c.row << "," << c.col;
   // Nothing of the clock screen: no title box, no label.

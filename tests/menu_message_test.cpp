@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "menu/message_dialog.h"
 #include "app/dispatcher.h"
+#include "menu/message_dialog.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -44,9 +44,8 @@ TEST(ScreenMessage, StoresTheMessageExactlyAndRedraws) {
   struct {
     const char* typed;
     const char* message;
-  } cases[] = {{"Back at 3, \"really\"\r", "Back at 3, \"really\""},
-               {"  two blanks first\r", "  two blanks first"},
-               {"\r", ""}};
+  } cases[] = {
+      {"Back at 3, \"really\"\r", "Back at 3, \"really\""}, {"  two blanks first\r", "  two blanks first"}, {"\r", ""}};
   for (const auto& c : cases) {
     TestPlatform t;
     ProgramState state;

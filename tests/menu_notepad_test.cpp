@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "menu/notepad_dialog.h"
 #include "app/dispatcher.h"
+#include "menu/notepad_dialog.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AddCase{"TwoNotesForToday", "\rBuy milk\rCall Ann\r*\r", "03-01-2024\r\nBuy milk\r\nCall Ann\r\n*\r\n"},
         AddCase{"StarAtOnceGivesDateAndStar", "\r*\r", "03-01-2024\r\n*\r\n"},
-        AddCase{"SixNotesEndTheEntry", "\r1\r2\r3\r4\r5\r6\r",
-                "03-01-2024\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n*\r\n"},
+        AddCase{"SixNotesEndTheEntry", "\r1\r2\r3\r4\r5\r6\r", "03-01-2024\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n*\r\n"},
         AddCase{"EmptyLineAfterTheFirstIsANote", "\ra\r\rb\r*\r", "03-01-2024\r\na\r\n\r\nb\r\n*\r\n"},
         AddCase{"DateKeptAsTyped", "3-1-2024\rParty, \"at 8\"\r*\r", "3-1-2024\r\nParty, \"at 8\"\r\n*\r\n"},
         AddCase{"ThirtyOneCharactersFit", "\rabcdefghijabcdefghijabcdefghij1\r*\r",
@@ -128,7 +127,7 @@ TEST(NotepadMaintenance, EntryScreenLayout) {
   struct {
     int row, col, bg;
   } cells[] = {{6, 22, 11}, {14, 57, 11}, {7, 24, 12}, {13, 55, 12}, {15, 24, 0}, {15, 59, 0},
-               {7, 58, 0},  {5, 22, 1},   {16, 40, 1}, {10, 10, 1}, {1, 1, 1}};
+               {7, 58, 0},  {5, 22, 1},   {16, 40, 1}, {10, 10, 1},  {1, 1, 1}};
   for (const auto& c : cells) EXPECT_EQ(t.cell(c.row, c.col).bg, c.bg) << c.row << "," << c.col;
 }
 

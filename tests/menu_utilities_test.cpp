@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "menu/utilities_menu.h"
 #include "app/dispatcher.h"
+#include "menu/utilities_menu.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -11,11 +11,12 @@ TEST(UtilitiesMenu, AnswersStartTheirUtilityOrGoBackToTheClock) {
   struct {
     const char* typed;
     Stage expected;
-  } cases[] = {{"1\r", Stage::countdown_timer}, {"2\r", Stage::calculator}, {"02\r", Stage::calculator},
-               {" 3 \r", Stage::phone_dialer},  {"\r", Stage::redraw_clock_screen},
-               {"0\r", Stage::redraw_clock_screen}, {"4\r", Stage::redraw_clock_screen},
-               {"1.5\r", Stage::redraw_clock_screen}, {"-1\r", Stage::redraw_clock_screen},
-               {"x\r2\r", Stage::calculator}, {"1,2\r3\r", Stage::phone_dialer}};
+  } cases[] = {{"1\r", Stage::countdown_timer},      {"2\r", Stage::calculator},
+               {"02\r", Stage::calculator},          {" 3 \r", Stage::phone_dialer},
+               {"\r", Stage::redraw_clock_screen},   {"0\r", Stage::redraw_clock_screen},
+               {"4\r", Stage::redraw_clock_screen},  {"1.5\r", Stage::redraw_clock_screen},
+               {"-1\r", Stage::redraw_clock_screen}, {"x\r2\r", Stage::calculator},
+               {"1,2\r3\r", Stage::phone_dialer}};
   for (const auto& c : cases) {
     TestPlatform t;
     ProgramState state;

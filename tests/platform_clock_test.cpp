@@ -8,7 +8,7 @@ TEST(Clock, TimeTextRoundsToTheNearestSecond) {
     double fraction;
     const char* text;
   } cases[] = {
-      {10, 0, 0, 0.0, "10:00:00"},  {10, 0, 0, 0.49, "10:00:00"}, {10, 0, 0, 0.5, "10:00:01"},
+      {10, 0, 0, 0.0, "10:00:00"},   {10, 0, 0, 0.49, "10:00:00"},  {10, 0, 0, 0.5, "10:00:01"},
       {10, 59, 59, 0.7, "11:00:00"}, {23, 59, 59, 0.5, "24:00:00"}, {0, 0, 0, 0.0, "00:00:00"},
   };
   for (const auto& c : cases) {
@@ -27,7 +27,8 @@ TEST(Clock, SecondsSinceMidnight) {
 }
 
 TEST(Clock, SetTimeFormsAndRefusals) {
-  for (const char* good : {"7", "07:30", "7:30:15", "23.59.59", "0", " 12:00 "}) EXPECT_GE(parse_time_of_day(good), 0) << good;
+  for (const char* good : {"7", "07:30", "7:30:15", "23.59.59", "0", " 12:00 "})
+    EXPECT_GE(parse_time_of_day(good), 0) << good;
   for (const char* bad : {"25:00", "12:60", "12:00:60", "", "  ", "7:", "ab", "1:2:3:4", "123", "12-30", "-1"})
     EXPECT_EQ(parse_time_of_day(bad), -1) << bad;
   EXPECT_EQ(parse_time_of_day("7:30:15"), 7 * 3600 + 30 * 60 + 15);

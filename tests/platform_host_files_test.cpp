@@ -27,7 +27,7 @@ class HostFiles : public ::testing::Test {
     return names;
   }
   mode_t mode_of(const std::string& name) const {
-    struct stat st{};
+    struct stat st {};
     ::stat((dir.path() + "/" + name).c_str(), &st);
     return st.st_mode & 07777;
   }
@@ -57,7 +57,9 @@ TEST_F(HostFiles, ReadsLinesAsOldFilesHaveThem) {
       {"one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
       {"\x1a\r\nnothing\r\n", {}},
       // A byte-order mark before the first line only.
-      {"\xEF\xBB\xBF" "03-01-2024\r\n\xEF\xBB\xBFx\r\n", {"03-01-2024", "\xEF\xBB\xBFx"}},
+      {"\xEF\xBB\xBF"
+       "03-01-2024\r\n\xEF\xBB\xBFx\r\n",
+       {"03-01-2024", "\xEF\xBB\xBFx"}},
       {"\xEF\xBB\xBF", {""}},
       // Lines are cut at 64 KiB and the rest up to the line end skipped.
       {longest + "\n" + longest, {longest, longest}},
@@ -181,7 +183,8 @@ TEST_F(HostFiles, ConcurrentAppendsKeepEveryLine) {
   EXPECT_EQ(lines[0], "LDesk");
   std::set<std::string> found(lines.begin() + 1, lines.end());
   for (const char* who : {"first", "second"})
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(found.count("01-01(" + std::string(who) + " " + std::to_string(i) + ")"), 1u);
+    for (int i = 0; i < 200; ++i)
+      EXPECT_EQ(found.count("01-01(" + std::string(who) + " " + std::to_string(i) + ")"), 1u);
 }
 
 TEST_F(HostFiles, ReplaceKeepsPermissions) {

@@ -13,8 +13,8 @@ constexpr double rest = 0;
 
 // Octave 3, rests as '-'. F is 5588 / 8 = 698.5, rounded half up.
 std::vector<Note> octave_3(std::string_view letters, double seconds) {
-  static const std::map<char, double> hz = {{'C', 523}, {'D', 587}, {'E', 659}, {'F', 699}, {'G', 784},
-                                            {'A', 880}, {'B', 988}, {'-', rest}};
+  static const std::map<char, double> hz = {{'C', 523}, {'D', 587}, {'E', 659}, {'F', 699},
+                                            {'G', 784}, {'A', 880}, {'B', 988}, {'-', rest}};
   std::vector<Note> notes;
   for (char c : letters) notes.push_back({hz.at(c), seconds});
   return notes;
@@ -44,9 +44,20 @@ TEST(MusicString, TunesOfTheClockAndTimer) {
       {"MFl3o3bgadn0dabgn0bagdn0", false, octave_3("BGAD-DABG-BAGD-", third)},
       {"MFl3o3gbadn0dabgn0bgadn0dabgn0", false, octave_3("GBAD-DABG-BGAD-DABG-", third)},
       {"MFl32o3cl3<cn0", false, {{523, 0.0625}, {262, third}, {rest, third}}},
-      {"MFl8o4ce>g<ce>g<ce>g<ce>g", false,
-       {{1047, 0.25}, {1319, 0.25}, {3136, 0.25}, {1047, 0.25}, {1319, 0.25}, {3136, 0.25},
-        {1047, 0.25}, {1319, 0.25}, {3136, 0.25}, {1047, 0.25}, {1319, 0.25}, {3136, 0.25}}},
+      {"MFl8o4ce>g<ce>g<ce>g<ce>g",
+       false,
+       {{1047, 0.25},
+        {1319, 0.25},
+        {3136, 0.25},
+        {1047, 0.25},
+        {1319, 0.25},
+        {3136, 0.25},
+        {1047, 0.25},
+        {1319, 0.25},
+        {3136, 0.25},
+        {1047, 0.25},
+        {1319, 0.25},
+        {3136, 0.25}}},
   };
   for (const MusicCase& c : cases) expect_tune(c);
 }

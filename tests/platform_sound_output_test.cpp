@@ -40,8 +40,8 @@ std::vector<std::int16_t> read_wav(const fs::path& path) {
   if (b.size() < 44) return {};
   EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(le(b, 20, 2), 1u);   // PCM
-  EXPECT_EQ(le(b, 22, 2), 1u);   // mono
+  EXPECT_EQ(le(b, 20, 2), 1u);  // PCM
+  EXPECT_EQ(le(b, 22, 2), 1u);  // mono
   EXPECT_EQ(le(b, 24, 4), static_cast<std::uint32_t>(sample_rate_hz));
   EXPECT_EQ(le(b, 34, 2), 16u);
   EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
@@ -56,8 +56,8 @@ std::vector<std::int16_t> read_wav(const fs::path& path) {
 // ---- measuring what was recorded ----
 
 struct Sounded {
-  double start;    // seconds
-  double length;   // seconds
+  double start;   // seconds
+  double length;  // seconds
   double frequency_hz;
 };
 
@@ -73,7 +73,8 @@ double measure_frequency(const std::vector<std::int16_t>& s, std::size_t begin, 
     }
     last = i;
   }
-  if (crossings.size() >= 3) return (crossings.size() - 1) / (2 * (crossings.back() - crossings.front())) * sample_rate_hz;
+  if (crossings.size() >= 3)
+    return (crossings.size() - 1) / (2 * (crossings.back() - crossings.front())) * sample_rate_hz;
   if (crossings.size() == 1) return 1 / (2 * (crossings[0] - begin)) * sample_rate_hz;  // a square starts high
   return 0;
 }
@@ -91,8 +92,8 @@ std::vector<Sounded> sounds_in(const std::vector<std::int16_t>& s) {
       if (std::abs(s[i]) > silent_level) end = i + 1, quiet = 0;
       else ++quiet;
     }
-    found.push_back({double(begin) / sample_rate_hz, double(end - begin) / sample_rate_hz,
-                     measure_frequency(s, begin, end)});
+    found.push_back(
+        {double(begin) / sample_rate_hz, double(end - begin) / sample_rate_hz, measure_frequency(s, begin, end)});
   }
   return found;
 }
@@ -155,10 +156,11 @@ TEST_F(Recording, EveryTuneSoundsAtItsPitchesAndLengths) {
       {"MBl3o3bagdn0", repeated({B, A, G, D, R}, third), 3.3},
       {"MFl3o3gbadn0dabgn0", repeated({G, B, A, D, R, D, A, B, G, R}, third), 6.7},
       {"MFl3o3bgadn0dabgn0bagdn0", repeated({B, G, A, D, R, D, A, B, G, R, B, A, G, D, R}, third), 10},
-      {"MFl3o3gbadn0dabgn0bgadn0dabgn0",
-       repeated({G, B, A, D, R, D, A, B, G, R, B, G, A, D, R, D, A, B, G, R}, third), 13.3},
+      {"MFl3o3gbadn0dabgn0bgadn0dabgn0", repeated({G, B, A, D, R, D, A, B, G, R, B, G, A, D, R, D, A, B, G, R}, third),
+       13.3},
       {"MFl32o3cl3<cn0", {{523, 0.0625}, {262, third}, {R, third}}, 1.4},
-      {"MFl8o4ce>g<ce>g<ce>g<ce>g", repeated({1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136}, 0.25), 3},
+      {"MFl8o4ce>g<ce>g<ce>g<ce>g",
+       repeated({1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136}, 0.25), 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
@@ -291,9 +293,8 @@ TEST(QueueMixing, ToneDuringABackgroundTuneSoundsOverIt) {
   auto recorded = std::make_shared<std::vector<std::int16_t>>();
   auto output = std::make_unique<QueuedSoundOutput>(
       [recorded] {
-        return std::make_unique<PacedSink>([recorded](std::span<const std::int16_t> s) {
-          recorded->insert(recorded->end(), s.begin(), s.end());
-        });
+        return std::make_unique<PacedSink>(
+            [recorded](std::span<const std::int16_t> s) { recorded->insert(recorded->end(), s.begin(), s.end()); });
       },
       nullptr, false);
   Sound sound(*output);
@@ -334,8 +335,8 @@ TEST_F(Queue, ForegroundTuneReturnsOnceTakenAndBellDoesNotWait) {
 
 TEST(QueueHungSink, NeitherForegroundSoundsNorClosingWaitForever) {
   auto gate = std::make_shared<Gate>();
-  auto output = std::make_unique<QueuedSoundOutput>([gate] { return std::make_unique<GatedSink>(gate); }, nullptr,
-                                                    false, 200ms);
+  auto output =
+      std::make_unique<QueuedSoundOutput>([gate] { return std::make_unique<GatedSink>(gate); }, nullptr, false, 200ms);
   auto start = std::chrono::steady_clock::now();
   output->tone(1010, 0.5 * tick);
   auto waited = std::chrono::steady_clock::now() - start;
@@ -350,9 +351,8 @@ TEST(QueueClosing, CutsOffBackgroundNotesWithAFade) {
   auto recorded = std::make_shared<std::vector<std::int16_t>>();
   auto output = std::make_unique<QueuedSoundOutput>(
       [recorded] {
-        return std::make_unique<PacedSink>([recorded](std::span<const std::int16_t> s) {
-          recorded->insert(recorded->end(), s.begin(), s.end());
-        });
+        return std::make_unique<PacedSink>(
+            [recorded](std::span<const std::int16_t> s) { recorded->insert(recorded->end(), s.begin(), s.end()); });
       },
       nullptr, false);
   Sound(*output).play("MBl3o3gbadn0dabgn0bgadn0dabgn0");
@@ -401,8 +401,8 @@ TEST_F(Setting, WavRecordsInPlayOrderAtTheRealPace) {
   EXPECT_EQ(bells, 1);
   EXPECT_GE(elapsed, 0.375 + bell_seconds - 2 * millisecond);
   EXPECT_LT(elapsed, 5.0);
-  std::vector<Expected> sounded = {{523, 0.125 * 7 / 8}, {0, 0.125 / 8}, {bell_hz, bell_seconds}, {0, 0.125},
-                                   {659, 0.125 * 7 / 8}, {0, 0.125 / 8}};
+  std::vector<Expected> sounded = {{523, 0.125 * 7 / 8}, {0, 0.125 / 8},       {bell_hz, bell_seconds},
+                                   {0, 0.125},           {659, 0.125 * 7 / 8}, {0, 0.125 / 8}};
   expect_sounds(read_wav(path), sounded, false);
 }
 

@@ -36,12 +36,10 @@ std::string cell_text(int d) {
 
 TEST(MonthCalendar, LaysOutEachMonth) {
   const Month months[] = {
-      {3, 2024, "Mar 2024", 5, 31},
-      {2, 2024, "Feb 2024", 4, 29},
-      {2, 2023, "Feb 2023", 3, 28},
-      {2, 2100, "Feb 2100", 1, 29},  // every fourth year has 29 days, 2100 too
-      {9, 2024, "Sep 2024", 0, 30},  // begins on a Sunday
-      {11, 2024, "Nov 2024", 5, 30},  // ends on a Saturday
+      {3, 2024, "Mar 2024", 5, 31},  {2, 2024, "Feb 2024", 4, 29},
+      {2, 2023, "Feb 2023", 3, 28},  {2, 2100, "Feb 2100", 1, 29},  // every fourth year has 29 days, 2100 too
+      {9, 2024, "Sep 2024", 0, 30},                                 // begins on a Sunday
+      {11, 2024, "Nov 2024", 5, 30},                                // ends on a Saturday
   };
   for (const Month& m : months) {
     SCOPED_TRACE(m.heading);

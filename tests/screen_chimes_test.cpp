@@ -5,9 +5,9 @@
 #include <map>
 #include <random>
 
+#include "app/dispatcher.h"
 #include "screen/chimes.h"
 #include "screen/clock_loop.h"
-#include "app/dispatcher.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -105,7 +105,7 @@ TEST(MinutePath, ShowsSecond59ThenTheNewMinute) {
   const struct {
     int second;
     double fraction;
-    const char* first, *then;
+    const char *first, *then;
   } cases[] = {
       {58, 0.0, "10:14:59 am", "10:15:00 am"},
       {59, 0.2, "10:14:59 am", "10:15:01 am"},

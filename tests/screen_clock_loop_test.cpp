@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "screen/clock_loop.h"
 #include "app/dispatcher.h"
 #include "platform/text.h"
+#include "screen/clock_loop.h"
 #include "state/tables.h"
 #include "support/test_platform.h"
 
@@ -20,7 +20,6 @@ ProgramState clock_state(std::string today = "03-01-2024") {
   state.quote_index = 1;
   return state;
 }
-
 
 int shown_seconds(const ProgramState& s) {
   return s.clock_hour * 3600 + static_cast<int>(text_value(s.cycle_minute)) * 60 +
@@ -134,14 +133,10 @@ TEST(ClockCycle, TimeLineAndDateLine) {
     const char* line;
     Stage next;
   } cases[] = {
-      {0, 5, 9, 0, "12:05:09 am ", Stage::open_main_menu},
-      {0, 0, 0, 0, "12:00:00 am ", Stage::open_main_menu},
-      {9, 30, 0, 0, "9:30:00 am ", Stage::open_main_menu},
-      {12, 0, 0, 0, "12:00:00 pm ", Stage::open_main_menu},
-      {12, 59, 30, 0, "12:59:30 pm ", Stage::open_main_menu},
-      {13, 0, 0, 0, "1:00:00 pm ", Stage::open_main_menu},
-      {23, 59, 57, 0, "11:59:57 pm ", Stage::open_main_menu},
-      {23, 59, 59, 0, "11:59:59 pm ", Stage::minute_path},
+      {0, 5, 9, 0, "12:05:09 am ", Stage::open_main_menu},      {0, 0, 0, 0, "12:00:00 am ", Stage::open_main_menu},
+      {9, 30, 0, 0, "9:30:00 am ", Stage::open_main_menu},      {12, 0, 0, 0, "12:00:00 pm ", Stage::open_main_menu},
+      {12, 59, 30, 0, "12:59:30 pm ", Stage::open_main_menu},   {13, 0, 0, 0, "1:00:00 pm ", Stage::open_main_menu},
+      {23, 59, 57, 0, "11:59:57 pm ", Stage::open_main_menu},   {23, 59, 59, 0, "11:59:59 pm ", Stage::minute_path},
       {23, 59, 59, 0.7, "12:00:00 am ", Stage::open_main_menu},  // the clock reads 24:00:00
   };
   for (const auto& c : cases) {

@@ -101,7 +101,7 @@ TEST(Frame, LabelIsCentredWithTiesToEven) {
   } cases[] = {
       {"", 54},  // no label: "Almanac"
       {"Calendar", 54},
-      {"Calendars", 54},    // 53.5
+      {"Calendars", 54},  // 53.5
       {"Tenletters", 53},
       {"Elevenchars", 52},  // 52.5
       {std::string(40, 'L'), 38},
@@ -116,7 +116,8 @@ TEST(Frame, LabelIsCentredWithTiesToEven) {
     draw_clock_screen(state, t.console);
     const std::string shown = c.label.empty() ? "Almanac" : c.label;
     const int last = std::min(80, c.col + static_cast<int>(shown.size()) - 1);
-    EXPECT_EQ(t.row(7, std::max(c.col, 24), last), shown.substr(std::max(c.col, 24) - c.col, last - std::max(c.col, 24) + 1))
+    EXPECT_EQ(t.row(7, std::max(c.col, 24), last),
+              shown.substr(std::max(c.col, 24) - c.col, last - std::max(c.col, 24) + 1))
         << c.label;
     if (c.col > 1) EXPECT_EQ(t.cell(7, c.col - 1).ch, ' ') << c.label;
     EXPECT_EQ(state.pane_label, c.label.empty() ? "Almanac" : c.label);

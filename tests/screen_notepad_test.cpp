@@ -12,7 +12,9 @@ TEST(NotepadLines, ShowsAtMostSevenAndSkipsTheEndMarker) {
     int count;
     std::vector<std::string> rows;  // rows 9 to 15 from column 5, 40 columns
   } cases[] = {
-      {"three lines", {"Dentist 3pm", "Call Ann", "Buy milk", "*"}, 3,
+      {"three lines",
+       {"Dentist 3pm", "Call Ann", "Buy milk", "*"},
+       3,
        {"Dentist 3pm", "Call Ann", "Buy milk", "", "", "", ""}},
       {"nine lines", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*"}, 9, {"1", "2", "3", "4", "5", "6", "7"}},
       {"no block today", {""}, 0, {"", "", "", "", "", "", ""}},

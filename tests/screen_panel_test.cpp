@@ -39,9 +39,8 @@ TEST(AlmanacPanel, NewYearsDay2000) {
     int row, col;
     std::string text;
   } lines[] = {
-      {9, 46, "Day of Week:  Saturday"},  {10, 46, "Day of year:  1 "},
-      {11, 46, "Days to go:   365 "},      {12, 46, "Moon's Age:   24.9 days"},
-      {13, 46, "Moon's Place: SCORPIO"},   {14, 46, "Phase: Waning Crescent   30%"},
+      {9, 46, "Day of Week:  Saturday"},   {10, 46, "Day of year:  1 "},      {11, 46, "Days to go:   365 "},
+      {12, 46, "Moon's Age:   24.9 days"}, {13, 46, "Moon's Place: SCORPIO"}, {14, 46, "Phase: Waning Crescent   30%"},
       {15, 53, "Moon Runs Low"},
   };
   for (const auto& l : lines) {
@@ -74,8 +73,7 @@ TEST(AlmanacPanel, EdgeCases) {
       {"full", [](ProgramState& s) { s.facts.phase_index = 6, s.facts.lit_percent = 100; }, 14, 46,
        "Phase: Full   100% "},
       {"no remark", [](ProgramState& s) { s.facts.moon_event.clear(); }, 15, 44, std::string(33, ' ')},
-      {"remark of 15", [](ProgramState& s) { s.facts.moon_event = "Moon Rides High"; }, 15, 51,
-       " Moon Rides High "},
+      {"remark of 15", [](ProgramState& s) { s.facts.moon_event = "Moon Rides High"; }, 15, 51, " Moon Rides High "},
       {"Sunday", [](ProgramState& s) { s.facts.day_number = 8; }, 9, 46, "Day of Week:  Sunday "},
       {"no event", [](ProgramState& s) { s.today_event.clear(); }, 18, 1, std::string(80, ' ')},
       {"event of 5", [](ProgramState& s) { s.today_event = "Party"; }, 18, 37, " Party "},

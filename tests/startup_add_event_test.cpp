@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/add_event.h"
 #include "app/dispatcher.h"
+#include "startup/add_event.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "state/data_files.h"
 #include "app/dispatcher.h"
 #include "startup/startup.h"
+#include "state/data_files.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -19,16 +19,11 @@ TEST(StartUp, CommandTailSwitches) {
     bool chimes_off, tick_off;
     Stage next;
   } cases[] = {
-      {"", false, false, Stage::reload_all},
-      {"nc", true, false, Stage::reload_all},
-      {"anchor", true, false, Stage::reload_all},
-      {"enter", false, true, Stage::reload_all},
-      {"NCNT", true, true, Stage::reload_all},
-      {"nt nc", true, true, Stage::reload_all},
-      {" add", false, false, Stage::add_event_mode},
-      {"ADD", false, false, Stage::add_event_mode},
-      {"add ", false, false, Stage::reload_all},
-      {"add nc", true, false, Stage::reload_all},
+      {"", false, false, Stage::reload_all},         {"nc", true, false, Stage::reload_all},
+      {"anchor", true, false, Stage::reload_all},    {"enter", false, true, Stage::reload_all},
+      {"NCNT", true, true, Stage::reload_all},       {"nt nc", true, true, Stage::reload_all},
+      {" add", false, false, Stage::add_event_mode}, {"ADD", false, false, Stage::add_event_mode},
+      {"add ", false, false, Stage::reload_all},     {"add nc", true, false, Stage::reload_all},
       {"n", false, false, Stage::reload_all},
   };
   for (const auto& c : cases) {

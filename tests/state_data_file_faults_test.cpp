@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "state/data_files.h"
 #include "app/dispatcher.h"
+#include "state/data_files.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -29,8 +29,8 @@ std::string loaded(const ProgramState& state) {
   std::string text = "notes:";
   for (int i = 0; i < state.notepad_count; ++i) text += " " + state.notepad_lines[i];
   text += " | shown " + std::to_string(state.notepad_shown == LeftPane::notepad);
-  text += " | alarm " + state.alarm.alarm_date + " " + std::string(alarm_state_letter(state.alarm.alarm_state)) + state.alarm.alarm_time + " " +
-          state.alarm.alarm_message;
+  text += " | alarm " + state.alarm.alarm_date + " " + std::string(alarm_state_letter(state.alarm.alarm_state)) +
+          state.alarm.alarm_time + " " + state.alarm.alarm_message;
   text += " | label " + state.pane_label + " | port " + state.com_port + " | event " + state.today_event;
   text += " | history:";
   for (const auto& entry : state.facts.history) text += " " + entry.year + entry.text;

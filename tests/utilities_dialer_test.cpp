@@ -41,7 +41,8 @@ TEST(PhoneDialer, AsksForThePortUntilOneOrTwo) {
   DialerRig f;
   EXPECT_EQ(f.run("3\r"), std::nullopt);
   EXPECT_EQ(f.t.row(1), port_notice + std::string(80 - port_notice.size(), ' '));
-  EXPECT_EQ(f.t.row(2), port_question + std::string(80 - port_question.size(), ' ')) << "asked again on a cleared screen";
+  EXPECT_EQ(f.t.row(2), port_question + std::string(80 - port_question.size(), ' '))
+      << "asked again on a cleared screen";
   EXPECT_EQ(f.t.row(3), std::string(80, ' '));
   EXPECT_FALSE(f.t.dir.exists("almanac.dat"));
   EXPECT_EQ(f.state.com_port, "");

@@ -95,8 +95,8 @@ TEST(CountdownTimer, DrawsTheRedBoxOverItsShadowWithTheCancelHint) {
   const struct {
     int row, col, fg, bg;
   } cells[] = {
-      {9, 35, 14, 4},  {11, 45, 14, 4}, {10, 38, 14, 4}, {12, 37, 0, 0}, {12, 47, 0, 0},
-      {10, 47, 0, 0},  {9, 46, 14, 1},  {12, 36, 14, 1}, {13, 37, 14, 1}, {23, 26, 14, 1},
+      {9, 35, 14, 4}, {11, 45, 14, 4}, {10, 38, 14, 4}, {12, 37, 0, 0},  {12, 47, 0, 0},
+      {10, 47, 0, 0}, {9, 46, 14, 1},  {12, 36, 14, 1}, {13, 37, 14, 1}, {23, 26, 14, 1},
   };
   for (const auto& c : cells) {
     const Cell& cell = f.console.grid().at(c.row, c.col);

@@ -12,8 +12,7 @@ std::string_view year_of(std::string_view today) {
 
 ParsedDate parse_today(std::string_view today) {
   return {static_cast<float>(text_value(text_part(today, 1, 2))),
-          static_cast<float>(text_value(text_part(today, 4, 2))),
-          static_cast<float>(text_value(year_of(today)))};
+          static_cast<float>(text_value(text_part(today, 4, 2))), static_cast<float>(text_value(year_of(today)))};
 }
 
 float days_before_month(float month) {
@@ -36,10 +35,8 @@ float days_in_year(float year) { return is_leap_year(year) ? 366.0f : 365.0f; }
 float day_number(float year, float month, float day) {
   double n = 31.0 * month - 31 + day + 365.0 * year;
   double y = year;
-  if (month > 2)
-    n -= std::floor(month / 2.5 + 2.3);
-  else
-    y = year - 1.0;
+  if (month > 2) n -= std::floor(month / 2.5 + 2.3);
+  else y = year - 1.0;
   n = std::floor(y / 4) - std::floor(std::floor(y / 100) * 0.75 + 0.75) + n;
   return static_cast<float>(n);
 }

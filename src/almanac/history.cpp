@@ -15,8 +15,9 @@ bool holds_on(const HistoryRecord& record, int weekday) {
 
 std::optional<HistoryRecord> parse_history_line(std::string_view line) {
   if (line.size() < 10) return std::nullopt;
-  return HistoryRecord{line[0] == 'B',          std::string(line.substr(1, 2)), std::string(line.substr(3, 2)),
-                       std::string(line.substr(5, 4)), line[9], std::string(line.substr(10))};
+  return HistoryRecord{
+      line[0] == 'B', std::string(line.substr(1, 2)), std::string(line.substr(3, 2)), std::string(line.substr(5, 4)),
+      line[9],        std::string(line.substr(10))};
 }
 
 std::string format_history_line(const HistoryRecord& record) {
@@ -42,8 +43,7 @@ void read_history(ProgramState& state, FileSystem& files) {
     if (!record || record->month != today_month || record->day != today_day) return true;
     if (!holds_on(*record, weekday)) return true;
     const bool without_year = record->condition == 'C';
-    facts.history.push_back(
-        {record->text, without_year ? std::string(history_no_year) : record->year, record->born});
+    facts.history.push_back({record->text, without_year ? std::string(history_no_year) : record->year, record->born});
     return static_cast<int>(facts.history.size()) < history_limit;
   });
 }

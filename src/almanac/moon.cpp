@@ -37,12 +37,15 @@ struct Place {
   int sign;
   std::string_view event;
 };
+// Laid out by hand, a week of sidereal days to a line.
+// clang-format off
 constexpr std::array<Place, 28> places{{
     {1, ""}, {1, ""}, {2, ""}, {2, "Moon Runs Low"}, {3, ""}, {3, ""}, {3, ""},
     {4, ""}, {4, ""}, {5, "Moon On Equator"}, {6, ""}, {6, ""}, {6, ""}, {6, ""},
     {7, ""}, {7, ""}, {8, ""}, {8, "Moon Rides High"}, {9, ""}, {9, ""}, {10, ""},
     {11, ""}, {11, ""}, {11, ""}, {12, "Moon on Equator"}, {12, ""}, {12, ""}, {1, ""},
 }};
+// clang-format on
 
 }  // namespace
 
@@ -61,8 +64,8 @@ int quarter_window_phase(float display_age, int estimate) {
 // The day count is zero at the new moon of 4 January 1992: 365 days a year (less 727083.1875,
 // which puts day zero there), plus the days of the year, plus a leap day every four years. The
 // twentieth of a day taken off each year makes up for most of the drift of the 29.525-day month,
-// which is about eight minutes short of the true one. The moon ages 0.042 day (an hour) each hour of the day, and 7.38 days is a
-// quarter of the month, the first estimate of the phase.
+// which is about eight minutes short of the true one. The moon ages 0.042 day (an hour) each hour of the day, and 7.38
+// days is a quarter of the month, the first estimate of the phase.
 void compute_moon_age(AlmanacFacts& f, int hour) {
   const float a = static_cast<float>(static_cast<double>(f.year) * 365 + -727083.1875f);
   const float b = static_cast<float>((f.year - 1992.0) / 4);

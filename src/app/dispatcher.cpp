@@ -1,8 +1,8 @@
 #include "app/dispatcher.h"
 
-#include "menu/history_screen.h"
 #include "menu/alarm_dialog.h"
 #include "menu/date_time_dialog.h"
+#include "menu/history_screen.h"
 #include "menu/main_menu.h"
 #include "menu/message_dialog.h"
 #include "menu/notepad_dialog.h"

@@ -5,14 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/dispatcher.h"
+#include "app/usage.h"
 #include "platform/host_random.h"
 #include "platform/host_time.h"
 #include "platform/platform.h"
 #include "platform/shell_host.h"
 #include "platform/sound_output_host.h"
 #include "platform/terminal.h"
-#include "app/dispatcher.h"
-#include "app/usage.h"
 
 namespace {
 std::string setting(const char* name, const char* fallback) {

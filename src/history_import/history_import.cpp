@@ -104,8 +104,7 @@ std::optional<FloatingDay> floating_day(std::string_view token) {
     result.nth = static_cast<int>(found - ordinal_words.begin()) + 1;
     return result;
   }
-  if (offset.size() < 2 || (offset[0] != '+' && offset[0] != '-') || !all_digits(offset.substr(1)))
-    return std::nullopt;
+  if (offset.size() < 2 || (offset[0] != '+' && offset[0] != '-') || !all_digits(offset.substr(1))) return std::nullopt;
   const int n = offset.size() == 2 ? offset[1] - '0' : 0;
   if (n < 1 || n > 5) return std::nullopt;
   result.nth = offset[0] == '+' ? n : -n;
@@ -127,8 +126,7 @@ std::optional<Placement> place_floating(int month, FloatingDay floating) {
   }
   if (first < 1 || first > last) return std::nullopt;
   Placement placement{month, {}};
-  for (int day = first; day <= last; ++day)
-    placement.days.push_back({day, static_cast<char>('0' + floating.weekday)});
+  for (int day = first; day <= last; ++day) placement.days.push_back({day, static_cast<char>('0' + floating.weekday)});
   return placement;
 }
 
@@ -170,16 +168,12 @@ char code_page_437_of(char32_t c) {
   if (c < 0x80) return c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
   switch (c) {
     case 0x2018:
-    case 0x2019:
-      return '\'';
+    case 0x2019: return '\'';
     case 0x201C:
-    case 0x201D:
-      return '"';
+    case 0x201D: return '"';
     case 0x2013:
-    case 0x2014:
-      return '-';
-    default:
-      break;
+    case 0x2014: return '-';
+    default: break;
   }
   const int code = unicode_to_cp437(c);
   return code < 0 ? '?' : static_cast<char>(code);
@@ -190,11 +184,7 @@ char code_page_437_of(char32_t c) {
 char32_t next_code_point(std::string_view& text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
-  const std::size_t length = lead < 0x80         ? 1
-                             : (lead >> 5) == 6  ? 2
-                             : (lead >> 4) == 14 ? 3
-                             : (lead >> 3) == 30 ? 4
-                                                 : 0;
+  const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
   bool valid = length > 0 && length <= text.size();
   for (std::size_t i = 1; valid && i < length; ++i) valid = (byte(i) >> 6) == 2;
   if (!valid) {
@@ -211,9 +201,7 @@ bool is_year_end(std::string_view rest) {
   return rest.empty() || rest[0] == ',' || rest[0] == ';' || rest[0] == '.' || rest.starts_with(" (");
 }
 
-std::string padded_year(std::string_view digits) {
-  return std::string(4 - digits.size(), ' ') + std::string(digits);
-}
+std::string padded_year(std::string_view digits) { return std::string(4 - digits.size(), ' ') + std::string(digits); }
 
 std::string without_trailing_separators(std::string text) {
   while (!text.empty() && (text.back() == ',' || text.back() == ';' || text.back() == ' ')) text.pop_back();
@@ -232,13 +220,11 @@ std::optional<YearAndText> year_in_parentheses(std::string_view text) {
 std::optional<YearAndText> year_after_comma(std::string_view text) {
   for (std::size_t at = text.find(", "); at != std::string_view::npos; at = text.find(", ", at + 1)) {
     std::size_t end = at + 2;
-    while (end < text.size() && end - at - 2 < 5 && std::isdigit(static_cast<unsigned char>(text[end])))
-      ++end;
+    while (end < text.size() && end - at - 2 < 5 && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
     const std::string_view digits = text.substr(at + 2, end - at - 2);
-    if (digits.size() < 3 || digits.size() > 4 || digits[0] == '0' || !is_year_end(text.substr(end)))
-      continue;
-    return YearAndText{padded_year(digits), without_trailing_separators(std::string(text.substr(0, at)) +
-                                                                        std::string(text.substr(end)))};
+    if (digits.size() < 3 || digits.size() > 4 || digits[0] == '0' || !is_year_end(text.substr(end))) continue;
+    return YearAndText{padded_year(digits),
+                       without_trailing_separators(std::string(text.substr(0, at)) + std::string(text.substr(end)))};
   }
   return std::nullopt;
 }
@@ -353,9 +339,7 @@ struct CalendarFileReader {
 };
 
 std::string history_line(bool born, int month, const PlacedDay& day, const YearAndText& entry) {
-  const auto two = [](int n) {
-    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-  };
+  const auto two = [](int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; };
   return format_history_line({born, two(month), two(day.day), entry.year, day.condition, entry.text});
 }
 
@@ -418,8 +402,7 @@ CalendarInput read_calendar_files(const std::vector<std::string>& paths,
 
 std::vector<std::string> default_calendar_files(std::string_view directory) {
   std::vector<std::string> found;
-  for (const char* name :
-       {"calendar.history", "calendar.birthday", "calendar.holiday", "calendar.usholiday"}) {
+  for (const char* name : {"calendar.history", "calendar.birthday", "calendar.holiday", "calendar.usholiday"}) {
     const std::filesystem::path path = std::filesystem::path(directory) / name;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) found.push_back(path.string());
@@ -445,8 +428,7 @@ MonthFiles build_month_files(const std::vector<CalendarEntry>& entries) {
           day.day, history_line(born, placement->month, day, fitted));
   }
   for (std::size_t m = 0; m < dated.size(); ++m) {
-    std::stable_sort(dated[m].begin(), dated[m].end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(dated[m].begin(), dated[m].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [day, line] : dated[m]) files.lines[m].push_back(std::move(line));
   }
   return files;
@@ -464,8 +446,7 @@ std::vector<CrowdedDay> crowded_days(const std::vector<std::string>& month_lines
     const int day = number(record->day);
     if (day > 31) continue;
     const char k = record->condition;
-    if (k == ' ' || k == 'C')
-      ++counts[static_cast<std::size_t>(day)].fixed;
+    if (k == ' ' || k == 'C') ++counts[static_cast<std::size_t>(day)].fixed;
     else if (k >= '1' && k <= '7')
       ++counts[static_cast<std::size_t>(day)].by_weekday[static_cast<std::size_t>(k - '0')];
   }

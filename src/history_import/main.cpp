@@ -75,8 +75,7 @@ int run(const Options& options) {
   for (const std::string& name : input.missing_includes)
     std::cerr << "almanac-history: included file not found: " << name << '\n';
   if (!input.unreadable.empty()) {
-    for (const std::string& name : input.unreadable)
-      std::cerr << "almanac-history: cannot read " << name << '\n';
+    for (const std::string& name : input.unreadable) std::cerr << "almanac-history: cannot read " << name << '\n';
     return 1;
   }
   std::error_code error;
@@ -95,8 +94,7 @@ int run(const Options& options) {
     return 1;
   }
   if (written.outcome == WriteOutcome::failed) {
-    std::cerr << "almanac-history: cannot write " << options.directory << '/' << written.names.front()
-              << '\n';
+    std::cerr << "almanac-history: cannot write " << options.directory << '/' << written.names.front() << '\n';
     return 1;
   }
   report_months(months);

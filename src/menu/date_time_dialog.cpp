@@ -27,9 +27,8 @@ Stage improper_entry(Platform& platform) {
 void note_time_changed(Platform& platform, SetTimeOutcome outcome) {
   platform.console.locate(12, 24);
   platform.sound.beep();
-  platform.console.print_line(outcome == SetTimeOutcome::system_clock_set
-                                  ? "NOTE:  DOS time in CMOS has been changed."
-                                  : "NOTE:  Almanac time has been changed.");
+  platform.console.print_line(outcome == SetTimeOutcome::system_clock_set ? "NOTE:  DOS time in CMOS has been changed."
+                                                                          : "NOTE:  Almanac time has been changed.");
   platform.clock.sleep_or_key(2);
 }
 }  // namespace

@@ -91,9 +91,9 @@ Stage exit_screen(ProgramState&, Platform& platform) {
   Console& console = platform.console;
   use_colours(console, dialogue_colours);
   console.clear();
-  print_lines_at(console, {{10, 21, "Thank you for using the Corvane Almanac."},
-                           {22, 18, exit_notice_1},
-                           {23, 11, exit_notice_2}});
+  print_lines_at(
+      console,
+      {{10, 21, "Thank you for using the Corvane Almanac."}, {22, 18, exit_notice_1}, {23, 11, exit_notice_2}});
   platform.clock.sleep_or_key(1);
   use_colours(console, plain_colours);
   return Stage::exit;

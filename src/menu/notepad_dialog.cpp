@@ -20,8 +20,8 @@ void show_note_entry_screen(ProgramState& state, Console& console) {
   draw_left_pane(state, console);
   state.note_box_mode = false;
   console.colour(scheme.scheme_fg, scheme.screen_bg);
-  print_lines_at(console, {{18, 23, "Press ENTER at end of each line."},
-                           {19, 21, "Type * on a blank line when finished."}});
+  print_lines_at(console,
+                 {{18, 23, "Press ENTER at end of each line."}, {19, 21, "Type * on a blank line when finished."}});
 }
 
 // Any text will do as a date but "*", which as a date line would end a block instead of starting one.

@@ -23,8 +23,8 @@ LocalTime from_serial(double serial) {
   const std::time_t seconds = static_cast<std::time_t>(whole_seconds);
   std::tm tm{};
   gmtime_r(&seconds, &tm);
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                   serial - whole_seconds};
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1,         tm.tm_mday, tm.tm_hour, tm.tm_min,
+                   tm.tm_sec,         serial - whole_seconds};
 }
 
 bool read_field(std::string_view& text, int& value, bool last) {

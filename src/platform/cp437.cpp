@@ -5,6 +5,8 @@
 namespace {
 
 // Codes 0 to 31 and 127 show as the PC's graphic glyphs; 0 shows as a blank.
+// Laid out by hand, a row of the code page to a line.
+// clang-format off
 constexpr std::array<char16_t, 256> glyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -33,6 +35,7 @@ constexpr std::array<char16_t, 256> glyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // Characters that users type for a glyph of the code page under another name.
 struct Alias {

@@ -47,10 +47,12 @@ std::string cursor_key(char final_byte) {
 // ESC [ n ~ as the PC and VT families number their editing and function keys.
 std::string tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return keys::home;
+    case 1:
+    case 7: return keys::home;
     case 2: return keys::insert;
     case 3: return keys::del;
-    case 4: case 8: return keys::end;
+    case 4:
+    case 8: return keys::end;
     case 5: return keys::page_up;
     case 6: return keys::page_down;
     default: break;
@@ -131,8 +133,10 @@ std::size_t utf8_length(unsigned char lead) {
 DecodedKey character(std::string_view bytes, bool complete) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
   switch (lead) {
-    case '\r': case '\n': return {keys::enter, 1};
-    case 127: case '\b': return {keys::backspace, 1};
+    case '\r':
+    case '\n': return {keys::enter, 1};
+    case 127:
+    case '\b': return {keys::backspace, 1};
     case 0: return {keys::other, 1};
     default: break;
   }

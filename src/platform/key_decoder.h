@@ -8,8 +8,8 @@
 // sequences are read by their form, whatever TERM says. Only a lone ESC is ESC: Alt+key, function and
 // keypad keys and sequences of no known key are keys of their own, never ESC followed by letters.
 struct DecodedKey {
-  std::string key;          // the key text; keys::other for a key the program has no code for
-  std::size_t length = 0;   // bytes it took; 0 when the bytes are only the start of a key
+  std::string key;         // the key text; keys::other for a key the program has no code for
+  std::size_t length = 0;  // bytes it took; 0 when the bytes are only the start of a key
 };
 
 // The first key in bytes (which are not empty). With complete, nothing more will come for this key

@@ -22,7 +22,9 @@ inline const std::string del{'\0', 'S'};
 // code page 437): it is "any key" on the clock screen and types nothing.
 inline const std::string other{'\0', '\0'};
 inline const std::string shift_tab{'\0', '\x0f'};
-inline std::string function_key(int n) { return std::string{'\0', static_cast<char>(n <= 10 ? ';' + n - 1 : (n == 11 ? 0x85 : 0x86))}; }
+inline std::string function_key(int n) {
+  return std::string{'\0', static_cast<char>(n <= 10 ? ';' + n - 1 : (n == 11 ? 0x85 : 0x86))};
+}
 }  // namespace keys
 
 class Keyboard {

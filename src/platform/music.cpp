@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr std::array<double, 12> octave_6_hz = {4186, 4435, 4699, 4978, 5274, 5588,
-                                                5920, 6272, 6645, 7040, 7459, 7902};
+constexpr std::array<double, 12> octave_6_hz = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
 constexpr int max_dots = 3;  // more dots are accepted but no longer lengthen the note
 
 double note_frequency(int octave, int semitone) {

@@ -40,8 +40,8 @@ const PaDeviceInfo* Pa_GetDeviceInfo(PaDeviceIndex device) {
 PaError Pa_OpenStream(PaStream** stream, const PaStreamParameters* input, const PaStreamParameters* output,
                       double sample_rate, unsigned long frames, PaStreamFlags flags, PaStreamCallback* callback,
                       void* user_data) {
-  return forward<&Pa_OpenStream>("Pa_OpenStream", PaError{paNotInitialized}, stream, input, output, sample_rate,
-                                 frames, flags, callback, user_data);
+  return forward<&Pa_OpenStream>("Pa_OpenStream", PaError{paNotInitialized}, stream, input, output, sample_rate, frames,
+                                 flags, callback, user_data);
 }
 PaError Pa_CloseStream(PaStream* stream) {
   return forward<&Pa_CloseStream>("Pa_CloseStream", PaError{paNotInitialized}, stream);

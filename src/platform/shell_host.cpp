@@ -23,7 +23,7 @@ bool same_text(std::string_view a, std::string_view b) {
 class InterruptsIgnored {
  public:
   InterruptsIgnored() {
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGINT, &ignore, &old_int_);
@@ -37,8 +37,8 @@ class InterruptsIgnored {
   InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
 
  private:
-  struct sigaction old_int_{};
-  struct sigaction old_quit_{};
+  struct sigaction old_int_ {};
+  struct sigaction old_quit_ {};
 };
 
 [[noreturn]] void exec_shell(int report_fd) {
@@ -62,7 +62,8 @@ class InterruptsIgnored {
 // A shell with job control may leave its own process group in charge of the terminal.
 void take_back_terminal() {
   if (!::isatty(STDIN_FILENO)) return;
-  struct sigaction ignore{}, old{};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGTTOU, &ignore, &old);
@@ -91,12 +92,10 @@ bool HostShell::run_interactive_shell() {
     if (child > 0) {
       int error = 0;
       ssize_t n;
-      while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-      }
+      while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
       ran = n == 0;
       int status;
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }
     ::close(report[0]);
   }

@@ -38,13 +38,13 @@ std::array<unsigned char, header_bytes> wav_header(std::uint32_t data_bytes) {
   put_le(h, 4, 36 + data_bytes, 4);
   text(8, "WAVE");
   text(12, "fmt ");
-  put_le(h, 16, 16, 4);                   // size of the format chunk
-  put_le(h, 20, 1, 2);                    // PCM
-  put_le(h, 22, 1, 2);                    // mono
+  put_le(h, 16, 16, 4);  // size of the format chunk
+  put_le(h, 20, 1, 2);   // PCM
+  put_le(h, 22, 1, 2);   // mono
   put_le(h, 24, sample_rate_hz, 4);
-  put_le(h, 28, sample_rate_hz * 2, 4);   // bytes per second
-  put_le(h, 32, 2, 2);                    // bytes per frame
-  put_le(h, 34, 16, 2);                   // bits per sample
+  put_le(h, 28, sample_rate_hz * 2, 4);  // bytes per second
+  put_le(h, 32, 2, 2);                   // bytes per frame
+  put_le(h, 34, 16, 2);                  // bits per sample
   text(36, "data");
   put_le(h, 40, data_bytes, 4);
   return h;
@@ -160,8 +160,8 @@ class PortAudioSink : public AudioSink {
     out.channelCount = 1;
     out.sampleFormat = paInt16;
     out.suggestedLatency = std::max(info->defaultLowOutputLatency, least_latency_seconds);
-    PaError error = Pa_OpenStream(&stream_, nullptr, &out, sample_rate_hz, paFramesPerBufferUnspecified,
-                                  paClipOff, nullptr, nullptr);
+    PaError error = Pa_OpenStream(&stream_, nullptr, &out, sample_rate_hz, paFramesPerBufferUnspecified, paClipOff,
+                                  nullptr, nullptr);
     if (error != paNoError) {
       stream_ = nullptr;
       return false;
@@ -252,7 +252,8 @@ class DeviceProbe {
     int ready;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_limit_ms);
     do {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       ready = ::poll(&fd, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     } while (ready < 0 && errno == EINTR);
     char byte = 0;
@@ -280,8 +281,7 @@ class DeviceProbe {
     answer_ = -1;
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
-      while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
     }
     pid_ = -1;
   }
@@ -431,7 +431,8 @@ enum class SinkState { opening, open, silent };
 // Sounds that pass in silence take their time on the caller's side; a shutdown signal cuts that short.
 void pause_until(std::chrono::steady_clock::time_point at) {
   using steady = std::chrono::steady_clock;
-  while (shutdown_signal() == 0 && steady::now() < at) std::this_thread::sleep_until(std::min(at, steady::now() + shutdown_poll));
+  while (shutdown_signal() == 0 && steady::now() < at)
+    std::this_thread::sleep_until(std::min(at, steady::now() + shutdown_poll));
 }
 
 }  // namespace
@@ -605,7 +606,8 @@ void QueuedSoundOutput::bell() {
   if (terminal_bell_) terminal_bell_();
   if (!bell_tone_) return;
   Segment segment = tone_segment(bell_hz, bell_seconds);
-  channel_->enqueue(channel_->music, std::span(&segment, 1));  // the terminal bell does not wait, so neither does its record
+  channel_->enqueue(channel_->music,
+                    std::span(&segment, 1));  // the terminal bell does not wait, so neither does its record
 }
 
 // ---- the setting ---------------------------------------------------------------------------------------

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double amplitude = 8000;           // a square wave is loud: a quarter of full scale
-constexpr double longest_seconds = 3600;     // bounds what a single tone or note can hold
+constexpr double amplitude = 8000;        // a square wave is loud: a quarter of full scale
+constexpr double longest_seconds = 3600;  // bounds what a single tone or note can hold
 constexpr double highest_hz = sample_rate_hz / 2.0;
 
 std::int64_t samples_at(double seconds) { return std::llround(seconds * sample_rate_hz); }
@@ -78,7 +78,8 @@ void render_segment(const Segment& segment, std::int64_t offset, std::span<std::
   for (std::int64_t k = 0; k < end; ++k) {
     std::int64_t i = offset + k;
     double phase = std::fmod(static_cast<double>(i) * dt, 1.0);
-    out[k] = static_cast<std::int16_t>(std::lround(amplitude * envelope(i, segment.sounding, ramp) * square(phase, dt)));
+    out[k] =
+        static_cast<std::int16_t>(std::lround(amplitude * envelope(i, segment.sounding, ramp) * square(phase, dt)));
   }
 }
 

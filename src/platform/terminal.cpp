@@ -53,7 +53,7 @@ extern "C" void on_signal(int signal) {
 
 // Installed before curses starts, so that curses keeps its own handlers out of the way.
 void install_handlers() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
@@ -67,8 +67,7 @@ void restore_at_exit() {
 
 void drain_wake_pipe() {
   char buffer[64];
-  while (::read(wake_pipe[0], buffer, sizeof buffer) > 0) {
-  }
+  while (::read(wake_pipe[0], buffer, sizeof buffer) > 0) {}
 }
 
 // Glyphs need a UTF-8 character type; numbers keep the C locale's decimal point.
@@ -368,8 +367,8 @@ void Terminal::pause(double seconds) { wait(seconds, false); }
 bool Terminal::wait(double timeout_seconds, bool until_key) {
   using steady = std::chrono::steady_clock;
   const bool forever = timeout_seconds < 0;
-  const auto deadline =
-      steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(forever ? 0 : timeout_seconds));
+  const auto deadline = steady::now() + std::chrono::duration_cast<steady::duration>(
+                                            std::chrono::duration<double>(forever ? 0 : timeout_seconds));
   for (;;) {
     take_signals();
     if (until_key && !keys_.empty()) return true;

@@ -3,10 +3,10 @@
 
 // How the 16 CGA colours of the grid reach a terminal.
 enum class ColourMode {
-  none,      // no colours: bright text bold, any background reverse video
-  eight,     // the terminal's 8 colours; bright text bold, bright backgrounds as their dark versions
-  sixteen,   // the terminal's own 16 colours, as its theme shows them
-  cga,       // the fixed 256-colour palette entries nearest the CGA values, whatever the theme
+  none,     // no colours: bright text bold, any background reverse video
+  eight,    // the terminal's 8 colours; bright text bold, bright backgrounds as their dark versions
+  sixteen,  // the terminal's own 16 colours, as its theme shows them
+  cga,      // the fixed 256-colour palette entries nearest the CGA values, whatever the theme
 };
 
 // The mode for a terminal with `colours` colours and the setting ALMANAC_COLOURS ("" for the default,

@@ -9,13 +9,9 @@
 #include "state/tables.h"
 
 namespace {
-void print_at(Console& console, int row, int col, std::string_view text) {
-  console.print_at(row, col, text);
-}
+void print_at(Console& console, int row, int col, std::string_view text) { console.print_at(row, col, text); }
 
-void line_at(Console& console, int row, int col, const std::string& text) {
-  console.print_line_at(row, col, text);
-}
+void line_at(Console& console, int row, int col, const std::string& text) { console.print_line_at(row, col, text); }
 
 std::string_view zodiac_name(int sign) {
   return sign >= 1 && sign < static_cast<int>(zodiac_names.size()) ? zodiac_names[sign] : std::string_view{};

@@ -49,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_REQUIRE(console.row() >= 1 && console.row() <= screen_rows);
       FUZZ_REQUIRE(console.column() >= 1 && console.column() <= screen_columns);
     }
-  } catch (const ScriptEnded&) {
-  }
+  } catch (const ScriptEnded&) {}
   return 0;
 }

@@ -23,10 +23,10 @@ inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-#define FUZZ_REQUIRE(condition)                                              \
-  do {                                                                       \
-    if (!(condition)) {                                                      \
+#define FUZZ_REQUIRE(condition)                                                    \
+  do {                                                                             \
+    if (!(condition)) {                                                            \
       std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                          \
-    }                                                                        \
+      std::abort();                                                                \
+    }                                                                              \
   } while (0)

@@ -33,8 +33,8 @@ LocalTime FakeTime::now() {
   const std::time_t s = static_cast<std::time_t>(whole_seconds);
   std::tm tm{};
   gmtime_r(&s, &tm);
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                   serial_ - whole_seconds};
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1,          tm.tm_mday, tm.tm_hour, tm.tm_min,
+                   tm.tm_sec,         serial_ - whole_seconds};
 }
 
 bool FakeTime::set_system_time_of_day(int hour, int minute, int second) {
@@ -65,8 +65,7 @@ bool ScriptedKeyboard::wait_for_key(double timeout_seconds) {
   if (!buffer_.empty()) return true;
   if (timeout_seconds >= 0) wait_lengths.push_back(timeout_seconds);
   const double now = time_.serial();
-  double until = timeout_seconds < 0 ? (script_.empty() ? INFINITY : script_.front().at)
-                                     : now + timeout_seconds;
+  double until = timeout_seconds < 0 ? (script_.empty() ? INFINITY : script_.front().at) : now + timeout_seconds;
   const bool key_comes = !script_.empty() && script_.front().at <= until;
   if (key_comes) until = script_.front().at;
   if (std::isinf(until)) throw ScriptEnded("waiting for a key that the script does not hold");
@@ -170,8 +169,8 @@ void TestFiles::fail_reading(std::string_view name, int error_number, int lines_
 
 FileResult TestFiles::for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) {
   if (before_read) before_read(name);
-  const auto fault = std::find_if(read_faults_.begin(), read_faults_.end(),
-                                  [&](const ReadFault& f) { return f.name == name; });
+  const auto fault =
+      std::find_if(read_faults_.begin(), read_faults_.end(), [&](const ReadFault& f) { return f.name == name; });
   if (fault == read_faults_.end()) return host_.for_each_line(name, take);
   int handed = 0;
   bool reader_stopped = false;
@@ -235,8 +234,7 @@ Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t,
       next = run_stage(ran, state, t.platform);
       after(ran);
     }
-  } catch (const ScriptEnded&) {
-  }
+  } catch (const ScriptEnded&) {}
   return next;
 }
 

@@ -29,7 +29,9 @@ class FakeTime : public TimeSource {
   // Local date and time; fraction of a second as given.
   void set(int year, int month, int day, int hour, int minute, int second, double fraction = 0);
   void advance(double seconds);
-  void advance_to(double serial) { if (serial > serial_) serial_ = serial; }
+  void advance_to(double serial) {
+    if (serial > serial_) serial_ = serial;
+  }
   double serial() const { return serial_; }  // seconds since 1970 as naive local time
   // Called at every now(); returns extra seconds to let pass, to model work that takes time.
   std::function<double()> work;
@@ -56,7 +58,7 @@ class ScriptedKeyboard : public Keyboard {
   // The fake clock may not pass this moment (seconds from now); a wait that would pass it ends the run.
   void stop_after(double seconds);
   bool empty() const { return script_.empty(); }
-  int waits = 0;  // timed waits that ran out without a key
+  int waits = 0;                     // timed waits that ran out without a key
   std::vector<double> wait_lengths;  // the timeout of every timed wait
   std::vector<double> pauses;        // the length of every pause
 
@@ -216,5 +218,4 @@ struct TestPlatform {
 // was to run next (Stage::exit when the program ended).
 Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t, std::vector<Stage>* trace = nullptr);
 // The same, calling `after` with each stage once it has run.
-Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t,
-                            const std::function<void(Stage)>& after);
+Stage run_until_script_ends(Stage first, ProgramState& state, TestPlatform& t, const std::function<void(Stage)>& after);
