@@ -84,11 +84,13 @@ class Pane:
         return "\n".join(self.command("capture-pane -p -t " + self.target))
 
     def start(self, argv, cwd, env):
-        """Starts argv in the pane (no shell between); returns the moment it was asked for."""
+        """Starts argv in the pane (no shell between); returns the moment it was asked for. tmux runs a
+        command of one word through the user's shell (several milliseconds of bash before the program),
+        and one of several words directly, so every program is started the same way, through env."""
         words = ["respawn-pane", "-k", "-t", self.target, "-c", tmux_quote(cwd)]
         for key, value in env.items():
             words += ["-e", tmux_quote("%s=%s" % (key, value))]
-        words += [tmux_quote(a) for a in argv]
+        words += [tmux_quote(a) for a in ["env"] + list(argv)]
         started = time.perf_counter()
         self.command(" ".join(words))
         return started
