@@ -58,12 +58,15 @@ class Pane:
         if started.returncode != 0:
             raise RuntimeError(started.stderr.decode(errors="replace").strip())
         self.client = subprocess.Popen(["tmux", "-L", self.socket, "-C", "attach", "-t", "bench"],
-                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.command("refresh-client -f no-output")
 
     def command(self, text):
         """Runs one tmux command through the control client; returns its output lines."""
+        # Buffered both ways: an unbuffered readline reads a byte per system call, which made a poll of a
+        # full screen cost milliseconds, and a start's measured time grow with the text on its screen.
         self.client.stdin.write((text + "\n").encode())
+        self.client.stdin.flush()
         lines, inside = [], False
         while True:
             raw = self.client.stdout.readline()
