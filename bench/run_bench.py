@@ -210,11 +210,10 @@ def google_rows(g):
     thirty = Figure([30 * 86400 / v for v in rate.values if v])
     rows.append(row("  30 simulated days take s", thirty, goal="< 10", met=None if thirty.median is None else
                     thirty.median < 10))
-    for bench, label in (("BM_PaintFirstFrame", "first frame (\"Wait...\" and the clock screen)"),
-                         ("BM_PaintSchemeChange", "the minute's change of colour scheme")):
-        for bce, terminal in ((1, "erasing in colour (bce, tmux)"), (0, "erasing to its default")):
+    for bench, label in (("BM_PaintFirstFrame", "first frame"), ("BM_PaintSchemeChange", "scheme change")):
+        for bce, terminal in ((1, "erase in colour (tmux)"), (0, "erase to default")):
             name = "%s/bce:%d" % (bench, bce)
-            rows.append(row("painter, %s, terminal %s: bytes" % (label, terminal),
+            rows.append(row("painter bytes, %s, %s" % (label, terminal),
                             bench_figure(g, "painter_bench", name, "bytes"), goal="report", digits=0))
             rows.append(row("  ms to work them out", bench_figure(g, "painter_bench", name), goal="-", digits=3))
     for exe, benchmarks in sorted(g.items()):

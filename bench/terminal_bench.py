@@ -8,11 +8,13 @@ poll of the pane costs a fraction of a millisecond and the start can be timed cl
 import datetime
 import os
 import shutil
+import statistics
 import subprocess
 import tempfile
 import time
 
 ROWS, COLUMNS = 25, 80
+START_SAMPLES = 5
 
 TMUX_CONFIG = """\
 set -g status off
@@ -290,20 +292,42 @@ class Run:
         self.counters = None
         self.server_counters = None
 
+    def time_start(self, pane, directory, extra_env):
+        """Starts the program in the pane; the milliseconds to its complete screen, or None."""
+        env = {k: v.format(dir=directory) for k, v in self.plan["env"].items()}
+        env.update(extra_env)
+        started = pane.start(self.plan["argv"], directory, env)
+        shown = pane.wait_for(self.plan["markers"])
+        return None if shown is None else (shown - started) * 1000
+
     def start(self):
-        env = {k: v.format(dir=self.dir) for k, v in self.plan["env"].items()}
-        server = self.plan.get("server")
+        extra_env = {}
         if self.plan.get("sound_server"):
+            server = self.plan.get("server")
             if server is None:
                 self.result["error"] = "no sound server: " + self.plan.get("server_error", "not started")
                 return False
-            env.update(server.env)
-        started = self.pane.start(self.plan["argv"], self.dir, env)
-        shown = self.pane.wait_for(self.plan["markers"])
-        if shown is None:
+            extra_env = server.env
+        # One start is a few milliseconds, which the machine's other work can double: the figure is the
+        # median of several, each in a fresh pane and a fresh directory (a program ended by its pane's end
+        # may leave a lock behind), the last of which runs on into the idle window.
+        samples = []
+        for n in range(START_SAMPLES - 1):
+            directory = "%s-start-%d" % (self.dir, n)
+            os.makedirs(directory)
+            for name in os.listdir(self.dir):
+                if os.path.isfile(os.path.join(self.dir, name)):
+                    os.link(os.path.join(self.dir, name), os.path.join(directory, name))
+            pane = Pane(directory, "%s-start-%d" % (os.path.basename(self.dir), n))
+            try:
+                samples.append(self.time_start(pane, directory, extra_env))
+            finally:
+                pane.close()
+        samples.append(self.time_start(self.pane, self.dir, extra_env))
+        if None in samples:
             self.result["error"] = "no complete screen within 10 s"
             return False
-        self.result["start_ms"] = (shown - started) * 1000
+        self.result["start_ms"] = statistics.median(samples)
         self.pid = self.pane.pid()
         for key, markers in self.plan.get("enter", []):
             self.pane.send_keys(key)
@@ -389,7 +413,8 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
                     started.remove(run)
                     results[name].append(run.result)
                     run.close()
-                log("run %d: %s %s" % (run_number + 1, name, run.result.get("error", "%.1f ms to the screen" % run.result["start_ms"])))
+                shown = run.result.get("error") or "%.1f ms to the screen" % run.result["start_ms"]
+                log("run %d: %s %s" % (run_number + 1, name, shown))
             time.sleep(2)  # past the start's own work
             for run in started:
                 run.begin_window(short_seconds if run.plan.get("short") else seconds)

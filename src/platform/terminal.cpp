@@ -1,7 +1,6 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,11 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/cp437.h"
@@ -68,12 +65,6 @@ void restore_at_exit() {
 void drain_wake_pipe() {
   char buffer[64];
   while (::read(wake_pipe[0], buffer, sizeof buffer) > 0) {}
-}
-
-// Glyphs need a UTF-8 character type; numbers keep the C locale's decimal point.
-void choose_character_locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // A string capability of the terminal; "" when it has none.
@@ -151,7 +142,8 @@ Terminal::Terminal(std::string_view colours) {
     throw std::runtime_error("standard input and output must be a terminal");
   if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
   install_handlers();
-  choose_character_locale();
+  // No locale is loaded (a millisecond or two of the start): keys are decoded from UTF-8 by the program
+  // itself, the painter writes its glyphs as UTF-8, and curses writes no text.
   if (!::newterm(nullptr, stdout, stdin)) throw std::runtime_error(unknown_terminal_text());
   if (!choose_colour_mode(terminal_colours(), colours, mode)) {
     ::endwin();

@@ -28,6 +28,16 @@ expect_file almanac.dat $'\r\n'
 wait_for "Event,  has been added to ALMANAC.DAT."
 pass "add in small letters: an empty entry creates almanac.dat with an empty line"
 
+# A character typed as UTF-8 is read as its code page 437 byte, and shown again as itself.
+workdir accent
+start_almanac accent -- ADD
+wait_for "Add date and event in this format:"
+type_line "12-25Noël"
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+expect_file almanac.dat $'12-25No\x89l\r\n'
+wait_for "Event, 12-25Noël has been added to ALMANAC.DAT."
+pass "a character outside ASCII typed in UTF-8 is stored in code page 437 and shown as typed"
+
 cp "$(dir_of add)/almanac.dat" "$E2E_ROOT/july.dat"
 workdir july
 cp "$E2E_ROOT/july.dat" "$(dir_of)/almanac.dat"
