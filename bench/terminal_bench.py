@@ -396,7 +396,10 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
     plans["almanac server"]["server"] = server
     try:
         for run_number in range(runs):
-            # Starts one after another, so that each start is timed on a quiet machine.
+            # Starts one after another, so that each start is timed on a quiet machine, and not at once after
+            # the Google benchmarks or while the previous run's panes and servers are still going away: else
+            # the first variant's start carries that work and the others' do not.
+            time.sleep(2)
             for name, plan in plans.items():
                 try:
                     run = Run(name, plan, root, run_number)
