@@ -287,16 +287,21 @@ TEST_F(Queue, BackgroundTuneReturnsAtOnceAndLaterForegroundTuneWaitsForIt) {
   EXPECT_EQ(gate_->samples, expected);
 }
 
-// The clock's tick and the timer's tick sound over the quarter-past chime, at once and for their own
-// length only: the chime's samples plus the tone's, from where the tone came.
-TEST(QueueMixing, ToneDuringABackgroundTuneSoundsOverIt) {
-  auto recorded = std::make_shared<std::vector<std::int16_t>>();
-  auto output = std::make_unique<QueuedSoundOutput>(
+// A queue whose device keeps every sample it is given, at the real pace.
+std::unique_ptr<QueuedSoundOutput> recording_queue(const std::shared_ptr<std::vector<std::int16_t>>& recorded) {
+  return std::make_unique<QueuedSoundOutput>(
       [recorded] {
         return std::make_unique<PacedSink>(
             [recorded](std::span<const std::int16_t> s) { recorded->insert(recorded->end(), s.begin(), s.end()); });
       },
       nullptr, false);
+}
+
+// The clock's tick and the timer's tick sound over the quarter-past chime, at once and for their own
+// length only: the chime's samples plus the tone's, from where the tone came.
+TEST(QueueMixing, ToneDuringABackgroundTuneSoundsOverIt) {
+  auto recorded = std::make_shared<std::vector<std::int16_t>>();
+  auto output = recording_queue(recorded);
   Sound sound(*output);
   sound.play("MBl4o3c");  // half a second
   std::this_thread::sleep_for(100ms);
@@ -349,12 +354,7 @@ TEST(QueueHungSink, NeitherForegroundSoundsNorClosingWaitForever) {
 
 TEST(QueueClosing, CutsOffBackgroundNotesWithAFade) {
   auto recorded = std::make_shared<std::vector<std::int16_t>>();
-  auto output = std::make_unique<QueuedSoundOutput>(
-      [recorded] {
-        return std::make_unique<PacedSink>(
-            [recorded](std::span<const std::int16_t> s) { recorded->insert(recorded->end(), s.begin(), s.end()); });
-      },
-      nullptr, false);
+  auto output = recording_queue(recorded);
   Sound(*output).play("MBl3o3gbadn0dabgn0bgadn0dabgn0");
   std::this_thread::sleep_for(200ms);  // inside the first note, which sounds for 583 ms
   auto closing = std::chrono::steady_clock::now();

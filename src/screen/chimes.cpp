@@ -66,7 +66,8 @@ double local_seconds(Clock& clock) {
   const LocalTime t = clock.now();
   const auto days = sys_days{year{t.year} / t.month / t.day}.time_since_epoch().count();
   // Rounded as the time text is, so that both see the same second.
-  return std::floor(static_cast<double>(days) * 86400 + t.hour * 3600 + t.minute * 60 + t.second + t.fraction + 0.5);
+  return std::floor(static_cast<double>(days) * seconds_per_day + t.hour * 3600 + t.minute * 60 + t.second +
+                    t.fraction + 0.5);
 }
 
 // The second of the day an enabled alarm time "hh:mm:35" stands for, or -1 for any other text.

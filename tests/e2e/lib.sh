@@ -246,6 +246,14 @@ wait_exit() {
 # The terminal modes recorded by `stty -a` right after the program ended.
 stty_after() { cat "$(dir_of)/.stty"; }
 
+# The terminal modes after the current program ended are the cooked ones it started from.
+expect_cooked_modes() {
+  local modes
+  modes=$(stty_after)
+  grep -qE '(^|[ ;])icanon($|[ ;])' <<<"$modes" || fail "canonical mode not restored: $modes"
+  grep -qE '(^|[ ;])echo($|[ ;])' <<<"$modes" || fail "echo not restored: $modes"
+}
+
 # expect_file NAME BYTES: the file in the current program's directory holds exactly BYTES (give line ends
 # as $'\r\n').
 expect_file() {

@@ -4,13 +4,6 @@
 # every time, waits on nothing, and leaves every file as it was.
 source "$(dirname "$0")/lib.sh"
 
-expect_restored() {
-  local modes
-  modes=$(stty_after)
-  grep -qE '(^|[ ;])icanon($|[ ;])' <<<"$modes" || fail "canonical mode not restored: $modes"
-  grep -qE '(^|[ ;])echo($|[ ;])' <<<"$modes" || fail "echo not restored: $modes"
-}
-
 # Sparse files cost no disk: 1 GiB of bytes 0, one line that never ends.
 workdir huge
 for name in notepad.dat Mar.dat almanac.dat; do truncate -s 1G "$(dir_of)/$name"; done
@@ -27,7 +20,7 @@ at 9 46 "Day of Week:  Friday"
 keys Escape
 status=$(wait_exit 30)
 [ "$status" = 0 ] || fail "the program ended with status $status under the memory limit"
-expect_restored
+expect_cooked_modes
 for name in notepad.dat Mar.dat almanac.dat; do
   [ "$(stat -c %s "$(dir_of)/$name")" = 1073741824 ] || fail "$name changed size"
 done

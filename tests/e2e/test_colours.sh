@@ -21,9 +21,9 @@ ansi=(0 4 2 6 1 5 3 7)
 own_number() { echo $((ansi[$1 & 7] + ($1 & 8))); }
 
 check_cells() {
-  local setting=$1 row col fg bg want_fg want_bg got
-  for spec in "${cells[@]}"; do
-    read -r row col fg bg <<<"$spec"
+  local setting=$1 cell_line row col fg bg want_fg want_bg got
+  for cell_line in "${cells[@]}"; do
+    read -r row col fg bg <<<"$cell_line"
     if [ "$setting" = cga ]; then
       [ "$fg" = - ] || want_fg=${cga_entry[$fg]}; want_bg=${cga_entry[$bg]}
     else

@@ -24,10 +24,7 @@ ends() {
   python3 -c "import sys; sys.exit(0 if $after - $before < 2 else 1)" ||
     fail "$* ended the program only after $(python3 -c "print(round($after - $before, 1))") s"
   [ "$(cat "$(dir_of)/.status")" = "$status" ] || fail "$*: exit status $(cat "$(dir_of)/.status")"
-  local modes
-  modes=$(stty_after)
-  grep -qE '(^|[ ;])icanon($|[ ;])' <<<"$modes" && grep -qE '(^|[ ;])echo($|[ ;])' <<<"$modes" ||
-    fail "the terminal modes were not restored: $modes"
+  expect_cooked_modes
   local left
   left=$(cd "$(dir_of)" && ls -A | grep -vxE '\.(pid|run\.sh|status|stty)' || true)
   [ -z "$left" ] || fail "files left in the directory: $left"

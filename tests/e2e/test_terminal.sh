@@ -9,10 +9,7 @@ source "$(dirname "$0")/lib.sh"
 
 # The terminal modes after the program must be the cooked ones it started from.
 expect_restored() {
-  local modes
-  modes=$(stty_after)
-  grep -qE '(^|[ ;])icanon($|[ ;])' <<<"$modes" || fail "canonical mode not restored: $modes"
-  grep -qE '(^|[ ;])echo($|[ ;])' <<<"$modes" || fail "echo not restored: $modes"
+  expect_cooked_modes
   wait_for "EXITED $1"
   reject_screen "Any key for MENU."
 }
