@@ -8,7 +8,8 @@
 #include <mutex>
 
 #include "platform/sound.h"
-#include "platform/sound_output_host.h"
+#include "platform/host_sound_output.h"
+#include "platform/host_sound_queue.h"
 #include "platform/synthesiser.h"
 
 namespace {

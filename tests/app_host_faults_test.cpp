@@ -20,7 +20,7 @@
 
 #include "app/dispatcher.h"
 #include "platform/serial_port.h"
-#include "platform/sound_output_host.h"
+#include "platform/host_sound_output.h"
 #include "support/test_platform.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,10 @@
 #include <thread>
 
 #include "platform/sound.h"
-#include "platform/sound_output_host.h"
+#include "platform/host_sound_output.h"
+#include "platform/host_sound_paced_sink.h"
+#include "platform/host_sound_queue.h"
+#include "platform/host_sound_wav_recorder.h"
 #include "platform/synthesiser.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/host_time.h"
 #include "platform/platform.h"
 #include "platform/shell_host.h"
-#include "platform/sound_output_host.h"
+#include "platform/host_sound_output.h"
 #include "platform/terminal.h"
 
 namespace {

@@ -1,0 +1,55 @@
+#include "platform/host_sound_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <chrono>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "platform/host_sound_device.h"
+#include "platform/host_sound_device_probe.h"
+#include "platform/host_sound_paced_sink.h"
+#include "platform/host_sound_queue.h"
+#include "platform/host_sound_wav_file.h"
+
+namespace {
+
+class SilentSoundOutput : public SoundOutput {
+ public:
+  void tone(double, double) override {}
+  void tune(const Tune&) override {}
+  void bell() override {}
+};
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+// Anything that is neither "none" nor "wav:FILE" means the sound device.
+std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, std::function<void()> terminal_bell) {
+  if (same_letters(setting, "none")) return std::make_unique<SilentSoundOutput>();
+  constexpr std::string_view wav_prefix = "wav:";
+  if (setting.size() > wav_prefix.size() && same_letters(setting.substr(0, wav_prefix.size()), wav_prefix)) {
+    std::string path(setting.substr(wav_prefix.size()));
+    auto open_wav = [path]() -> std::unique_ptr<AudioSink> {
+      auto file = std::make_shared<WavFile>(path);
+      if (!file->is_open()) return nullptr;
+      return std::make_unique<PacedSink>([file](std::span<const std::int16_t> s) { file->append(s); },
+                                         [file] { file->update_header(); });
+    };
+    return std::make_unique<QueuedSoundOutput>(open_wav, std::move(terminal_bell), true);
+  }
+  auto probe = std::make_shared<DeviceProbe>();
+  auto open_device = [probe]() -> std::unique_ptr<AudioSink> {
+    if (!probe->found()) return nullptr;
+    return open_sound_device();
+  };
+  return std::make_unique<QueuedSoundOutput>(open_device, std::move(terminal_bell), false, std::chrono::seconds(3),
+                                             QueuedSoundOutput::Opening::in_background);
+}
