@@ -7,9 +7,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/sound.h"
 #include "platform/host_sound_output.h"
 #include "platform/host_sound_queue.h"
+#include "platform/sound.h"
 #include "platform/synthesiser.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "app/dispatcher.h"
-#include "platform/serial_port.h"
+#include "platform/host_serial_port.h"
 #include "platform/host_sound_output.h"
 #include "support/test_platform.h"
 

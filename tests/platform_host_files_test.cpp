@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/files.h"
+#include "platform/host_files.h"
 #include "support/test_platform.h"
 
 namespace {

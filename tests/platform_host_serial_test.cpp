@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/serial_port.h"
+#include "platform/host_serial_port.h"
 
 namespace {
 

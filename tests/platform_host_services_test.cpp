@@ -9,9 +9,10 @@
 #include <ctime>
 #include <set>
 
+#include "platform/host_files.h"
 #include "platform/host_random.h"
+#include "platform/host_shell.h"
 #include "platform/host_time.h"
-#include "platform/shell_host.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/sound.h"
 #include "platform/host_sound_output.h"
 #include "platform/host_sound_paced_sink.h"
 #include "platform/host_sound_queue.h"
 #include "platform/host_sound_wav_recorder.h"
+#include "platform/sound.h"
 #include "platform/synthesiser.h"
 
 namespace {

@@ -7,12 +7,14 @@
 
 #include "app/dispatcher.h"
 #include "app/usage.h"
+#include "platform/host_files.h"
 #include "platform/host_random.h"
+#include "platform/host_serial_port.h"
+#include "platform/host_shell.h"
+#include "platform/host_sound_output.h"
+#include "platform/host_terminal.h"
 #include "platform/host_time.h"
 #include "platform/platform.h"
-#include "platform/shell_host.h"
-#include "platform/host_sound_output.h"
-#include "platform/terminal.h"
 
 namespace {
 std::string setting(const char* name, const char* fallback) {

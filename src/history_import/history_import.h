@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/host_files.h"
 
 // Turns calendar files of "month/day<TAB>text" entries into the month history files Jan.dat to
 // Dec.dat that the clock reads, one fixed-column line per day an entry can fall on.

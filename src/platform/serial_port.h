@@ -12,21 +12,3 @@ class SerialPort {
   // Why the last open or write failed, naming the device: "/dev/ttyS0: No such file or directory".
   virtual std::string failure() const { return {}; }
 };
-
-// COM1: is the device named by ALMANAC_COM1 (default /dev/ttyS0), COM2: by ALMANAC_COM2 (/dev/ttyS1);
-// 300 bit/s, 7 data bits, even parity, 1 stop bit.
-class HostSerialPort : public SerialPort {
- public:
-  HostSerialPort() = default;
-  ~HostSerialPort() override { close(); }
-  bool open(std::string_view device_text) override;
-  bool write_line(std::string_view text) override;
-  void close() override;
-  std::string failure() const override { return failure_; }
-
- private:
-  bool fail(std::string_view why);
-  int fd_ = -1;
-  std::string path_;
-  std::string failure_;
-};

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
 #include "state/stage.h"

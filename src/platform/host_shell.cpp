@@ -1,4 +1,4 @@
-#include "platform/shell_host.h"
+#include "platform/host_shell.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/background_command.h"
 #include "platform/cp437.h"
+#include "platform/host_background_command.h"
 
 namespace {
 

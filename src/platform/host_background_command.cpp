@@ -1,4 +1,4 @@
-#include "platform/background_command.h"
+#include "platform/host_background_command.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/host_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>

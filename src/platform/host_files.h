@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+#include "platform/files.h"
+
+// Files in one directory of the host.
+class DirectoryFiles : public FileSystem {
+ public:
+  explicit DirectoryFiles(std::string directory = ".");
+  FileResult for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override;
+  FileResult replace(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult remove(std::string_view name) override;
+  // The path of an existing file of that name in any case, else the path of the name as given.
+  std::string resolve(std::string_view name) const;
+
+ private:
+  std::string directory_;
+};
