@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/test_platform.h"
 
 TEST(Clock, TimeTextRoundsToTheNearestSecond) {
@@ -24,6 +26,17 @@ TEST(Clock, SecondsSinceMidnight) {
   t.time.set(1993, 12, 5, 1, 2, 3, 0.25);
   EXPECT_DOUBLE_EQ(t.clock.seconds_since_midnight(), 3723.25);
   EXPECT_EQ(t.clock.date_text(), "12-05-1993");
+}
+
+// The clock loop and the almanac's reload both take the hour this way; 24:00:00 is the day's last half second.
+TEST(Clock, HourOfATimeText) {
+  const std::pair<const char*, int> cases[] = {
+      {"00:00:00", 0}, {"09:59:59", 9}, {"12:00:00", 12}, {"23:59:59", 23}, {"24:00:00", 0}};
+  for (const auto& [text, hour] : cases) EXPECT_EQ(hour_of(text), hour) << text;
+  TestPlatform t;
+  t.time.set(1993, 12, 5, 23, 59, 59, 0.6);
+  EXPECT_EQ(t.clock.time_text(), "24:00:00");
+  EXPECT_EQ(hour_of(t.clock.time_text()), 0);
 }
 
 TEST(Clock, SetTimeFormsAndRefusals) {

@@ -23,7 +23,9 @@ TEST(Cp437, EveryCodeHasItsOwnGlyphAndComesBack) {
     const char32_t glyph = cp437_to_unicode(static_cast<unsigned char>(code));
     EXPECT_TRUE(seen.insert(glyph).second) << "code " << code << " shares its glyph";
     // Control codes come back as themselves when typed as control characters.
-    if (code >= 32) EXPECT_EQ(unicode_to_cp437(glyph), code) << "code " << code;
+    if (code >= 32) {
+      EXPECT_EQ(unicode_to_cp437(glyph), code) << "code " << code;
+    }
   }
   for (int code = 0; code < 128; ++code) EXPECT_EQ(unicode_to_cp437(static_cast<char32_t>(code)), code);
   EXPECT_EQ(unicode_to_cp437(0x263A), 1);

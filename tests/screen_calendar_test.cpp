@@ -28,7 +28,7 @@ ProgramState state_for(const Month& m) {
 }
 
 std::string cell_text(int d) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "  %2d ", d);
   return buf;
 }

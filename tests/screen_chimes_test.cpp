@@ -279,7 +279,9 @@ TEST(Alarm, RingsOnceAtSecond35OfItsMinuteOnItsDateOnly) {
     }
     EXPECT_EQ(rings, c.rings);
     EXPECT_EQ(t.dir.read("alrm.dat").substr(0, 12), std::string(c.date) + "\r\n");
-    if (c.rings) EXPECT_EQ(state.alarm.alarm_state, AlarmState::disabled);
+    if (c.rings) {
+      EXPECT_EQ(state.alarm.alarm_state, AlarmState::disabled);
+    }
   }
 }
 
@@ -295,7 +297,7 @@ TEST(Alarm, NeverMissedUnderJitteryWork) {
   ProgramState state = clock_state();
   int minute = 7 * 60 + 30;
   auto arm = [&] {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:35", minute / 60, minute % 60);
     state.alarm = {"03-01-2024", buf, "Wake up", AlarmState::enabled};
   };
@@ -309,7 +311,7 @@ TEST(Alarm, NeverMissedUnderJitteryWork) {
   });
   ASSERT_GE(rang_at.size(), 119u);
   for (std::size_t i = 0; i < rang_at.size(); ++i) {
-    char want[8];
+    char want[32];
     const int m = 7 * 60 + 30 + static_cast<int>(i);
     std::snprintf(want, sizeof want, "%02d:%02d", m / 60, m % 60);
     ASSERT_EQ(rang_at[i], want) << "alarm " << i;

@@ -21,7 +21,9 @@ void expect_framed_box(const TestPlatform& t, Box b, const ColourScheme& s, int 
         bg = 0;
       }
       ASSERT_EQ(t.cell(row, col).bg, bg) << what << " at row " << row << ", column " << col;
-      if (bg == 0) EXPECT_EQ(t.cell(row, col).fg, 0) << what << " shadow at " << row << "," << col;
+      if (bg == 0) {
+        EXPECT_EQ(t.cell(row, col).fg, 0) << what << " shadow at " << row << "," << col;
+      }
     }
   }
 }
@@ -119,7 +121,9 @@ TEST(Frame, LabelIsCentredWithTiesToEven) {
     EXPECT_EQ(t.row(7, std::max(c.col, 24), last),
               shown.substr(std::max(c.col, 24) - c.col, last - std::max(c.col, 24) + 1))
         << c.label;
-    if (c.col > 1) EXPECT_EQ(t.cell(7, c.col - 1).ch, ' ') << c.label;
+    if (c.col > 1) {
+      EXPECT_EQ(t.cell(7, c.col - 1).ch, ' ') << c.label;
+    }
     EXPECT_EQ(state.pane_label, c.label.empty() ? "Almanac" : c.label);
   }
 }

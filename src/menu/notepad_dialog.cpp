@@ -15,7 +15,7 @@ constexpr int first_note_row = 7;
 void show_note_entry_screen(ProgramState& state, Console& console) {
   const ColourScheme& scheme = state.scheme;
   state.note_box_mode = true;
-  console.colour(1, 1);
+  use_colours(console, hidden_colours);
   console.clear();
   draw_left_pane(state, console);
   state.note_box_mode = false;
@@ -30,7 +30,7 @@ std::string ask_note_date(const ColourScheme& scheme, Console& console) {
   console.locate(4, 22);
   std::string date = console.input_line(prompt);
   while (date == "*") {
-    console.colour(1, 1);
+    use_colours(console, hidden_colours);
     console.print_at(4, 22 + static_cast<int>(prompt.size()), " ");
     console.colour(scheme.scheme_fg, scheme.screen_bg);
     console.locate(4, 22);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/text.h"
+
 namespace {
 // Local times are shifted as plain calendar arithmetic, without time zones, so a shift never
 // depends on daylight saving rules.
@@ -102,4 +104,9 @@ int parse_time_of_day(std::string_view text) {
     if (!read_field(text, fields[i], i == 2)) return -1;
   if (!text.empty() || fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return -1;
   return fields[0] * 3600 + fields[1] * 60 + fields[2];
+}
+
+int hour_of(std::string_view time_text) {
+  const int hour = static_cast<int>(text_value(text_part(time_text, 1, 2)));
+  return ((hour % 24) + 24) % 24;
 }

@@ -51,5 +51,8 @@ class Clock {
   double offset_seconds_ = 0;
 };
 
+// The hour of a "hh:mm:ss" time text, 0-23: the 24:00:00 of the day's last half second is hour 0.
+int hour_of(std::string_view time_text);
+
 // Parses a time text for set_time: seconds since midnight, or -1 when it is no valid time.
 int parse_time_of_day(std::string_view text);

@@ -155,7 +155,7 @@ std::string number_text(double x) {
   } else if (exponent < 0 && (-exponent - 1) + count <= 7) {
     out = "." + std::string(-exponent - 1, '0') + digits;
   } else {
-    char e[8];
+    char e[16];
     std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     out = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + e;
   }

@@ -18,12 +18,6 @@ constexpr double turn_margin = 0.02;
 constexpr double seconds_per_day = 86400;
 constexpr int blinking_yellow = 14 + 16;
 
-// The clock reads 24:00:00 in the last half second of the day; that is 12 am.
-int hour_of(std::string_view time_text) {
-  const int hour = static_cast<int>(text_value(text_part(time_text, 1, 2)));
-  return ((hour % 24) + 24) % 24;
-}
-
 std::string time_line(int hour, std::string_view minute, std::string_view second) {
   std::string line(strike_counts[hour]);
   line.append(":").append(minute).append(":").append(second);

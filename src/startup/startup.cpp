@@ -10,10 +10,7 @@
 
 std::string normalise_command_tail(std::string_view raw) {
   while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
-  std::string tail(raw);
-  for (char& c : tail)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return tail;
+  return upper_case(raw);
 }
 
 void scan_switches(ProgramState& state) {
@@ -51,15 +48,13 @@ void report_invalid_port(Console& console) {
   console.input_text("Press ENTER to continue.");
 }
 
-// In the last half second of the day the rounded time reads 24:00:00.
-int almanac_hour(Clock& clock) { return whole(text_value(clock.time_text().substr(0, 2))) % 24; }
 }  // namespace
 
 // Nothing is shown while almanac.dat is read, so each invalid port line is reported once reading ends.
 Stage reload_from_alarm(ProgramState& state, Platform& platform) {
   load_alarm(state, platform.files);
   for (int i = load_almanac(state, platform.files); i > 0; --i) report_invalid_port(platform.console);
-  recompute_almanac(state, almanac_hour(platform.clock));
+  recompute_almanac(state, hour_of(platform.clock.time_text()));
   read_history(state, platform.files);
   apply_leap_day_correction(state.facts);
   return Stage::choose_quotation;
