@@ -3,9 +3,7 @@
 #include <string>
 
 #include "almanac/almanac.h"
-#include "almanac/calendar.h"
 #include "almanac/history.h"
-#include "almanac/moon.h"
 #include "state/program_state.h"
 #include "support/test_platform.h"
 
@@ -13,20 +11,13 @@ namespace {
 
 // The calculations alone: calendar facts and moon for one date, without the month file.
 void BM_CalendarAndMoon(benchmark::State& bench) {
-  AlmanacFacts f;
+  ProgramState state;
+  state.today = "11-28-2024";
   int hour = 0;
   for (auto _ : bench) {
-    const ParsedDate d = parse_today("11-28-2024");
-    f.month = d.month;
-    f.day = d.day;
-    f.year = d.year;
-    f.days_before_month = days_before_month(f.month);
-    compute_moon(f, hour);
-    f.days_in_year = days_in_year(f.year);
-    f.day_of_year = f.days_before_month + f.day;
-    f.day_number = day_number(f.year, f.month, f.day);
-    apply_leap_day_correction(f);
-    benchmark::DoNotOptimize(f);
+    recompute_almanac(state, hour);
+    apply_leap_day_correction(state.facts);
+    benchmark::DoNotOptimize(state.facts);
     hour = (hour + 1) % 24;
   }
 }

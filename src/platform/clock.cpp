@@ -6,9 +6,6 @@
 
 #include "platform/text.h"
 
-namespace {
-// Local times are shifted as plain calendar arithmetic, without time zones, so a shift never
-// depends on daylight saving rules.
 double to_serial(const LocalTime& t) {
   std::tm tm{};
   tm.tm_year = t.year - 1900;
@@ -28,6 +25,8 @@ LocalTime from_serial(double serial) {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1,         tm.tm_mday, tm.tm_hour, tm.tm_min,
                    tm.tm_sec,         serial - whole_seconds};
 }
+
+namespace {
 
 bool read_field(std::string_view& text, int& value, bool last) {
   std::size_t n = 0;

@@ -24,6 +24,11 @@ class TimeSource {
   virtual bool set_system_time_of_day(int hour, int minute, int second) = 0;
 };
 
+// Local times as seconds of plain calendar arithmetic, without time zones, so that a shift never depends
+// on daylight saving rules.
+double to_serial(const LocalTime& t);
+LocalTime from_serial(double serial);
+
 enum class SetTimeOutcome { refused, program_clock_set, system_clock_set };
 
 // The program's clock. Setting the time shifts the program's own clock unless the system clock was

@@ -13,14 +13,7 @@
 FakeTime::FakeTime() { set(2024, 3, 1, 10, 0, 0); }
 
 void FakeTime::set(int year, int month, int day, int hour, int minute, int second, double fraction) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  serial_ = static_cast<double>(timegm(&tm)) + fraction;
+  serial_ = to_serial(LocalTime{year, month, day, hour, minute, second, fraction});
 }
 
 void FakeTime::advance(double seconds) {
@@ -29,12 +22,7 @@ void FakeTime::advance(double seconds) {
 
 LocalTime FakeTime::now() {
   if (work) advance(work());
-  const double whole_seconds = std::floor(serial_);
-  const std::time_t s = static_cast<std::time_t>(whole_seconds);
-  std::tm tm{};
-  gmtime_r(&s, &tm);
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1,          tm.tm_mday, tm.tm_hour, tm.tm_min,
-                   tm.tm_sec,         serial_ - whole_seconds};
+  return from_serial(serial_);
 }
 
 bool FakeTime::set_system_time_of_day(int hour, int minute, int second) {
