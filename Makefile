@@ -18,7 +18,7 @@ run: setup
 	@mkdir -p $(BUILD)
 	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build $(BUILD) -j $(JOBS); } \
 	  >$(BUILD)/run-build.log 2>&1 || { cat $(BUILD)/run-build.log; exit 1; }
-	@./$(BUILD)/almanac $(ARGS)
+	@$(abspath $(BUILD))/almanac $(ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -64,7 +64,7 @@ package: setup
 # (the package calendar, which setup installs when it is missing).
 history: build
 	@test -n "$(DIR)" || { echo "usage: make history DIR=directory [FORCE=1]" >&2; exit 2; }
-	@./$(BUILD)/almanac-history $(if $(FORCE),--force) "$(DIR)"
+	@$(abspath $(BUILD))/almanac-history $(if $(FORCE),--force) "$(DIR)"
 
 # The C++ sources in the project's style (.clang-format).
 SOURCES = $(shell git ls-files '*.cpp' '*.h')
