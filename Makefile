@@ -20,8 +20,12 @@ run: setup
 	  >$(BUILD)/run-build.log 2>&1 || { cat $(BUILD)/run-build.log; exit 1; }
 	@$(abspath $(BUILD))/almanac $(ARGS)
 
+# The end-to-end journeys run after the other tests, so that their real seconds never compete with
+# CPU-bound tests; they mostly wait, so two run per two cores (at least two at once).
+E2E_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); [ $$n -lt 2 ] && n=2; echo $$n)
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE e2e
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(E2E_JOBS) -L e2e
 	@$(MAKE) --no-print-directory test-sanitize fuzz-smoke
 
 # The unit and screen tests again under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -20,6 +20,7 @@
 
 #include "app/dispatcher.h"
 #include "platform/host_serial_port.h"
+#include "platform/host_sound_device_probe.h"
 #include "platform/host_sound_output.h"
 #include "support/test_platform.h"
 
@@ -381,8 +382,10 @@ TEST(MissingSoundDevice, ShortToneReturnsPromptly) {
     auto output = make_host_sound_output("auto", nullptr);
     Sound sound(*output);
     sound.tone(0, 0.1);  // as long as the tick: 5.5 ms
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the tone waited for the device";
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  // Closing may wait for the probe's answer, never longer than its limit.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(DeviceProbe::answer_limit_ms) + 1s);
 }
 
 }  // namespace
