@@ -3,6 +3,9 @@
 # the way most desktops play, through ALSA's pulse plugin as the default device, and each sink's monitor
 # recorded. Ten seconds of ticks and the minute beep, the quarter chime, the hour's strike and the alarm,
 # each at its pitch and length. A server that cannot start is a failure, never a skip.
+# The server, its recorders and their files live in memory where it can, so that a disk busy with other
+# journeys' files never holds a recorder up long enough to drop samples.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 source "$(dirname "$0")/lib.sh"
 
 for tool in pulseaudio pactl parec sox; do
