@@ -36,12 +36,6 @@ bool digits_at(std::string_view text, std::initializer_list<std::size_t> positio
 
 int two_digits(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
 
-// Only a time the clock can read rings: "hh:mm:35" with hours 00-23 and minutes 00-59.
-bool alarm_can_ring(std::string_view alarm_time) {
-  return alarm_time.size() == 8 && digits_at(alarm_time, {0, 1, 3, 4}) && alarm_time[2] == ':' &&
-         two_digits(alarm_time, 0) <= 23 && two_digits(alarm_time, 3) <= 59;
-}
-
 // The alarm date is compared with today as text, so only a real date written mm-dd-yyyy can match.
 bool is_real_date(std::string_view date) {
   if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-') return false;
@@ -69,7 +63,7 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
     alarm.alarm_time = ask(console, "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ");
     if (alarm.alarm_time == "D" || alarm.alarm_time == "d") return disable_alarm(state, platform, alarm);
     alarm.alarm_time = alarm_time_text(alarm.alarm_time);
-    if (!alarm_can_ring(alarm.alarm_time)) continue;
+    if (alarm_second_of_day(alarm.alarm_time) < 0) continue;  // never a time the clock reads
     alarm.alarm_date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
     if (alarm.alarm_date.empty()) alarm.alarm_date = state.today;
     else if (!is_real_date(alarm.alarm_date)) continue;

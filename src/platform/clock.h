@@ -24,6 +24,8 @@ class TimeSource {
   virtual bool set_system_time_of_day(int hour, int minute, int second) = 0;
 };
 
+inline constexpr double seconds_per_day = 86400;
+
 // Local times as seconds of plain calendar arithmetic, without time zones, so that a shift never depends
 // on daylight saving rules.
 double to_serial(const LocalTime& t);

@@ -1,6 +1,5 @@
 #include "screen/chimes.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "platform/text.h"
@@ -26,7 +25,6 @@ constexpr std::string_view strike_tune = "MFl32o3cl3<cn0";
 
 constexpr std::string_view midnight_notice = "-New Date; re-boot-";
 constexpr std::size_t notice_limit = 41;
-constexpr double seconds_per_day = 86400;
 
 Stage hour_sequence(ProgramState& state, Platform& platform) {
   if (state.chimes_off) return Stage::reload_from_alarm;
@@ -61,24 +59,18 @@ bool check_alarm(ProgramState& state, std::string_view time_text) {
 }
 
 namespace {
-double local_seconds(Clock& clock) {
-  using namespace std::chrono;
-  const LocalTime t = clock.now();
-  const auto days = sys_days{year{t.year} / t.month / t.day}.time_since_epoch().count();
-  // Rounded as the time text is, so that both see the same second.
-  return std::floor(static_cast<double>(days) * seconds_per_day + t.hour * 3600 + t.minute * 60 + t.second +
-                    t.fraction + 0.5);
-}
+// Rounded as the time text is, so that both see the same second.
+double local_seconds(Clock& clock) { return std::floor(to_serial(clock.now()) + 0.5); }
+}  // namespace
 
-// The second of the day an enabled alarm time "hh:mm:35" stands for, or -1 for any other text.
 int alarm_second_of_day(std::string_view alarm_time) {
   if (alarm_time.size() != 8 || alarm_time[2] != ':' || alarm_time[5] != ':') return -1;
   for (std::size_t i : {0, 1, 3, 4, 6, 7})
     if (alarm_time[i] < '0' || alarm_time[i] > '9') return -1;
   const auto field = [&](std::size_t at) { return (alarm_time[at] - '0') * 10 + (alarm_time[at + 1] - '0'); };
+  if (field(0) > 23 || field(3) > 59 || field(6) > 59) return -1;
   return field(0) * 3600 + field(3) * 60 + field(6);
 }
-}  // namespace
 
 // The last second the loop compared with the alarm time is this one or the one before.
 void note_loop_paused(ProgramState& state, Clock& clock) { state.loop_paused_at = local_seconds(clock) - 1; }

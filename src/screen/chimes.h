@@ -11,6 +11,9 @@ Stage minute_sound_step(ProgramState& state, Platform& platform);
 // True when the alarm time has come: alarm_ringing and screen_message are then set. Compares the
 // time text the cycle read, so that the second the alarm sees is the second the cycle paces from.
 bool check_alarm(ProgramState& state, std::string_view time_text);
+// The second of the day an alarm time "hh:mm:ss" stands for (hours 00-23, minutes and seconds
+// 00-59), or -1 for a text the clock can never read.
+int alarm_second_of_day(std::string_view alarm_time);
 // The loop stops while the menu or a command is on the screen; an alarm that falls due meanwhile
 // rings as soon as it resumes. An alarm that fell due before the program started does not.
 void note_loop_paused(ProgramState& state, Clock& clock);

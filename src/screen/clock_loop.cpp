@@ -15,7 +15,6 @@ namespace {
 // How long after the turn of the displayed second a cycle's wait ends, so that the next reading
 // is sure to show the new second.
 constexpr double turn_margin = 0.02;
-constexpr double seconds_per_day = 86400;
 constexpr int blinking_yellow = 14 + 16;
 
 std::string time_line(int hour, std::string_view minute, std::string_view second) {
