@@ -103,3 +103,11 @@ std::string cp437_to_utf8(std::string_view text) {
   for (char c : text) out += cp437_char_utf8(static_cast<unsigned char>(c));
   return out;
 }
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xc2 && lead <= 0xdf) return 2;
+  if (lead >= 0xe0 && lead <= 0xef) return 3;
+  if (lead >= 0xf0 && lead <= 0xf4) return 4;
+  return 0;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,9 @@
 char32_t cp437_to_unicode(unsigned char code);
 // The code page 437 byte of a character, or -1 when the code page has none. ASCII maps to itself.
 int unicode_to_cp437(char32_t ch);
+
+// Bytes that one UTF-8 character takes, from its first byte; 0 for a byte that cannot start one.
+std::size_t utf8_length(unsigned char lead);
 
 // Code page 437 text as UTF-8, for text written to the terminal outside the screen.
 std::string cp437_to_utf8(std::string_view text);

@@ -121,15 +121,6 @@ DecodedKey single_shift(std::string_view bytes, bool complete) {
   return {i == 2 ? keypad_key(bytes[i]) : keys::other, i + 1};
 }
 
-// Bytes that one UTF-8 character takes, from its first byte; 0 for a byte that cannot start one.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 0;
-}
-
 DecodedKey character(std::string_view bytes, bool complete) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
   switch (lead) {
