@@ -88,6 +88,15 @@ TEST(Whole, RoundsTiesToEven) {
   EXPECT_EQ(whole(2.4999), 2);
 }
 
+// Only the letters a to z change case: the shell's two commands and the sound setting are matched so.
+TEST(SameLetters, IgnoresTheCaseOfAToZOnly) {
+  EXPECT_TRUE(same_letters("COMMAND.com", "command.com"));
+  EXPECT_TRUE(same_letters("Wav:", "wav:"));
+  EXPECT_FALSE(same_letters("none ", "none"));
+  EXPECT_FALSE(same_letters("\x80", "\xA0"));
+  EXPECT_FALSE(same_letters("del notepad.da", "del notepad.dat"));
+}
+
 TEST(ItemEntry, ParsesOneItem) {
   const struct {
     const char* line;

@@ -15,6 +15,7 @@
 #include "platform/host_terminal.h"
 #include "platform/host_time.h"
 #include "platform/platform.h"
+#include "platform/shutdown.h"
 
 namespace {
 std::string setting(const char* name, const char* fallback) {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<SoundOutput> sound_output =
       make_host_sound_output(setting("ALMANAC_SOUND", "auto"), [&terminal] { terminal->bell(); });
-  terminal->set_shutdown_handler([&](int signal) {
+  set_shutdown_action([&](int signal) {
     terminal->restore();
     // Pending notes are cut off; nothing else needs saving, since no file is ever left open.
     sound_output.reset();

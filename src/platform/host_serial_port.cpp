@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -77,8 +78,8 @@ bool wait_for_lines(int fd, steady::duration limit) {
 }
 
 // Writes everything before the deadline; the descriptor is non-blocking so a stalled port cannot
-// hold the program.
-bool write_before(int fd, std::string_view data, steady::time_point deadline) {
+// hold the program. Returns 0, or the errno of the failure (ETIMEDOUT when the deadline passed).
+int write_before(int fd, std::string_view data, steady::time_point deadline) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n > 0) {
@@ -86,15 +87,15 @@ bool write_before(int fd, std::string_view data, steady::time_point deadline) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
     end_if_shutdown_requested();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) return ETIMEDOUT;
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(std::min(left, shutdown_poll).count())) < 0 && errno != EINTR) return false;
-    if (p.revents & (POLLERR | POLLNVAL)) return false;
+    if (::poll(&p, 1, static_cast<int>(std::min(left, shutdown_poll).count())) < 0 && errno != EINTR) return errno;
+    if (p.revents & (POLLERR | POLLNVAL)) return EIO;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -127,9 +128,9 @@ bool HostSerialPort::write_line(std::string_view text) {
   if (!wait_for_lines(fd_, write_wait)) return fail("the modem was not ready");
   std::string line(text);
   line += '\r';
-  if (write_before(fd_, line, steady::now() + write_wait)) return true;
-  return fail(errno == EAGAIN || errno == EWOULDBLOCK || errno == 0 ? "the modem took nothing for a second"
-                                                                    : std::strerror(errno));
+  const int error = write_before(fd_, line, steady::now() + write_wait);
+  if (error == 0) return true;
+  return fail(error == ETIMEDOUT ? "the modem took nothing for a second" : std::strerror(error));
 }
 
 void HostSerialPort::close() {

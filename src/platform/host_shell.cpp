@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,12 +11,9 @@
 
 #include "platform/cp437.h"
 #include "platform/host_background_command.h"
+#include "platform/text.h"
 
 namespace {
-
-bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // Like system(): while the shell runs, Ctrl-C and Ctrl-\ belong to it, not to this program.
 class InterruptsIgnored {
@@ -62,8 +58,8 @@ class InterruptsIgnored {
 // A shell with job control may leave its own process group in charge of the terminal.
 void take_back_terminal() {
   if (!::isatty(STDIN_FILENO)) return;
-  struct sigaction ignore {
-  }, old{};
+  struct sigaction ignore {};
+  struct sigaction old {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGTTOU, &ignore, &old);
@@ -74,8 +70,8 @@ void take_back_terminal() {
 }  // namespace
 
 bool HostShell::run(std::string_view command) {
-  if (same_text(command, "command.com")) return run_interactive_shell();
-  if (same_text(command, "del notepad.dat")) return static_cast<bool>(files_.remove("notepad.dat"));
+  if (same_letters(command, "command.com")) return run_interactive_shell();
+  if (same_letters(command, "del notepad.dat")) return static_cast<bool>(files_.remove("notepad.dat"));
   return false;
 }
 

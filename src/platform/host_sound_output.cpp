@@ -1,7 +1,5 @@
 #include "platform/host_sound_output.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -13,6 +11,7 @@
 #include "platform/host_sound_paced_sink.h"
 #include "platform/host_sound_queue.h"
 #include "platform/host_sound_wav_file.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -22,12 +21,6 @@ class SilentSoundOutput : public SoundOutput {
   void tune(const Tune&) override {}
   void bell() override {}
 };
-
-bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 }  // namespace
 

@@ -150,11 +150,6 @@ Terminal::Terminal(std::string_view colours) {
     throw std::runtime_error("ALMANAC_COLOURS must be cga or terminal");
   }
   active = this;
-  set_shutdown_action([this](int signal) {
-    if (shutdown_) shutdown_(signal);
-    restore();
-    std::exit(128 + signal);
-  });
   static bool exit_hook = false;
   if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
   ::cbreak();
@@ -175,7 +170,6 @@ Terminal::~Terminal() {
   restore();
   if (active != this) return;
   active = nullptr;
-  set_shutdown_action(nullptr);
 }
 
 void Terminal::restore() {
@@ -216,8 +210,6 @@ void Terminal::write_screen_text() const {
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
-
-void Terminal::set_shutdown_handler(std::function<void(int)> handler) { shutdown_ = std::move(handler); }
 
 void Terminal::write_out(const std::string& bytes) const {
   std::size_t done = 0;

@@ -15,8 +15,8 @@
 // exists at a time; it owns the terminal from construction until restore() or destruction.
 //
 // Ctrl-C, SIGTERM and SIGHUP end the program (platform/shutdown.h): the signal wakes the keyboard
-// wait, which, like the waits for sounds and the serial port, then calls the shutdown handler with
-// the signal number (the default restores the terminal and exits with 128 + the signal). No file
+// wait, which, like the waits for sounds and the serial port, then runs the shutdown action; without
+// one the program exits with 128 + the signal, and the terminal is restored on the way out. No file
 // is being written at those points. A terminal that hangs up, or input that ends, counts as SIGHUP.
 class Terminal : public Display, public Keyboard {
  public:
@@ -37,7 +37,6 @@ class Terminal : public Display, public Keyboard {
   bool wait_for_key(double timeout_seconds) override;
   void pause(double seconds) override;
 
-  void set_shutdown_handler(std::function<void(int signal)> handler);
   // Gives the terminal back to the shell; safe to call more than once and from exit paths.
   void restore();
   // The same, leaving the text of the last screen on the terminal for the user to read.
@@ -67,5 +66,4 @@ class Terminal : public Display, public Keyboard {
   std::string input_;  // bytes of a key whose rest has not come yet
   std::chrono::steady_clock::time_point input_since_;
   std::deque<std::string> keys_;
-  std::function<void(int)> shutdown_;
 };

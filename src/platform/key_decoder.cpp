@@ -1,7 +1,6 @@
 #include "platform/key_decoder.h"
 
 #include <array>
-#include <cstdint>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"

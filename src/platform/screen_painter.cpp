@@ -198,7 +198,7 @@ void ScreenPainter::draw(const ScreenGrid& grid, int cursor_row, int cursor_col,
 // The blank of the grid's commonest background among those an erase can give: any background set on a
 // terminal with back_color_erase, only the default one elsewhere; reverse video never.
 const Cell* ScreenPainter::commonest_erasable_blank(const ScreenGrid& grid) const {
-  if (!covers_terminal() && strings_.erase_line.empty()) return nullptr;
+  if (covers_terminal() ? strings_.clear.empty() : strings_.erase_line.empty()) return nullptr;
   std::array<int, 257> counts{};  // by pen background, the default first
   std::array<const Cell*, 257> samples{};
   for (int row = 1; row <= screen_rows; ++row) {

@@ -19,6 +19,8 @@ int whole(double x);
 // Upper case of the letters a to z; every other byte stays as it is, whatever the locale.
 char upper_case(char c);
 std::string upper_case(std::string_view text);
+// Equal but for the case of the letters a to z.
+bool same_letters(std::string_view a, std::string_view b);
 
 // Item entry: the one item of a typed line, or nothing when the line holds more than one.
 // Leading blanks skipped; a quoted item runs to its closing quote; else to the first comma,
