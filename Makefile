@@ -9,14 +9,17 @@ DESTDIR ?=
 setup:
 	@./scripts/setup.sh
 
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+COMPILE = cmake --build $(BUILD) -j $(JOBS)
+
 build: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(CONFIGURE) >/dev/null
+	@$(COMPILE)
 
 # The build's own messages are shown only when it fails, so that the clock starts on a quiet terminal.
 run: setup
 	@mkdir -p $(BUILD)
-	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build $(BUILD) -j $(JOBS); } \
+	@{ $(CONFIGURE) && $(COMPILE); } \
 	  >$(BUILD)/run-build.log 2>&1 || { cat $(BUILD)/run-build.log; exit 1; }
 	@$(abspath $(BUILD))/almanac $(ARGS)
 

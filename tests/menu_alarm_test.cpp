@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SetCase{"ShortHourIsPadded", "7:30\r\rDentist\r", "03-01-2024\r\nE07:30:35Dentist\r\n"},
         SetCase{"FullTimeKept", "07:30\r12-24-1993\rDentist\r", "12-24-1993\r\nE07:30:35Dentist\r\n"},
-        SetCase{"MidnightAndLastMinute", "0:00\r02-29-2024\r\r", "02-29-2024\r\nE00:00:35\r\n"},
+        SetCase{"MidnightOnALeapDay", "0:00\r02-29-2024\r\r", "02-29-2024\r\nE00:00:35\r\n"},
         SetCase{"RefusedTimeAskedAgain", "7:5\r07:05\r\rx\r", "03-01-2024\r\nE07:05:35x\r\n"},
         SetCase{"RefusedDateAskedAgain", "7:30\r13-45-2026\r7:30\r12-24-2026\rx\r", "12-24-2026\r\nE07:30:35x\r\n"},
         SetCase{"NoMessageGivesNineCharacters", "23:59\r\r\r", "03-01-2024\r\nE23:59:35\r\n"},

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <tuple>
 
 #include "app/dispatcher.h"
 #include "state/data_files.h"
@@ -43,13 +42,11 @@ TEST_P(RefusedWrite, KeepsEveryFileAndFallsBack) {
   EXPECT_EQ(t.dir.read("notepad.dat"), notes);
   EXPECT_EQ(t.dir.read("alrm.dat"), alarm);
   EXPECT_EQ(t.dir.read("almanac.dat"), almanac);
-  EXPECT_EQ(
-      std::tie(state.alarm.alarm_date, state.alarm.alarm_time, state.alarm.alarm_message, state.alarm.alarm_state),
-      std::tie(on_disk.alarm_date, on_disk.alarm_time, on_disk.alarm_message, on_disk.alarm_state))
-      << "the alarm in memory is the one on disk";
+  EXPECT_TRUE(state.alarm == on_disk) << "the alarm in memory is the one on disk";
   if (*c.message) {
     const std::string_view message = c.message;
     EXPECT_EQ(t.find(message), std::make_pair(10, 1 + (80 - static_cast<int>(message.size())) / 2));
+    ASSERT_FALSE(t.keys.wait_lengths.empty()) << "the message waits for nothing";
     EXPECT_EQ(t.keys.wait_lengths.back(), 5) << "shown until a key or 5 seconds pass";
   }
 }

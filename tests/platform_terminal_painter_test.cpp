@@ -261,10 +261,12 @@ TEST(Erasing, AScreenOfOneColourIsOneEraseOnlyWhereTheTerminalErasesInThatColour
   black.fill(Cell{' ', 7, 0, false});
   ScreenPainter plain(ansi_strings(false), ColourMode::none);
   plain.reset(25, 80);
-  plain.paint(blue, 1, 1, false);
   FakeTerminal terminal(25, 80, false);
+  terminal.feed(plain.paint(blue, 1, 1, false));
   const std::string out = plain.paint(black, 1, 1, false);
   EXPECT_LT(out.size(), 20u) << out;
+  terminal.feed(out);
+  terminal.expect_shows(black, ColourMode::none, 0, 0);
 }
 
 TEST(Erasing, InALargerTerminalTheEraseStaysInsideTheScreenAndTheSurroundKeepsTheDefault) {

@@ -17,6 +17,7 @@ struct AlarmRecord {
   std::string alarm_time;
   std::string alarm_message;
   AlarmState alarm_state = AlarmState::none;
+  bool operator==(const AlarmRecord&) const = default;
 };
 
 struct HistoryEntry {

@@ -33,12 +33,13 @@ server_answers() { pactl info >/dev/null 2>&1; }
 eventually 15 "the private PulseAudio server did not start: $(tail -5 "$E2E_ROOT/pulseaudio.log" | tr '\n' ' ')" \
   server_answers
 
+recorders=()
 for name in "${clocks[@]}"; do
   parec -d "$name.monitor" --rate=48000 --channels=1 --format=s16le --latency-msec=20 \
     >"$E2E_ROOT/$name.raw" 2>"$E2E_ROOT/$name.parec.log" </dev/null &
+  recorders+=($!)
   E2E_HELPERS+=($!)
 done
-recorders=("${E2E_HELPERS[@]:1}")
 
 workdir alarm
 put_file alrm.dat "03-01-2024" "E10:30:35Tea"
