@@ -20,7 +20,6 @@
 
 #include "app/dispatcher.h"
 #include "host/serial_port.h"
-#include "host/sound/device_probe.h"
 #include "host/sound/output.h"
 #include "support/test_platform.h"
 
@@ -384,8 +383,7 @@ TEST(MissingSoundDevice, ShortToneReturnsPromptly) {
     sound.tone(0, 0.1);  // as long as the tick: 5.5 ms
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the tone waited for the device";
   }
-  // Closing may wait for the probe's answer, never longer than its limit.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(DeviceProbe::answer_limit_ms) + 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "closing waited for the device";
 }
 
 }  // namespace

@@ -196,18 +196,6 @@ TEST(OpenMainMenu, TheKeyOfTheClockLoopDecides) {
   }
 }
 
-TEST(OpenMainMenu, NoKeySoundsTheTickUnlessItIsOff) {
-  for (bool tick_off : {false, true}) {
-    TestPlatform t;
-    ProgramState state = menu_state();
-    state.clock_key = "";
-    state.tick_off = tick_off;
-    run_stage(Stage::open_main_menu, state, t.platform);
-    EXPECT_EQ(t.sound_output.tones_at(130), tick_off ? 0 : 1) << tick_off;
-    EXPECT_EQ(t.sound_output.events.size(), tick_off ? 0u : 1u);
-  }
-}
-
 TEST(ExitScreen, EscOnTheClockScreenThanksAndEndsWithoutTheMenu) {
   TestPlatform t;
   ProgramState state = menu_state();

@@ -189,6 +189,34 @@ TEST(ClockCycle, WaitEndsJustAfterTheDisplayedSecondTurns) {
   }
 }
 
+// The cycle hands the tick of the coming turn over before it waits, due on the turn itself (half a second
+// after the shown second's whole second, since the shown time rounds), so that it can sound on it. A key
+// that cuts the wait short takes it back; a key just after the turn finds it sounded.
+TEST(ClockCycle, TickIsDueOnTheTurnAndAKeyBeforeItTakesItBack) {
+  const struct {
+    const char* what;
+    bool tick_off;
+    double key_after;  // seconds after the cycle began; none when negative
+    int ticks;
+  } cases[] = {{"no key", false, -1, 1},
+               {"a key before the turn", false, 0.2, 0},
+               {"a key just after the turn", false, 0.31, 1},
+               {"the tick off", true, -1, 0}};
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 10, 20, 30, 0.2);
+    const double turn = t.time.serial() + 0.3;
+    ProgramState state = clock_state();
+    state.tick_off = c.tick_off;
+    if (c.key_after >= 0) t.keys.press_after(c.key_after, "x");
+    ASSERT_EQ(clock_cycle(state, t.platform), Stage::open_main_menu) << c.what;
+    open_main_menu(state, t.platform);
+    EXPECT_EQ(t.sound_output.tones_at(130), c.ticks) << c.what;
+    EXPECT_EQ(t.sound_output.events.size(), static_cast<std::size_t>(c.ticks)) << c.what;
+    if (c.ticks == 1) EXPECT_NEAR(t.sound_output.events[0].at, turn, 1e-6) << c.what;
+  }
+}
+
 TEST(ClockCycle, KeyCutsTheWaitShortAndGoesToTheMenu) {
   TestPlatform t;
   ProgramState state;

@@ -22,13 +22,18 @@ struct Tune {
 // The music-string language: MF MB, L n, O n, < >, T n, A-G with # + -, N0 rests.
 Tune parse_music(std::string_view music);
 
-// Where sounds go. Foreground sounds return when their last sample has been played; a background
-// tune is queued and returns at once, and a later foreground tune waits for it. A tone sounds at once,
-// over a background tune if one is playing.
+// Where sounds go. Foreground sounds hold the caller for their length; a background tune is queued and
+// returns at once, and a later foreground tune waits for it. A tone sounds at once, over a background
+// tune if one is playing.
 class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
   virtual void tone(double frequency_hz, double seconds) = 0;
+  // A tone that falls due `in_seconds` from now, handed over ahead so that it can sound on that very
+  // moment; the caller goes on at once.
+  virtual void tone_due(double frequency_hz, double seconds, double in_seconds) = 0;
+  // Takes back every tone handed over with tone_due whose moment has not come.
+  virtual void withdraw_due_tones() = 0;
   virtual void tune(const Tune& tune) = 0;
   virtual void bell() = 0;
 };
@@ -43,6 +48,11 @@ class Sound {
     output_.tone(frequency_hz, ticks / 18.2);
     end_if_shutdown_requested();
   }
+  // The clock's tick and minute beep: due at a turn of the second that is still to come.
+  void tone_due(double frequency_hz, double ticks, double in_seconds) {
+    output_.tone_due(frequency_hz, ticks / 18.2, in_seconds);
+  }
+  void withdraw_due_tones() { output_.withdraw_due_tones(); }
   void play(std::string_view music) {
     output_.tune(parse_music(music));
     end_if_shutdown_requested();

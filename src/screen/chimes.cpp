@@ -36,8 +36,21 @@ Stage hour_sequence(ProgramState& state, Platform& platform) {
 }
 }  // namespace
 
-void sound_tick(const ProgramState& state, Platform& platform) {
-  if (!state.tick_off) platform.sound.tone(tick_tone.hz, tick_tone.ticks);
+void sound_tick(const ProgramState& state, Platform& platform, double in_seconds) {
+  if (!state.tick_off) platform.sound.tone_due(tick_tone.hz, tick_tone.ticks, in_seconds);
+}
+
+namespace {
+bool minute_beeps(const ProgramState& state) {
+  if (state.tick_off || state.cycle_minute == "59") return false;
+  for (const QuarterChime& chime : quarter_chimes)
+    if (state.cycle_minute == chime.ended_minute) return false;
+  return true;
+}
+}  // namespace
+
+void sound_minute_beep(const ProgramState& state, Platform& platform, double in_seconds) {
+  if (minute_beeps(state)) platform.sound.tone_due(minute_beep.hz, minute_beep.ticks, in_seconds);
 }
 
 Stage minute_sound_step(ProgramState& state, Platform& platform) {
@@ -47,8 +60,7 @@ Stage minute_sound_step(ProgramState& state, Platform& platform) {
     if (!state.chimes_off) platform.sound.play(chime.music);
     return Stage::redraw_clock_screen;
   }
-  if (!state.tick_off) platform.sound.tone(minute_beep.hz, minute_beep.ticks);
-  return Stage::redraw_clock_screen;
+  return Stage::redraw_clock_screen;  // the minute beep, if any, was handed over ahead of the turn
 }
 
 bool check_alarm(ProgramState& state, std::string_view time_text) {

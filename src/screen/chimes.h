@@ -5,8 +5,13 @@
 #include "state/program_state.h"
 #include "state/stage.h"
 
-void sound_tick(const ProgramState& state, Platform& platform);
-// Ends in redraw_clock_screen or, after the hour, reload_from_alarm.
+// The tick due `in_seconds` from now, unless the tick is off.
+void sound_tick(const ProgramState& state, Platform& platform, double in_seconds);
+// The minute beep at the turn of the minute that ends `cycle_minute`: none at the quarters, the hour,
+// or with the tick off.
+void sound_minute_beep(const ProgramState& state, Platform& platform, double in_seconds);
+// The chimes, the hour's tune and strikes. Ends in redraw_clock_screen or, after the hour,
+// reload_from_alarm.
 Stage minute_sound_step(ProgramState& state, Platform& platform);
 // True when the alarm time has come: alarm_ringing and screen_message are then set. Compares the
 // time text the cycle read, so that the second the alarm sees is the second the cycle paces from.

@@ -107,18 +107,23 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   print_time_line(console, state.clock_hour, state.cycle_minute, state.cycle_second);
   console.print_line_at(3, 64, date_line(state));
   if (state.cycle_second == "58" || state.cycle_second == "59") return Stage::minute_path;
-  platform.clock.sleep_or_key(wait_for_next_second(now, platform.clock));
+  const double wait = wait_for_next_second(now, platform.clock);
+  sound_tick(state, platform, std::max(wait - turn_margin, 0.0));
+  platform.clock.sleep_or_key(wait);
   state.clock_key = console.poll_key();
   return Stage::open_main_menu;
 }
 
 // Keys do not cut the path's waits short: a key must not cost the minute's sound, least of all the
 // hour's. It stays in the buffer for the first cycle after the redraw.
+// The tick and the minute beep are handed over a second ahead, due as each wait ends (on the turns, when
+// the cycle that began the path was on time).
 Stage minute_path(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
+  sound_tick(state, platform, 1 - turn_margin);
   platform.clock.sleep(1);
-  sound_tick(state, platform);
   print_time_line(console, state.clock_hour, state.cycle_minute, "59");
+  sound_minute_beep(state, platform, 1 - turn_margin);
   platform.clock.sleep(1);
   std::string now = platform.clock.time_text();
   // The sound belongs to the minute that has ended, so the path waits for the turn if it is early.
@@ -133,11 +138,10 @@ Stage minute_path(ProgramState& state, Platform& platform) {
   return minute_sound_step(state, platform);
 }
 
+// The cycle handed the tick of the turn over before its wait; a key that cut the wait short takes it back.
 Stage open_main_menu(ProgramState& state, Platform& platform) {
-  if (state.clock_key.empty()) {
-    sound_tick(state, platform);
-    return Stage::clock_cycle;
-  }
+  if (state.clock_key.empty()) return Stage::clock_cycle;
+  platform.sound.withdraw_due_tones();
   if (state.clock_key == keys::escape) return Stage::exit_screen;
   note_loop_paused(state, platform.clock);
   return Stage::main_menu;

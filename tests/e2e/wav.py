@@ -11,8 +11,14 @@ usage:
   wav.py seconds FILE                     how long the file plays (only what sounded is recorded)
   wav.py clicks FILE MAX_S                every sound shorter than MAX_S (too short for a pitch, like
                                           the tick): start and length in seconds
+  wav.py turns FILE TIMES MAX_S          every sound shorter than MAX_S (a tick) against the wall clock:
+                                          its start as a moment, and how many ms after the nearest turn
+                                          of a shown second (a half second of the clock, since the shown
+                                          time rounds) it began. TIMES holds "sample moment" lines, the
+                                          recorder's own report of when a sample of FILE was heard.
 Frequencies match within 2 %. A check that fails prints the tones it found.
 """
+import statistics
 import struct
 import sys
 import wave
@@ -152,6 +158,19 @@ def main(argv):
                 run = 1
             best = max(best, run)
         print(best)
+        return 0
+    if command == "turns":
+        with open(argv[3]) as f:
+            pairs = [line.split() for line in f if line.strip()]
+        if not pairs:
+            raise SystemExit(f"{argv[3]}: no moments recorded")
+        # The file's first sample was heard at this moment: the median over every report.
+        origin = statistics.median(float(t) - int(n) / rate for n, t in pairs)
+        for start, length in stretches(rate, samples):
+            if length < float(argv[4]):
+                moment = origin + start
+                turn = round(moment - 0.5) + 0.5
+                print(f"{moment:.4f} {1000 * (moment - turn):+.1f}")
         return 0
     if command == "clicks":
         for start, length in stretches(rate, samples):

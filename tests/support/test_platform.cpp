@@ -96,6 +96,16 @@ void RecordingSound::tone(double frequency_hz, double seconds) {
   time_.advance(seconds);
 }
 
+void RecordingSound::tone_due(double frequency_hz, double seconds, double in_seconds) {
+  events.push_back({SoundEvent::Kind::tone, frequency_hz, seconds, {}, time_.serial() + in_seconds, true});
+}
+
+void RecordingSound::withdraw_due_tones() {
+  const auto before = events.size();
+  std::erase_if(events, [&](const SoundEvent& e) { return e.handed_ahead && e.at > time_.serial(); });
+  withdrawn += static_cast<int>(before - events.size());
+}
+
 void RecordingSound::tune(const Tune& tune) {
   double total = 0;
   for (const Note& n : tune.notes) total += n.seconds;

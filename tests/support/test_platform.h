@@ -93,7 +93,8 @@ struct SoundEvent {
   double frequency_hz = 0;  // tones
   double seconds = 0;       // tones: length; tunes: total length
   Tune tune;                // tunes
-  double at = 0;            // fake-clock serial when it started
+  double at = 0;            // fake-clock serial when it started (or, handed over ahead, is due)
+  bool handed_ahead = false;
 };
 
 // Foreground sounds let the fake clock run for their length; background tunes do not.
@@ -101,9 +102,13 @@ class RecordingSound : public SoundOutput {
  public:
   explicit RecordingSound(FakeTime& time) : time_(time) {}
   void tone(double frequency_hz, double seconds) override;
+  // Recorded at once, at the moment it falls due; withdrawn again while that moment is still to come.
+  void tone_due(double frequency_hz, double seconds, double in_seconds) override;
+  void withdraw_due_tones() override;
   void tune(const Tune& tune) override;
   void bell() override;
   std::vector<SoundEvent> events;
+  int withdrawn = 0;
   int count(SoundEvent::Kind kind) const;
   int tones_at(double frequency_hz) const;
 

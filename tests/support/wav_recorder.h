@@ -13,6 +13,9 @@ class WavRecorder : public SoundOutput {
   explicit WavRecorder(const std::string& path, std::function<void()> terminal_bell = {});
   bool is_open() const { return file_.is_open(); }
   void tone(double frequency_hz, double seconds) override;
+  // Nothing waits here, so a tone due later is recorded now, and nothing is taken back.
+  void tone_due(double frequency_hz, double seconds, double) override { tone(frequency_hz, seconds); }
+  void withdraw_due_tones() override {}
   void tune(const Tune& tune) override;
   void bell() override;
 

@@ -1,15 +1,18 @@
 #include "host/sound/output.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <utility>
 
-#include "host/sound/device.h"
-#include "host/sound/device_probe.h"
+#include "host/sound/alsa_stream.h"
 #include "host/sound/paced_sink.h"
+#include "host/sound/pulse_stream.h"
 #include "host/sound/queue.h"
+#include "host/sound/timed_output.h"
 #include "host/sound/wav_file.h"
 #include "platform/text.h"
 
@@ -18,6 +21,8 @@ namespace {
 class SilentSoundOutput : public SoundOutput {
  public:
   void tone(double, double) override {}
+  void tone_due(double, double, double) override {}
+  void withdraw_due_tones() override {}
   void tune(const Tune&) override {}
   void bell() override {}
 };
@@ -38,11 +43,11 @@ std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, st
     };
     return std::make_unique<QueuedSoundOutput>(open_wav, std::move(terminal_bell), true);
   }
-  auto probe = std::make_shared<DeviceProbe>();
-  auto open_device = [probe]() -> std::unique_ptr<AudioSink> {
-    if (!probe->found()) return nullptr;
-    return open_sound_device();
+  // libpulse reports on stderr, which is the terminal: its messages go to the system log instead.
+  setenv("PULSE_LOG_SYSLOG", "1", 0);
+  auto open_device = [](const std::atomic<bool>& cancel) -> std::unique_ptr<StreamDevice> {
+    if (auto stream = open_pulse_stream(cancel)) return stream;
+    return open_alsa_stream(cancel);
   };
-  return std::make_unique<QueuedSoundOutput>(open_device, std::move(terminal_bell), false, std::chrono::seconds(3),
-                                             QueuedSoundOutput::Opening::in_background);
+  return std::make_unique<TimedSoundOutput>(open_device, std::move(terminal_bell));
 }

@@ -4,12 +4,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "host/sound/paced_sink.h"
+#include "host/sound/pause.h"
 #include "host/sound/synthesiser.h"
 #include "platform/shutdown.h"
 
@@ -59,14 +61,7 @@ struct Voice {
   }
 };
 
-enum class SinkState { opening, open, silent };
-
-// Sounds that pass in silence take their time on the caller's side; a shutdown signal cuts that short.
-void pause_until(std::chrono::steady_clock::time_point at) {
-  using steady = std::chrono::steady_clock;
-  while (shutdown_signal() == 0 && steady::now() < at)
-    std::this_thread::sleep_until(std::min(at, steady::now() + shutdown_poll));
-}
+enum class SinkState { open, silent };
 
 }  // namespace
 
@@ -76,12 +71,17 @@ struct QueuedSoundOutput::Channel {
   std::condition_variable played;
   Voice music;
   Voice tones;
-  SinkState state = SinkState::opening;
+  SinkState state = SinkState::silent;
   bool closing = false;
   bool stopped = false;
   std::chrono::milliseconds hung_sink_grace{0};
 
+  // Tones handed over ahead, in the order they fall due; they join the tones at their moment.
+  std::multimap<std::chrono::steady_clock::time_point, Segment> due_tones;
+  bool due_tones_changed = false;
+
   bool has_sound() const { return !music.queue.empty() || !tones.queue.empty(); }
+  void release_due_tones(std::chrono::steady_clock::time_point now);
   // Queues the segments unless the sink cannot play them; returns where they end, or -1.
   std::int64_t enqueue(Voice& voice, std::span<const Segment> segments);
   void wait_until_played(Voice& voice, std::int64_t position);
@@ -91,39 +91,47 @@ struct QueuedSoundOutput::Channel {
 
 namespace {
 
-void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, std::unique_ptr<AudioSink> sink,
-                  const QueuedSoundOutput::SinkOpener& open_sink) {
+void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, std::unique_ptr<AudioSink> sink) {
   auto& c = *channel;
-  if (!sink) {
-    sink = open_sink ? open_sink() : nullptr;
-    std::lock_guard lock(c.mutex);
-    c.state = sink ? SinkState::open : SinkState::silent;
-  }
   if (!sink) sink = std::make_unique<PacedSink>();
   std::vector<std::int16_t> block(block_samples), spare(block_samples);
+  using steady = std::chrono::steady_clock;
   double rest_after = -1;
+  steady::time_point rest_at = steady::time_point::max();
   std::unique_lock lock(c.mutex);
   for (;;) {
-    auto has_work = [&] { return c.has_sound() || c.closing; };
-    if (rest_after < 0) c.work.wait(lock, has_work);
-    else c.work.wait_for(lock, std::chrono::duration<double>(rest_after), has_work);
+    auto has_work = [&] { return c.has_sound() || c.closing || c.due_tones_changed; };
+    auto until = c.due_tones.empty() ? rest_at : std::min(rest_at, c.due_tones.begin()->first);
+    if (until == steady::time_point::max()) c.work.wait(lock, has_work);
+    else c.work.wait_until(lock, until, has_work);
+    c.due_tones_changed = false;
+    c.release_due_tones(steady::now());
     if (!c.has_sound()) {
       if (c.closing) break;
+      if (steady::now() < rest_at) continue;
       lock.unlock();
       rest_after = sink->rest();
       lock.lock();
+      rest_at =
+          rest_after < 0
+              ? steady::time_point::max()
+              : steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(rest_after));
       continue;
     }
     const auto [from_music, from_tones] = c.mix_block(block, spare);
     lock.unlock();
     sink->write(std::span(block.data(), std::max(from_music, from_tones)));
     lock.lock();
-    rest_after = 0;
+    rest_at = steady::now();
     // The last sound counts as played once the sink has begun its rest (a WAV file is complete then).
     if (!c.has_sound()) {
       lock.unlock();
       rest_after = sink->rest();
       lock.lock();
+      rest_at =
+          rest_after < 0
+              ? steady::time_point::max()
+              : steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(rest_after));
     }
     c.music.played += static_cast<std::int64_t>(from_music);
     c.tones.played += static_cast<std::int64_t>(from_tones);
@@ -147,6 +155,13 @@ std::int64_t QueuedSoundOutput::Channel::enqueue(Voice& voice, std::span<const S
   }
   work.notify_one();
   return end;
+}
+
+void QueuedSoundOutput::Channel::release_due_tones(std::chrono::steady_clock::time_point now) {
+  while (!due_tones.empty() && due_tones.begin()->first <= now) {
+    tones.enqueue(std::span(&due_tones.begin()->second, 1));
+    due_tones.erase(due_tones.begin());
+  }
 }
 
 // What the sink has taken counts as played; a sink that takes nothing for longer than the sound and
@@ -180,15 +195,12 @@ std::pair<std::size_t, std::size_t> QueuedSoundOutput::Channel::mix_block(std::s
 }
 
 QueuedSoundOutput::QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone,
-                                     std::chrono::milliseconds hung_sink_grace, Opening opening)
+                                     std::chrono::milliseconds hung_sink_grace)
     : terminal_bell_(std::move(terminal_bell)), bell_tone_(bell_tone), channel_(std::make_shared<Channel>()) {
   channel_->hung_sink_grace = hung_sink_grace;
-  std::unique_ptr<AudioSink> sink;
-  if (opening == Opening::at_once) {
-    sink = open_sink ? open_sink() : nullptr;
-    channel_->state = sink ? SinkState::open : SinkState::silent;
-  }
-  thread_ = std::thread(play_channel, channel_, std::move(sink), std::move(open_sink));
+  std::unique_ptr<AudioSink> sink = open_sink ? open_sink() : nullptr;
+  channel_->state = sink ? SinkState::open : SinkState::silent;
+  thread_ = std::thread(play_channel, channel_, std::move(sink));
 }
 
 QueuedSoundOutput::~QueuedSoundOutput() {
@@ -212,6 +224,23 @@ void QueuedSoundOutput::tone(double frequency_hz, double seconds) {
                        std::chrono::microseconds(segment.length * 1'000'000 / sample_rate_hz));
   }
   channel_->wait_until_played(channel_->tones, end);
+}
+
+void QueuedSoundOutput::tone_due(double frequency_hz, double seconds, double in_seconds) {
+  const auto at = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(std::max(in_seconds, 0.0)));
+  {
+    std::lock_guard lock(channel_->mutex);
+    if (channel_->state != SinkState::open) return;
+    channel_->due_tones.emplace(at, tone_segment(frequency_hz, seconds));
+    channel_->due_tones_changed = true;
+  }
+  channel_->work.notify_one();
+}
+
+void QueuedSoundOutput::withdraw_due_tones() {
+  std::lock_guard lock(channel_->mutex);
+  channel_->due_tones.clear();
 }
 
 void QueuedSoundOutput::tune(const Tune& tune) {

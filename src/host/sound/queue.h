@@ -9,24 +9,24 @@
 
 // Two queues of sounds, mixed on an audio thread that sleeps while both are empty: the music (tunes, in
 // order) and the tones. Foreground sounds return once the sink has taken their last sample, background
-// tunes at once. A device sink is opened on the audio thread, so a slow device never delays the caller:
-// until it is open, and for good when it cannot be opened or hangs, sounds pass in silence at their
-// real pace on the caller's side, and alert tunes ring the terminal bell once per note. A sink that
-// hangs holds one foreground sound for no more than a few seconds beyond its length, and does not hold
-// the program's exit.
+// tunes at once. When the sink cannot be opened, sounds pass in silence at their real pace on the
+// caller's side, and alert tunes ring the terminal bell once per note. A sink that hangs holds one
+// foreground sound for no more than a few seconds beyond its length, and does not hold the program's
+// exit. The WAV file's output.
 class QueuedSoundOutput : public SoundOutput {
  public:
   using SinkOpener = std::function<std::unique_ptr<AudioSink>()>;
-  enum class Opening { at_once, in_background };
   QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone,
-                    std::chrono::milliseconds hung_sink_grace = std::chrono::seconds(3),
-                    Opening opening = Opening::at_once);
+                    std::chrono::milliseconds hung_sink_grace = std::chrono::seconds(3));
   // Cuts off what is still queued with a short fade.
   ~QueuedSoundOutput() override;
   QueuedSoundOutput(const QueuedSoundOutput&) = delete;
   QueuedSoundOutput& operator=(const QueuedSoundOutput&) = delete;
 
   void tone(double frequency_hz, double seconds) override;
+  // Joins the tones at its moment; passes unheard when the sink is not open.
+  void tone_due(double frequency_hz, double seconds, double in_seconds) override;
+  void withdraw_due_tones() override;
   void tune(const Tune& tune) override;
   void bell() override;
 

@@ -1,0 +1,13 @@
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/shutdown.h"
+
+// Sounds take their time on the caller's side by the steady clock; a shutdown signal cuts that short.
+inline void pause_until(std::chrono::steady_clock::time_point at) {
+  using steady = std::chrono::steady_clock;
+  while (shutdown_signal() == 0 && steady::now() < at)
+    std::this_thread::sleep_until(std::min(at, steady::now() + shutdown_poll));
+}

@@ -1,0 +1,223 @@
+#include "host/sound/pulse_stream.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+#include "host/sound/pulse_api.h"
+#include "host/sound/synthesiser.h"
+
+namespace {
+using steady = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A long buffer with a long minimum request: the server then runs its sink with half a second of
+// latency and asks for more every two seconds, instead of waking a thousand times a second.
+constexpr std::int64_t target_samples = 5 * sample_rate_hz;
+constexpr std::int64_t request_samples = 2 * sample_rate_hz;
+// How long the server may take to answer, connecting or reporting its timing, before it counts as hung.
+constexpr auto answer_limit = 2s;
+// The timing is asked again after this while sounds come (the sink's clock may drift from ours).
+constexpr auto timing_refresh = 5s;
+// What a write needs to reach the sink before the sample it changes is heard.
+constexpr auto write_margin = 15ms;
+
+std::int64_t samples_in(steady::duration d) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(d).count() * sample_rate_hz / 1'000'000;
+}
+
+class PulseStream : public StreamDevice {
+ public:
+  explicit PulseStream(const PulseApi& pa) : pa_(pa) {}
+  ~PulseStream() override;
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
+
+  bool connect(const std::atomic<bool>& cancel);
+  bool wait(steady::time_point until) override;
+  void wake() override { pa_.pa_mainloop_wakeup(loop_); }
+  std::optional<std::int64_t> position_at(steady::time_point at) override;
+  std::int64_t first_writable() override;
+  std::int64_t wanted(std::int64_t written) override;
+  bool write(std::int64_t position, std::span<const std::int16_t> samples) override;
+  bool keeps_what_follows() const override { return true; }
+
+ private:
+  bool iterate(steady::time_point until);
+  bool healthy();
+  // Runs the loop until `done`, the limit, a failure or `cancel`.
+  template <typename Done>
+  bool run_until(Done done, const std::atomic<bool>& cancel);
+  void ask_timing();
+  static void on_server_info(pa_context*, const pa_server_info* info, void* self);
+  static void on_timing(pa_stream*, int success, void* self);
+
+  const PulseApi& pa_;
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  bool failed_ = false;
+  bool server_known_ = false;
+  // PulseAudio takes back what its sink has read ahead when a write lands there; PipeWire's pulse
+  // service plays on what it has read.
+  bool takes_back_ = true;
+  bool timing_asked_ = false;
+  steady::time_point timing_asked_at_{};
+  bool timing_current_ = false;  // answered after the first write
+  bool written_once_ = false;
+  bool asked_after_write_ = false;
+  steady::time_point timing_at_{};
+};
+
+PulseStream::~PulseStream() {
+  if (stream_) {
+    pa_.pa_stream_disconnect(stream_);
+    pa_.pa_stream_unref(stream_);
+  }
+  if (context_) {
+    pa_.pa_context_disconnect(context_);
+    pa_.pa_context_unref(context_);
+  }
+  if (loop_) pa_.pa_mainloop_free(loop_);
+}
+
+bool PulseStream::iterate(steady::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - steady::now()).count();
+  const int timeout =
+      until == steady::time_point::max() ? -1 : static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+  if (pa_.pa_mainloop_prepare(loop_, timeout) < 0 || pa_.pa_mainloop_poll(loop_) < 0 ||
+      pa_.pa_mainloop_dispatch(loop_) < 0)
+    failed_ = true;
+  return healthy();
+}
+
+bool PulseStream::healthy() {
+  if (failed_) return false;
+  const pa_context_state_t c = pa_.pa_context_get_state(context_);
+  if (c == PA_CONTEXT_FAILED || c == PA_CONTEXT_TERMINATED) failed_ = true;
+  if (stream_) {
+    const pa_stream_state_t s = pa_.pa_stream_get_state(stream_);
+    if (s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED) failed_ = true;
+  }
+  if (timing_asked_ && steady::now() - timing_asked_at_ > answer_limit) failed_ = true;  // a hung server
+  return !failed_;
+}
+
+template <typename Done>
+bool PulseStream::run_until(Done done, const std::atomic<bool>& cancel) {
+  const auto limit = steady::now() + answer_limit;
+  while (!done()) {
+    if (cancel || steady::now() >= limit) return false;
+    if (!iterate(std::min(limit, steady::now() + 50ms))) return false;
+  }
+  return true;
+}
+
+bool PulseStream::connect(const std::atomic<bool>& cancel) {
+  loop_ = pa_.pa_mainloop_new();
+  if (!loop_) return false;
+  context_ = pa_.pa_context_new(pa_.pa_mainloop_get_api(loop_), "almanac");
+  if (!context_ || pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+  if (!run_until([&] { return pa_.pa_context_get_state(context_) == PA_CONTEXT_READY; }, cancel)) return false;
+  if (pa_operation* op = pa_.pa_context_get_server_info(context_, &PulseStream::on_server_info, this)) {
+    const bool answered = run_until([&] { return server_known_; }, cancel);
+    pa_.pa_operation_unref(op);
+    if (!answered) return false;
+  }
+  const pa_sample_spec spec{PA_SAMPLE_S16LE, sample_rate_hz, 1};
+  stream_ = pa_.pa_stream_new(context_, "clock", &spec, nullptr);
+  if (!stream_) return false;
+  pa_buffer_attr attr{};
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(target_samples * 2);
+  attr.prebuf = 0;  // never paused by an underrun, so the stream's time keeps pace with the clock
+  attr.minreq = static_cast<std::uint32_t>(request_samples * 2);
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING);
+  if (pa_.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) return false;
+  return run_until([&] { return pa_.pa_stream_get_state(stream_) == PA_STREAM_READY; }, cancel);
+}
+
+void PulseStream::on_server_info(pa_context*, const pa_server_info* info, void* self) {
+  auto& stream = *static_cast<PulseStream*>(self);
+  stream.server_known_ = true;
+  if (info && info->server_name)
+    stream.takes_back_ = std::string_view(info->server_name).find("PipeWire") == std::string_view::npos;
+}
+
+void PulseStream::ask_timing() {
+  if (timing_asked_) return;
+  pa_operation* op = pa_.pa_stream_update_timing_info(stream_, &PulseStream::on_timing, this);
+  if (!op) {
+    failed_ = true;
+    return;
+  }
+  pa_.pa_operation_unref(op);
+  timing_asked_ = true;
+  timing_asked_at_ = steady::now();
+  if (written_once_) asked_after_write_ = true;
+}
+
+void PulseStream::on_timing(pa_stream*, int success, void* self) {
+  auto& stream = *static_cast<PulseStream*>(self);
+  stream.timing_asked_ = false;
+  if (!success) return;
+  stream.timing_at_ = steady::now();
+  if (stream.asked_after_write_) stream.timing_current_ = true;
+}
+
+bool PulseStream::wait(steady::time_point until) {
+  if (!healthy()) return false;
+  // An answer overdue means a hung server: wake in time to notice.
+  if (timing_asked_) until = std::min(until, timing_asked_at_ + answer_limit + 10ms);
+  return iterate(until);
+}
+
+std::optional<std::int64_t> PulseStream::position_at(steady::time_point at) {
+  if (written_once_ && (!timing_current_ || steady::now() - timing_at_ > timing_refresh)) ask_timing();
+  if (!timing_current_) return std::nullopt;
+  pa_usec_t heard_usec = 0;
+  const auto now = steady::now();
+  if (pa_.pa_stream_get_time(stream_, &heard_usec) < 0) return std::nullopt;
+  return static_cast<std::int64_t>(heard_usec) * sample_rate_hz / 1'000'000 + samples_in(at - now);
+}
+
+std::int64_t PulseStream::first_writable() {
+  const auto now = steady::now();
+  std::int64_t first = position_at(now + write_margin).value_or(0);
+  if (takes_back_) return first;
+  const pa_timing_info* timing = pa_.pa_stream_get_timing_info(stream_);
+  if (!timing || timing->read_index_corrupt) return first;
+  const std::int64_t read = timing->read_index / 2 + samples_in(now - timing_at_);
+  return std::max(first, read + samples_in(write_margin));
+}
+
+std::int64_t PulseStream::wanted(std::int64_t written) {
+  const std::size_t writable = pa_.pa_stream_writable_size(stream_);
+  if (writable == static_cast<std::size_t>(-1)) return 0;
+  std::int64_t wanted = static_cast<std::int64_t>(writable / 2);
+  if (const auto heard = position_at(steady::now())) wanted = std::min(wanted, *heard + target_samples - written);
+  return std::max<std::int64_t>(wanted, 0);
+}
+
+bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> samples) {
+  if (samples.empty()) return healthy();
+  if (pa_.pa_stream_write(stream_, samples.data(), samples.size() * 2, nullptr, position * 2, PA_SEEK_ABSOLUTE) < 0)
+    failed_ = true;
+  if (!written_once_) {
+    written_once_ = true;
+    ask_timing();
+  }
+  return healthy();
+}
+
+}  // namespace
+
+std::unique_ptr<StreamDevice> open_pulse_stream(const std::atomic<bool>& cancel) {
+  const PulseApi* pa = pulse_api();
+  if (!pa) return nullptr;
+  auto stream = std::make_unique<PulseStream>(*pa);
+  if (!stream->connect(cancel)) return nullptr;
+  return stream;
+}

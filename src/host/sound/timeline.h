@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "host/sound/synthesiser.h"
+
+// Sounds placed at sample positions of one stream, mixed on demand: a back end that writes far ahead
+// of what is heard renders any stretch again when a sound lands in it.
+class Timeline {
+ public:
+  struct Span {
+    std::int64_t from = 0;
+    std::int64_t to = 0;  // one past the last sample
+  };
+
+  // Places the segments one after another from `start`; a due tone is `withdrawable`.
+  Span place(std::int64_t start, std::span<const Segment> segments, bool withdrawable);
+  // Takes out the withdrawable sounds that start at or after `from`; returns the stretch that changed
+  // (empty when none did).
+  Span withdraw(std::int64_t from);
+  // Mixes every sound over [from, from + out.size()) into out; silence where there is none.
+  void render(std::int64_t from, std::span<std::int16_t> out) const;
+  void forget_before(std::int64_t position);
+  void clear() { sounds_.clear(); }
+  // Where the last sound ends, or 0.
+  std::int64_t end() const;
+
+ private:
+  struct Placed {
+    std::int64_t start;
+    Segment segment;
+    bool withdrawable;
+  };
+  std::vector<Placed> sounds_;
+};
