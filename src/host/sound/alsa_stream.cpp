@@ -27,7 +27,8 @@ std::int64_t samples_in(steady::duration d) {
 
 class AlsaStream : public StreamDevice {
  public:
-  AlsaStream(const AlsaApi& alsa, snd_pcm_t* pcm, int wake_fd) : alsa_(alsa), pcm_(pcm), wake_fd_(wake_fd) {}
+  AlsaStream(const AlsaApi& alsa, snd_pcm_t* pcm, std::int64_t buffer_samples, int wake_fd)
+      : alsa_(alsa), pcm_(pcm), buffer_samples_(buffer_samples), wake_fd_(wake_fd) {}
   ~AlsaStream() override {
     alsa_.snd_pcm_close(pcm_);
     ::close(wake_fd_);
@@ -51,6 +52,7 @@ class AlsaStream : public StreamDevice {
 
   const AlsaApi& alsa_;
   snd_pcm_t* pcm_;
+  std::int64_t buffer_samples_;
   int wake_fd_;
   std::int64_t written_ = 0;  // the device's own count: what is heard is this less its delay
   bool failed_ = false;
@@ -84,6 +86,9 @@ bool AlsaStream::wait(steady::time_point until) {
 std::optional<std::int64_t> AlsaStream::position_at(steady::time_point at) {
   snd_pcm_sframes_t delay = 0;
   const auto now = steady::now();
+  if (written_ == 0) return samples_in(at - now);  // nothing is queued, so nothing is heard yet
+  // Brings the device's pointer up to date first: plugins move it only when asked.
+  if (const snd_pcm_sframes_t room = alsa_.snd_pcm_avail(pcm_); room < 0 && !recover(room)) return std::nullopt;
   if (const int error = alsa_.snd_pcm_delay(pcm_, &delay); error < 0) {
     if (!recover(error)) return std::nullopt;
     delay = 0;
@@ -100,10 +105,9 @@ std::int64_t AlsaStream::first_writable() {
 std::int64_t AlsaStream::wanted(std::int64_t written) {
   const std::int64_t heard = position_at(steady::now()).value_or(written);
   if (written - heard > top_up_samples) return 0;
-  snd_pcm_sframes_t room = alsa_.snd_pcm_avail(pcm_);
-  if (room < 0 && !recover(room)) return 0;
-  if (room < 0) room = alsa_.snd_pcm_avail(pcm_);
-  return std::clamp<std::int64_t>(heard + ahead_samples - written, 0, std::max<snd_pcm_sframes_t>(room, 0));
+  // Room by the delay rather than by what the device calls available, which some plugins never update.
+  const std::int64_t room = buffer_samples_ - (written_ - heard);
+  return std::clamp<std::int64_t>(heard + ahead_samples - written, 0, std::max<std::int64_t>(room, 0));
 }
 
 bool AlsaStream::write(std::int64_t position, std::span<const std::int16_t> samples) {
@@ -140,10 +144,12 @@ std::unique_ptr<StreamDevice> open_alsa_stream(const std::atomic<bool>& cancel) 
     alsa->snd_pcm_close(pcm);
     return nullptr;
   }
+  snd_pcm_uframes_t buffer = 0, period = 0;
   const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd < 0) {
+  if (wake_fd < 0 || alsa->snd_pcm_get_params(pcm, &buffer, &period) < 0) {
+    if (wake_fd >= 0) ::close(wake_fd);
     alsa->snd_pcm_close(pcm);
     return nullptr;
   }
-  return std::make_unique<AlsaStream>(*alsa, pcm, wake_fd);
+  return std::make_unique<AlsaStream>(*alsa, pcm, static_cast<std::int64_t>(buffer), wake_fd);
 }

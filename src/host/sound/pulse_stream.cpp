@@ -13,13 +13,16 @@ using steady = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // A long buffer with a long minimum request: the server then runs its sink with half a second of
-// latency and asks for more every two seconds, instead of waking a thousand times a second.
-constexpr std::int64_t target_samples = 5 * sample_rate_hz;
-constexpr std::int64_t request_samples = 2 * sample_rate_hz;
+// latency ((target - 2 x request) / 2) and asks for more once a second, instead of waking a thousand
+// times a second. A tick handed over a second ahead so lands past what the sink has read.
+constexpr std::int64_t target_samples = 3 * sample_rate_hz;
+constexpr std::int64_t request_samples = 1 * sample_rate_hz;
 // How long the server may take to answer, connecting or reporting its timing, before it counts as hung.
 constexpr auto answer_limit = 2s;
-// The timing is asked again after this while sounds come (the sink's clock may drift from ours).
-constexpr auto timing_refresh = 5s;
+// The timing is asked again while sounds come: soon after the start, while the server settles its
+// sink's latency, then less and less often, for a sink's clock that drifts from ours.
+constexpr steady::duration first_refresh = 200ms;
+constexpr steady::duration last_refresh = 5s;
 // What a write needs to reach the sink before the sample it changes is heard.
 constexpr auto write_margin = 15ms;
 
@@ -68,6 +71,7 @@ class PulseStream : public StreamDevice {
   bool written_once_ = false;
   bool asked_after_write_ = false;
   steady::time_point timing_at_{};
+  steady::duration refresh_ = first_refresh;
 };
 
 PulseStream::~PulseStream() {
@@ -164,19 +168,26 @@ void PulseStream::on_timing(pa_stream*, int success, void* self) {
   stream.timing_asked_ = false;
   if (!success) return;
   stream.timing_at_ = steady::now();
-  if (stream.asked_after_write_) stream.timing_current_ = true;
+  // Until the sink has begun to read the stream, the report says where it will start, not when.
+  const pa_timing_info* timing = stream.pa_.pa_stream_get_timing_info(stream.stream_);
+  if (!stream.asked_after_write_ || !timing || !timing->playing) return;
+  if (stream.timing_current_) stream.refresh_ = std::min(2 * stream.refresh_, last_refresh);
+  stream.timing_current_ = true;
 }
 
 bool PulseStream::wait(steady::time_point until) {
   if (!healthy()) return false;
   // An answer overdue means a hung server: wake in time to notice.
   if (timing_asked_) until = std::min(until, timing_asked_at_ + answer_limit + 10ms);
+  if (written_once_ && !timing_current_ && !timing_asked_) until = std::min(until, steady::now() + 10ms);
   return iterate(until);
 }
 
 std::optional<std::int64_t> PulseStream::position_at(steady::time_point at) {
-  if (written_once_ && (!timing_current_ || steady::now() - timing_at_ > timing_refresh)) ask_timing();
-  if (!timing_current_) return std::nullopt;
+  // Sounds wait for a fresh report (a round trip) rather than be placed by one grown old.
+  const bool stale = steady::now() - timing_at_ > refresh_;
+  if (written_once_ && (!timing_current_ || stale)) ask_timing();
+  if (!timing_current_ || (stale && timing_asked_)) return std::nullopt;
   pa_usec_t heard_usec = 0;
   const auto now = steady::now();
   if (pa_.pa_stream_get_time(stream_, &heard_usec) < 0) return std::nullopt;

@@ -25,8 +25,6 @@ class StreamPlayer {
     std::chrono::milliseconds close_after{10000};
     // A sound handed over ahead that comes to the device later than this after its moment is dropped.
     std::chrono::milliseconds stale_after{100};
-    // How far ahead of what is heard the stream is kept written.
-    std::chrono::milliseconds write_ahead{3000};
   };
   enum class Fate { pending, heard, unheard };
 

@@ -26,6 +26,8 @@ Timeline::Span Timeline::withdraw(std::int64_t from) {
 
 // A square wave is a quarter of full scale, so a few sounds at once never clip; the clamp is for more.
 void Timeline::render(std::int64_t from, std::span<std::int16_t> out) const {
+  std::fill(out.begin(), out.end(), std::int16_t{0});
+  if (sounds_.empty()) return;
   std::vector<std::int32_t> sum(out.size(), 0);
   std::vector<std::int16_t> part;
   const std::int64_t to = from + static_cast<std::int64_t>(out.size());
