@@ -28,7 +28,9 @@ sample_seconds() {
 wait_samplers() { wait "${E2E_SAMPLERS[@]}" 2>/dev/null; }
 
 # every_second_shown NAME SPAN [REGEX]: the times sampled (those matching REGEX, if given) cover at least
-# SPAN seconds, and no second between the first and the last is missing.
+# SPAN seconds, and no second between the first and the last is missing, but for second 00 of a minute
+# after second 59: a clock cycle that reads 59 (the first after the start, say) runs the minute path,
+# which shows 59 and then the new minute a second after it.
 every_second_shown() {
   local name=$1 span=$2 only=${3:-.}
   python3 - "$E2E_ROOT/$name.seconds" "$span" "$only" <<'EOF' || fail "$name: the screen skipped seconds"
@@ -39,7 +41,7 @@ shown = sorted({(int(h) % 12) * 3600 + int(m) * 60 + int(s)
                 for h, m, s in [re.match(r"(\d+):(\d+):(\d+)", line).groups()]})
 if not shown:
     sys.exit(f"no time matching /{only}/ was shown")
-missing = sorted(set(range(shown[0], shown[-1] + 1)) - set(shown))
+missing = sorted(t for t in set(range(shown[0], shown[-1] + 1)) - set(shown) if t % 60 or t - 1 not in shown)
 text = lambda t: "%d:%02d:%02d" % (t // 3600 or 12, t // 60 % 60, t % 60)
 if missing or shown[-1] - shown[0] < span:
     sys.exit(f"shown {text(shown[0])} to {text(shown[-1])}, missing: {' '.join(map(text, missing)) or 'none'}"
@@ -47,12 +49,13 @@ if missing or shown[-1] - shown[0] < span:
 EOF
 }
 
-# ticks_on_the_turn NAME COUNT LIMIT_MS: the recording of NAME holds at least COUNT ticks a second apart,
-# none missing between the first and the last, each begun within LIMIT_MS of the turn of a shown second;
-# all but the first, which may come while the stream is still opening.
+# ticks_on_the_turn NAME COUNT LIMIT_MS: the recording of NAME holds at least COUNT ticks a second apart
+# (the minute beep stands for the tick of second 00), none missing between the first and the last, each
+# begun within LIMIT_MS of the turn of a shown second; all but the first, which may come while the
+# stream is still opening.
 ticks_on_the_turn() {
   local name=$1 count=$2 limit=$3 turns="$E2E_ROOT/$1.turns"
-  wav turns "$E2E_ROOT/$name.wav" "$E2E_ROOT/$name.times" 0.02 >"$turns" || fail "$name: the ticks cannot be timed"
+  wav turns "$E2E_ROOT/$name.wav" "$E2E_ROOT/$name.times" 0.04 >"$turns" || fail "$name: the ticks cannot be timed"
   python3 - "$turns" "$count" "$limit" <<'EOF' || fail "$name: ticks off the turn or missing:
 $(cat "$turns")"
 import math, sys
@@ -62,7 +65,7 @@ seconds = [math.floor(m - o / 1000) for m, o in ticks]
 if len(ticks) < count:
     sys.exit(f"{len(ticks)} ticks, {count} wanted")
 if seconds != list(range(seconds[0], seconds[0] + len(seconds))):
-    sys.exit("not one tick a second")
+    sys.exit("not one sound a second")
 late = [o for _, o in ticks[1:] if abs(o) > limit]
 if late:
     sys.exit(f"off the turn by {late} ms")

@@ -59,8 +59,9 @@ start_almanac minute "FAKETIME=@2024-03-01 10:20:46" ALMANAC_SOUND=auto "$server
 start_almanac quarter "FAKETIME=@2024-03-01 10:14:53" ALMANAC_SOUND=auto "$server" PULSE_SINK=quarter
 start_almanac hour "FAKETIME=@2024-03-01 12:59:53" ALMANAC_SOUND=auto "$server" PULSE_SINK=hour
 start_almanac alarm "FAKETIME=@2024-03-01 10:30:31" ALMANAC_SOUND=auto "$server" PULSE_SINK=alarm
-start_almanac ticks ALMANAC_SOUND=auto "$server" PULSE_SINK=ticks
-start_almanac quiet ALMANAC_SOUND=auto "$server" PULSE_SINK=quiet
+# On the real clock a quarter hour may come: its chime would hold the screen (NC leaves the chimes out).
+start_almanac ticks ALMANAC_SOUND=auto "$server" PULSE_SINK=ticks -- NC
+start_almanac quiet ALMANAC_SOUND=auto "$server" PULSE_SINK=quiet -- NC
 start_almanac silent ALMANAC_SOUND=auto "$server" PULSE_SINK=silent -- NT NC
 sample_seconds quiet 20
 

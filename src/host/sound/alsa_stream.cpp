@@ -45,7 +45,6 @@ class AlsaStream : public StreamDevice {
   std::int64_t first_writable() override;
   std::int64_t wanted(std::int64_t written) override;
   bool write(std::int64_t position, std::span<const std::int16_t> samples) override;
-  bool keeps_what_follows() const override { return false; }
 
  private:
   bool recover(long error);

@@ -17,14 +17,19 @@ using namespace std::chrono_literals;
 // times a second. A tick handed over a second ahead so lands past what the sink has read.
 constexpr std::int64_t target_samples = 3 * sample_rate_hz;
 constexpr std::int64_t request_samples = 1 * sample_rate_hz;
+// What is kept written ahead of what is heard: a second and a half, well past the sink's half second,
+// topped up a quarter of a second at a time at least.
+constexpr std::int64_t ahead_samples = sample_rate_hz * 3 / 2;
+constexpr std::int64_t least_write_samples = sample_rate_hz / 4;
 // How long the server may take to answer, connecting or reporting its timing, before it counts as hung.
 constexpr auto answer_limit = 2s;
 // The timing is asked again while sounds come: soon after the start, while the server settles its
 // sink's latency, then less and less often, for a sink's clock that drifts from ours.
 constexpr steady::duration first_refresh = 200ms;
 constexpr steady::duration last_refresh = 5s;
-// What a write needs to reach the sink before the sample it changes is heard.
-constexpr auto write_margin = 15ms;
+// What a write needs to reach the sink before the sample it changes is heard, on a loaded machine too:
+// a sound not known ahead starts this much after its call.
+constexpr auto write_margin = 25ms;
 
 std::int64_t samples_in(steady::duration d) {
   return std::chrono::duration_cast<std::chrono::microseconds>(d).count() * sample_rate_hz / 1'000'000;
@@ -44,7 +49,6 @@ class PulseStream : public StreamDevice {
   std::int64_t first_writable() override;
   std::int64_t wanted(std::int64_t written) override;
   bool write(std::int64_t position, std::span<const std::int16_t> samples) override;
-  bool keeps_what_follows() const override { return true; }
 
  private:
   bool iterate(steady::time_point until);
@@ -68,6 +72,9 @@ class PulseStream : public StreamDevice {
   bool timing_asked_ = false;
   steady::time_point timing_asked_at_{};
   bool timing_current_ = false;  // answered after the first write
+  // From the last report: the sample heard, and the read index, at the moment the server made it.
+  std::int64_t heard_then_ = 0;
+  std::int64_t read_then_ = 0;
   bool written_once_ = false;
   bool asked_after_write_ = false;
   steady::time_point timing_at_{};
@@ -138,7 +145,7 @@ bool PulseStream::connect(const std::atomic<bool>& cancel) {
   attr.prebuf = 0;  // never paused by an underrun, so the stream's time keeps pace with the clock
   attr.minreq = static_cast<std::uint32_t>(request_samples * 2);
   attr.fragsize = static_cast<std::uint32_t>(-1);
-  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING);
+  const auto flags = PA_STREAM_ADJUST_LATENCY;
   if (pa_.pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) return false;
   return run_until([&] { return pa_.pa_stream_get_state(stream_) == PA_STREAM_READY; }, cancel);
 }
@@ -151,7 +158,8 @@ void PulseStream::on_server_info(pa_context*, const pa_server_info* info, void* 
 }
 
 void PulseStream::ask_timing() {
-  if (timing_asked_) return;
+  // One report at a time, and not in a loop when they come back unusable.
+  if (timing_asked_ || steady::now() - timing_asked_at_ < 10ms) return;
   pa_operation* op = pa_.pa_stream_update_timing_info(stream_, &PulseStream::on_timing, this);
   if (!op) {
     failed_ = true;
@@ -163,14 +171,20 @@ void PulseStream::ask_timing() {
   if (written_once_) asked_after_write_ = true;
 }
 
+// The sample heard is the one the sink reads less what it holds, at the middle of the round trip.
+// libpulse's own interpolation is not used: it holds its time still from the start until the sink
+// first reads the stream, up to a second or two later, and then keeps it from stepping back.
 void PulseStream::on_timing(pa_stream*, int success, void* self) {
   auto& stream = *static_cast<PulseStream*>(self);
   stream.timing_asked_ = false;
-  if (!success) return;
-  stream.timing_at_ = steady::now();
-  // Until the sink has begun to read the stream, the report says where it will start, not when.
-  const pa_timing_info* timing = stream.pa_.pa_stream_get_timing_info(stream.stream_);
-  if (!stream.asked_after_write_ || !timing || !timing->playing) return;
+  const pa_timing_info* timing = success ? stream.pa_.pa_stream_get_timing_info(stream.stream_) : nullptr;
+  if (!timing || timing->read_index_corrupt) return;
+  const auto now = steady::now();
+  stream.timing_at_ = stream.timing_asked_at_ + (now - stream.timing_asked_at_) / 2;
+  stream.read_then_ = timing->read_index / 2;
+  const auto held = static_cast<std::int64_t>(timing->sink_usec + timing->transport_usec);
+  stream.heard_then_ = stream.read_then_ - held * sample_rate_hz / 1'000'000;
+  if (!stream.asked_after_write_) return;
   if (stream.timing_current_) stream.refresh_ = std::min(2 * stream.refresh_, last_refresh);
   stream.timing_current_ = true;
 }
@@ -179,7 +193,6 @@ bool PulseStream::wait(steady::time_point until) {
   if (!healthy()) return false;
   // An answer overdue means a hung server: wake in time to notice.
   if (timing_asked_) until = std::min(until, timing_asked_at_ + answer_limit + 10ms);
-  if (written_once_ && !timing_current_ && !timing_asked_) until = std::min(until, steady::now() + 10ms);
   return iterate(until);
 }
 
@@ -188,28 +201,24 @@ std::optional<std::int64_t> PulseStream::position_at(steady::time_point at) {
   const bool stale = steady::now() - timing_at_ > refresh_;
   if (written_once_ && (!timing_current_ || stale)) ask_timing();
   if (!timing_current_ || (stale && timing_asked_)) return std::nullopt;
-  pa_usec_t heard_usec = 0;
-  const auto now = steady::now();
-  if (pa_.pa_stream_get_time(stream_, &heard_usec) < 0) return std::nullopt;
-  return static_cast<std::int64_t>(heard_usec) * sample_rate_hz / 1'000'000 + samples_in(at - now);
+  return heard_then_ + samples_in(at - timing_at_);
 }
 
 std::int64_t PulseStream::first_writable() {
   const auto now = steady::now();
   std::int64_t first = position_at(now + write_margin).value_or(0);
   if (takes_back_) return first;
-  const pa_timing_info* timing = pa_.pa_stream_get_timing_info(stream_);
-  if (!timing || timing->read_index_corrupt) return first;
-  const std::int64_t read = timing->read_index / 2 + samples_in(now - timing_at_);
-  return std::max(first, read + samples_in(write_margin));
+  return std::max(first, read_then_ + samples_in(now - timing_at_ + write_margin));
 }
 
+// By what is heard, not by what the server asks for: libpulse counts every write against its
+// requests, rewritten stretches too, and would starve the stream.
 std::int64_t PulseStream::wanted(std::int64_t written) {
-  const std::size_t writable = pa_.pa_stream_writable_size(stream_);
-  if (writable == static_cast<std::size_t>(-1)) return 0;
-  std::int64_t wanted = static_cast<std::int64_t>(writable / 2);
-  if (const auto heard = position_at(steady::now())) wanted = std::min(wanted, *heard + target_samples - written);
-  return std::max<std::int64_t>(wanted, 0);
+  if (written == 0) return ahead_samples;
+  const auto heard = position_at(steady::now());
+  if (!heard) return 0;
+  const std::int64_t wanted = *heard + ahead_samples - written;
+  return wanted >= least_write_samples ? wanted : 0;
 }
 
 bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> samples) {

@@ -22,9 +22,8 @@ class StreamDevice {
   virtual std::int64_t first_writable() = 0;
   // How many samples past `written` (the end of what was written) the device wants now.
   virtual std::int64_t wanted(std::int64_t written) = 0;
-  // Writes samples from `position`, at or before `written`; false when the device has failed.
+  // Writes samples from `position`, at or before `written`, and they replace everything written from
+  // there on: a device's buffer is rewound, and a short write into a server's queue can leave what
+  // follows it out of step (PulseAudio 16 then plays part of what came before).
   virtual bool write(std::int64_t position, std::span<const std::int16_t> samples) = 0;
-  // A write before `written` replaces only what it covers (a server's queue), rather than everything
-  // from there on (a device's buffer, rewound).
-  virtual bool keeps_what_follows() const = 0;
 };

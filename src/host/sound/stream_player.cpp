@@ -268,8 +268,7 @@ bool StreamPlayer::Core::serve(bool withdraw, std::vector<Sounding>& placed, std
     last_sound_end_ = std::max(last_sound_end_, now + duration_of(span.to - *heard));
   }
   pending_.clear();
-  const std::int64_t changed_to = device_->keeps_what_follows() ? std::min(changed.to, written_) : written_;
-  if (changed.from < changed.to && !rewrite({std::max(changed.from, first), changed_to})) return false;
+  if (changed.from < changed.to && !rewrite({std::max(changed.from, first), written_})) return false;
   if (!fill()) return false;
   timeline_.forget_before(*heard);
   heard_ = *heard;
