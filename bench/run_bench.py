@@ -135,21 +135,12 @@ def terminal_rows(t, sound_device, menu_seconds):
     auto = "sound auto (%s)" % ("the device" if sound_device else "no device here: silent")
     dev = terminal_figure(t, "almanac auto", "cpu_percent")
     rows.append(row("idle CPU %%, clock screen, %s" % auto, dev, goal="<= 0.5", met=at_most(dev, 0.5), digits=4))
-    server = terminal_figure(t, "almanac server", "cpu_percent")
-    rows.append(row("idle CPU %, clock screen, sound auto through a sound server (null sink)", server,
-                    goal="<= 0.5", met=at_most(server, 0.5), digits=4))
-    rows.append(row("idle CPU % of the sound server meanwhile", terminal_figure(t, "almanac server", "server_cpu_percent"),
-                    goal="report", digits=4))
     this, peers = with_peers("wakeups_per_s")
     rows.append(row("wake-ups/s, clock screen, sound none", this, peers, "<= 1.02", at_most(this, 1.02)))
     rows.append(row("wake-ups/s, clock screen, WAV recorder", terminal_figure(t, "almanac wav", "wakeups_per_s"),
                     goal="report"))
     rows.append(row("wake-ups/s, clock screen, %s" % auto, terminal_figure(t, "almanac auto", "wakeups_per_s"),
                     goal="report"))
-    rows.append(row("wake-ups/s, clock screen, sound auto through a sound server (null sink)",
-                    terminal_figure(t, "almanac server", "wakeups_per_s"), goal="report"))
-    rows.append(row("wake-ups/s of the sound server meanwhile",
-                    terminal_figure(t, "almanac server", "server_wakeups_per_s"), goal="report"))
     for variant, what in (("almanac menu", "main menu"), ("almanac dialogue", "alarm dialogue")):
         w = terminal_figure(t, variant, "wakeups_per_s")
         rows.append(row("wake-ups/s, %s waiting for a key (%d s)" % (what, menu_seconds), w, goal="0 (no keys)",
@@ -178,6 +169,82 @@ def terminal_rows(t, sound_device, menu_seconds):
     rows.append(row("peak resident memory MiB (VmHWM), WAV recorder", wav, goal="report"))
     rows.append(row("peak resident memory MiB (VmHWM), %s" % auto,
                     terminal_figure(t, "almanac auto", "peak_kib", 1 / 1024), goal="report"))
+    return rows + sound_server_rows(t)
+
+
+def sound_server_rows(t):
+    """Idle on the clock screen with ticks on, through each private server, beside sound none."""
+    rows = []
+    none_cpu = terminal_figure(t, "almanac", "cpu_percent")
+    none_wakeups = terminal_figure(t, "almanac", "wakeups_per_s")
+    none_rss = terminal_figure(t, "almanac", "rss_kib", 1 / 1024)
+    rows.append(row("sound none, for the rows below: CPU % / wake-ups/s / resident MiB (VmRSS)",
+                    Figure([none_cpu.median] if none_cpu.median is not None else []), goal="%s / %s" % (
+                        none_wakeups.text(2), none_rss.text(2)), digits=4))
+    pa = "almanac pulseaudio"
+    cpu = terminal_figure(t, pa, "cpu_percent")
+    rows.append(row("idle CPU %, ticks through PulseAudio (null sink)", cpu, goal="<= 0.03", met=at_most(cpu, 0.03),
+                    digits=4))
+    w = terminal_figure(t, pa, "wakeups_per_s")
+    rows.append(row("wake-ups/s, ticks through PulseAudio", w, goal="<= 3", met=at_most(w, 3)))
+    rss = terminal_figure(t, pa, "rss_kib", 1 / 1024)
+    rows.append(row("resident memory MiB (VmRSS), ticks through PulseAudio", rss, goal="<= 8", met=at_most(rss, 8)))
+    server_cpu = terminal_figure(t, pa, "pulseaudio cpu_percent")
+    rows.append(row("  PulseAudio's CPU % meanwhile", server_cpu, goal="<= 0.05", met=at_most(server_cpu, 0.05),
+                    digits=4))
+    server_w = terminal_figure(t, pa, "pulseaudio wakeups_per_s")
+    rows.append(row("  PulseAudio's wake-ups/s meanwhile", server_w, goal="<= 6", met=at_most(server_w, 6)))
+    rows.append(row("  PulseAudio's resident MiB", terminal_figure(t, pa, "pulseaudio rss_kib", 1 / 1024),
+                    goal="report"))
+    quiet = "almanac pulseaudio NT NC"
+    streams = terminal_figure(t, quiet, "streams")
+    rows.append(row("streams open with NT NC (PulseAudio)", streams, goal="0", met=at_most(streams, 0), digits=0))
+    rows.append(row("  CPU %, NT NC through PulseAudio", terminal_figure(t, quiet, "cpu_percent"), goal="report",
+                    digits=4))
+    rows.append(row("  wake-ups/s, NT NC through PulseAudio", terminal_figure(t, quiet, "wakeups_per_s"),
+                    goal="report"))
+    pw = "almanac pipewire"
+    total = Figure([])
+    runs = [r for r in t.get(pw, []) if "error" not in r]
+    if runs:
+        total = Figure([r["cpu_percent"] + sum(r.get("%s cpu_percent" % p, 0) for p in PIPEWIRE) for r in runs])
+    rows.append(row("idle CPU %, ticks through PipeWire", terminal_figure(t, pw, "cpu_percent"), goal="report",
+                    digits=4))
+    rows.append(row("wake-ups/s, ticks through PipeWire", terminal_figure(t, pw, "wakeups_per_s"), goal="report"))
+    rows.append(row("resident memory MiB (VmRSS), ticks through PipeWire",
+                    terminal_figure(t, pw, "rss_kib", 1 / 1024), goal="report"))
+    for process in PIPEWIRE:
+        rows.append(row("  %s: CPU % / wake-ups/s / resident MiB" % process,
+                        terminal_figure(t, pw, "%s cpu_percent" % process),
+                        goal="%s / %s" % (terminal_figure(t, pw, "%s wakeups_per_s" % process).text(2),
+                                          terminal_figure(t, pw, "%s rss_kib" % process, 1 / 1024).text(2)),
+                        digits=4))
+    rows.append(row("  CPU % of the program and the three together", total, goal="<= 1", met=at_most(total, 1),
+                    digits=4))
+    return rows
+
+
+PIPEWIRE = ["pipewire", "pipewire-pulse", "wireplumber"]
+
+
+def offset_rows(offsets):
+    rows = []
+    goals = {"PulseAudio, idle": (5, 20), "PulseAudio, every core busy": (5, 20), "PipeWire, idle": (15, None)}
+    for label, found in offsets.items():
+        median_goal, p99_goal = goals.get(label, (None, None))
+        if isinstance(found, dict):
+            rows.append(row("tick offset ms, %s" % label, Figure([], found["error"]), goal="-"))
+            continue
+        ordered = sorted(found)
+        median = Figure([statistics.median(ordered)])
+        p99 = Figure([ordered[min(len(ordered) - 1, int(0.99 * len(ordered)))]])
+        worst = Figure([max(ordered, key=abs)])
+        rows.append(row("tick offset ms, %s, median of %d" % (label, len(ordered)), median,
+                        goal="within %s" % median_goal if median_goal else "report",
+                        met=None if median_goal is None else abs(median.median) <= median_goal, digits=1))
+        rows.append(row("  99th percentile", p99, goal="within %s" % p99_goal if p99_goal else "report",
+                        met=None if p99_goal is None else abs(p99.median) <= p99_goal, digits=1))
+        rows.append(row("  furthest", worst, goal="report", digits=1))
     return rows
 
 
@@ -259,7 +326,11 @@ def main():
     began = time.time()
     g = run_google_benchmarks(build, runs)
     t = terminal_bench.measure(build, runs, seconds, menu_seconds, 100000, log)
-    rows = terminal_rows(t, sound_device, menu_seconds) + google_rows(g)
+    offset_seconds = int(os.environ.get("BENCH_OFFSET_SECONDS", "30"))
+    offsets = terminal_bench.measure_offsets(build, offset_seconds, [
+        ("PulseAudio, idle", "pulseaudio", False), ("PulseAudio, every core busy", "pulseaudio", True),
+        ("PipeWire, idle", "pipewire", False)], log)
+    rows = terminal_rows(t, sound_device, menu_seconds) + offset_rows(offsets) + google_rows(g)
     print()
     print("Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." %
           (machine(), runs, seconds, time.time() - began))

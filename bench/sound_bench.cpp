@@ -85,12 +85,12 @@ void BM_PlayToFirstSample(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayToFirstSample)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A one-tick tone through the default setting, less the tone's own length: the cost of starting and
-// stopping the device around every tick (or of silent pacing where there is no device).
+// A one-tick tone through the default setting, less the tone's own length: what the caller pays beyond
+// the tone's length, handing it to the stream (or passing it in silence where there is no device).
 void BM_DeviceOverheadPerTick(benchmark::State& state) {
   auto output = make_host_sound_output("auto", nullptr);
   Sound sound(*output);
-  sound.tone(0, 0.1);  // the device opens in the background; let it settle first
+  sound.tone(0, 0.1);  // the stream opens on its own thread; let it settle first
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     sound.tone(0, 1);

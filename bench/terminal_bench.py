@@ -12,6 +12,7 @@ import statistics
 import subprocess
 import tempfile
 import time
+import wave
 
 ROWS, COLUMNS = 25, 80
 START_SAMPLES = 5
@@ -182,38 +183,94 @@ class ThreadCounters:
 
 
 class SoundServer:
-    """A private PulseAudio with one null sink, reached through ALSA's pulse plugin as the default device,
-    as on a desktop: its home and runtime directory are its own."""
+    """A private sound server with one null sink, "bench", that the program reaches natively through
+    libpulse: PulseAudio, or PipeWire with WirePlumber and its pulse service under a private D-Bus
+    session bus. Its home, runtime directory and bus are its own. `processes` are the ones whose cost
+    is measured, by name."""
 
-    def __init__(self, root):
-        self.home = os.path.join(root, "sound-home")
-        self.runtime = os.path.join(root, "sound-runtime")
+    def __init__(self, root, kind, label):
+        self.kind = kind
+        base = os.path.join(root, "sound-" + label.replace(" ", "-"))
+        self.home = os.path.join(base, "home")
+        self.runtime = os.path.join(base, "runtime")
         os.makedirs(self.home)
         os.makedirs(self.runtime, mode=0o700)
-        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
-            f.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n")
-        self.env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime}
-        environment = dict(os.environ, **self.env)
-        self.process = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-             "--load=module-native-protocol-unix", "--load=module-null-sink sink_name=bench rate=48000 channels=1"],
-            env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
+                    "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+                    "XDG_STATE_HOME": os.path.join(self.home, ".state"),
+                    "PULSE_SERVER": "unix:%s/pulse/native" % self.runtime, "PULSE_SINK": "bench"}
+        self.all = []
+        self.processes = {}
+        try:
+            if kind == "pulseaudio":
+                self._start_pulseaudio()
+            else:
+                self._start_pipewire()
+        except (OSError, RuntimeError):
+            self.stop()
+            raise
+
+    def _spawn(self, name, argv, measured=True):
+        process = subprocess.Popen(argv, env=dict(os.environ, **self.env), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.all.append(process)
+        if measured:
+            self.processes[name] = process.pid
+
+    def _wait(self, what, ready):
         deadline = time.monotonic() + 15
-        while subprocess.run(["pactl", "info"], env=environment, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL).returncode != 0:
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.stop()
-                raise RuntimeError("the private PulseAudio server did not start")
+        while not ready():
+            if any(p.poll() is not None for p in self.all) or time.monotonic() > deadline:
+                raise RuntimeError("%s did not start" % what)
             time.sleep(0.1)
-        self.pid = self.process.pid
+
+    def pactl(self, *args):
+        return subprocess.run(["pactl"] + list(args), env=dict(os.environ, **self.env), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+
+    def _start_pulseaudio(self):
+        self._spawn("pulseaudio", ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                                   "--use-pid-file=no", "--load=module-native-protocol-unix",
+                                   "--load=module-null-sink sink_name=bench rate=48000 channels=1"])
+        self._wait("the private PulseAudio server", lambda: self.pactl("info").returncode == 0)
+
+    def _start_pipewire(self):
+        bus = os.path.join(self.runtime, "bus")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus
+        self._spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
+                                    "--address=" + self.env["DBUS_SESSION_BUS_ADDRESS"]], measured=False)
+        self._wait("the private D-Bus session bus", lambda: os.path.exists(bus))
+        self._spawn("pipewire", ["pipewire"])
+        self._wait("PipeWire", lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")))
+        self._spawn("wireplumber", ["wireplumber"])
+        self._spawn("pipewire-pulse", ["pipewire-pulse"])
+        self._wait("pipewire-pulse", lambda: self.pactl("info").returncode == 0)
+        if self.pactl("load-module", "module-null-sink", "sink_name=bench", "rate=48000", "channels=1").returncode:
+            raise RuntimeError("pipewire-pulse made no null sink")
+        self._wait("the null sink", lambda: "\tbench\t" in self.pactl("list", "short", "sinks").stdout)
+
+    def streams(self):
+        """How many streams play into the bench sink now."""
+        sinks = self.pactl("list", "short", "sinks").stdout.split("\n")
+        ids = [line.split("\t")[0] for line in sinks if "\tbench\t" in line]
+        inputs = self.pactl("list", "short", "sink-inputs").stdout.split("\n")
+        return sum(1 for line in inputs if ids and line.split("\t")[1:2] == ids[:1])
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
+        for process in reversed(self.all):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+
+
+def resident_kib(pid):
+    try:
+        return read_int_field("/proc/%d/status" % pid, "VmRSS")
+    except FileNotFoundError:
+        return None
 
 
 def peak_memory_kib(pid):
@@ -246,10 +303,15 @@ def variants(build):
     }
     # The default setting: the sound device where there is one, else silence at the same pace.
     v["almanac auto"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints)
-    # The default setting on a desktop: through a sound server (the private one of the run), whose own
-    # processor time and wake-ups are measured beside the program's.
-    v["almanac server"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints,
-                               sound_server=True)
+    # The default setting on a desktop: ticks through a sound server (the private ones of the run), whose
+    # processes' own processor time, wake-ups and memory are measured beside the program's; and with NT NC,
+    # where nothing sounds, so that no stream may be open.
+    v["almanac pulseaudio"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints,
+                                   sound_server="pulseaudio")
+    v["almanac pulseaudio NT NC"] = dict(argv=[almanac, "NT", "NC"], env={"ALMANAC_SOUND": "auto"},
+                                         markers=clock_hints, sound_server="pulseaudio quiet")
+    v["almanac pipewire"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints,
+                                 sound_server="pipewire")
     return v
 
 
@@ -290,7 +352,7 @@ class Run:
         self.pane = Pane(self.dir, "%s-%d" % (name.replace(" ", "-"), run_number))
         self.result = {}
         self.counters = None
-        self.server_counters = None
+        self.server_counters = {}
 
     def time_start(self, pane, directory, extra_env):
         """Starts the program in the pane; the milliseconds to its complete screen, or None."""
@@ -307,7 +369,7 @@ class Run:
             if server is None:
                 self.result["error"] = "no sound server: " + self.plan.get("server_error", "not started")
                 return False
-            extra_env = server.env
+            extra_env = dict(server.env)
         # One start is a few milliseconds, which the machine's other work can double: the figure is the
         # median of several, each in a fresh pane and a fresh directory (a program ended by its pane's end
         # may leave a lock behind), the last of which runs on into the idle window.
@@ -344,9 +406,9 @@ class Run:
         self.counters = ThreadCounters(self.pid)
         self.counters.sample()
         server = self.plan.get("server") if self.plan.get("sound_server") else None
-        self.server_counters = ThreadCounters(server.pid) if server else None
-        if self.server_counters:
-            self.server_counters.sample()
+        self.server_counters = {name: ThreadCounters(pid) for name, pid in server.processes.items()} if server else {}
+        for counters in self.server_counters.values():
+            counters.sample()
         self.began = time.perf_counter()
         self.sizes = [0]
 
@@ -354,8 +416,8 @@ class Run:
         """Called about once a second during the window."""
         if self.counters and self.counters.sample():
             self.sizes.append(os.path.getsize(self.output))
-        if self.server_counters:
-            self.server_counters.sample()
+        for counters in self.server_counters.values():
+            counters.sample()
 
     def end_window(self):
         self.counters.sample()
@@ -367,12 +429,16 @@ class Run:
         self.result.update(
             cpu_percent=100 * cpu / elapsed, wakeups_per_s=switches / elapsed, bytes_per_s=written / elapsed,
             bytes_per_update=steps[len(steps) // 2] if steps else None, threads=threads,
-            peak_kib=peak_memory_kib(self.pid), seconds=elapsed)
-        if self.server_counters:
-            self.server_counters.sample()
-            server_cpu, server_switches, _ = self.server_counters.totals()
-            self.result.update(server_cpu_percent=100 * server_cpu / elapsed,
-                               server_wakeups_per_s=server_switches / elapsed)
+            peak_kib=peak_memory_kib(self.pid), rss_kib=resident_kib(self.pid), seconds=elapsed)
+        server = self.plan.get("server") if self.plan.get("sound_server") else None
+        for name, counters in self.server_counters.items():
+            counters.sample()
+            server_cpu, server_switches, _ = counters.totals()
+            self.result.update({"%s cpu_percent" % name: 100 * server_cpu / elapsed,
+                                "%s wakeups_per_s" % name: server_switches / elapsed,
+                                "%s rss_kib" % name: resident_kib(server.processes[name])})
+        if server:
+            self.result["streams"] = server.streams()
         if self.pane.capture().strip() == "" or not os.path.exists("/proc/%d" % self.pid):
             self.result["error"] = "the program ended during the window"
 
@@ -387,13 +453,18 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
     results = {name: [] for name in plans}
     root = tempfile.mkdtemp(prefix="almanac-bench-")
     started = []
-    server = None
-    try:
-        server = SoundServer(root)
-    except (OSError, RuntimeError) as e:
-        plans["almanac server"]["server_error"] = str(e)
-        log("sound server: %s" % e)
-    plans["almanac server"]["server"] = server
+    # One server for each variant that uses one, so that each server's cost is that variant's alone.
+    servers = []
+    for plan in plans.values():
+        kind = plan.get("sound_server")
+        if not kind:
+            continue
+        try:
+            plan["server"] = SoundServer(root, kind.split()[0], kind)
+            servers.append(plan["server"])
+        except (OSError, RuntimeError) as e:
+            plan["server_error"] = str(e)
+            log("sound server %s: %s" % (kind, e))
     try:
         for run_number in range(runs):
             # Starts one after another, so that each start is timed on a quiet machine, and not at once after
@@ -439,7 +510,68 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
     finally:
         for run in started:
             run.close()
-        if server:
+        for server in servers:
             server.stop()
         shutil.rmtree(root, ignore_errors=True)
     return results
+
+
+def measure_offsets(build, seconds, conditions, log):
+    """How far each tick lands from the turn of the shown second, in ms, heard through each sound server:
+    {condition: [offsets] or {"error": ...}}. A condition is (label, server kind, whether every core is
+    kept busy meanwhile). The sink's monitor is recorded with the recorder of the journeys, which reports
+    the moment of every read by its own stream's latency; the first tick, which may come while the stream
+    opens, is left out."""
+    almanac = os.path.abspath(os.path.join(build, "almanac"))
+    recorder = os.path.abspath(os.path.join(build, "monitor_recorder"))
+    wav_tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "wav.py")
+    found = {}
+    for label, kind, busy in conditions:
+        root = tempfile.mkdtemp(prefix="almanac-offsets-")
+        server = pane = record = stress = None
+        try:
+            server = SoundServer(root, kind, label)
+            environment = dict(os.environ, **server.env)
+            raw, times = os.path.join(root, "ticks.raw"), os.path.join(root, "ticks.times")
+            record = subprocess.Popen([recorder, "bench.monitor", raw, times], env=environment,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if busy and shutil.which("stress-ng"):
+                stress = subprocess.Popen(["stress-ng", "--cpu", str(os.cpu_count() or 1), "--timeout",
+                                           "%ds" % (seconds + 5)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            elif busy:
+                raise RuntimeError("stress-ng is missing")
+            directory = os.path.join(root, "clock")
+            os.makedirs(directory)
+            pane = Pane(directory, "offsets-" + label.replace(" ", "-"))
+            # NC: a quarter hour's chime would hold the ticks.
+            pane.start([almanac, "NC"], directory, dict(server.env, ALMANAC_SOUND="auto"))
+            time.sleep(seconds)
+            pane.send_keys("Escape")
+            time.sleep(0.5)
+            record.send_signal(2)
+            record.wait(5)
+            wav = os.path.join(root, "ticks.wav")
+            with open(raw, "rb") as f, wave.open(wav, "wb") as w:
+                w.setnchannels(1)
+                w.setsampwidth(2)
+                w.setframerate(48000)
+                w.writeframes(f.read())
+            out = subprocess.run(["python3", wav_tool, "turns", wav, times, "0.04"], stdout=subprocess.PIPE,
+                                 text=True, check=True).stdout
+            offsets = [float(line.split()[1]) for line in out.splitlines() if line.strip()][1:]
+            found[label] = offsets if offsets else {"error": "no ticks recorded"}
+            log("tick offsets, %s: %d ticks" % (label, len(offsets)))
+        except (OSError, RuntimeError, subprocess.SubprocessError) as e:
+            found[label] = {"error": str(e)}
+            log("tick offsets, %s: %s" % (label, e))
+        finally:
+            if pane:
+                pane.close()
+            for process in (record, stress):
+                if process and process.poll() is None:
+                    process.kill()
+                    process.wait()
+            if server:
+                server.stop()
+            shutil.rmtree(root, ignore_errors=True)
+    return found

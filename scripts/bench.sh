@@ -4,13 +4,17 @@
 #   usage: scripts/bench.sh [BUILD_DIR]
 #   BENCH_SECONDS=60  idle window of each run (menu and dialogue: at most 30 s)
 #   BENCH_RUNS=3      runs of every figure; the table shows their median and spread
-# The full run takes about four and a half minutes; BENCH_SECONDS=10 BENCH_RUNS=1 about forty seconds.
+#   BENCH_OFFSET_SECONDS=30  ticks recorded for each tick-offset figure (PulseAudio idle and busy, PipeWire)
+# The full run takes about six minutes; BENCH_SECONDS=10 BENCH_RUNS=1 BENCH_OFFSET_SECONDS=10 about a minute
+# and a half.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 "$here/scripts/install-packages.sh" tty-clock calcurse tmux ||
   echo "bench: the peers' columns stay empty where they are missing" >&2
+"$here/scripts/install-packages.sh" stress-ng ||
+  echo "bench: the tick offset with every core busy stays empty without stress-ng" >&2
 
 [ -x "$build/almanac" ] || { echo "bench: $build/almanac is not built (make build)" >&2; exit 1; }
 exec python3 "$here/bench/run_bench.py" "$build"

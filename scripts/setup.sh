@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing and we may.
 set -euo pipefail
-exec "$(dirname "$0")/install-packages.sh" cmake g++ make pkg-config libncurses-dev portaudio19-dev libgtest-dev \
-  libbenchmark-dev tmux faketime sox python3 clang libclang-rt-14-dev calendar dpkg-dev man-db mandoc \
-  pulseaudio pulseaudio-utils libasound2-plugins
+# libpulse-dev and libasound2-dev give the headers of the sound server's and ALSA's libraries, which the
+# program loads at run time; the journeys run PulseAudio, and PipeWire with WirePlumber under a D-Bus bus
+# of their own.
+exec "$(dirname "$0")/install-packages.sh" cmake g++ make pkg-config libncurses-dev libpulse-dev libasound2-dev \
+  libgtest-dev libbenchmark-dev tmux faketime sox python3 clang libclang-rt-14-dev calendar dpkg-dev man-db mandoc \
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon

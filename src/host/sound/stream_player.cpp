@@ -26,8 +26,6 @@ Timeline::Span joined(Timeline::Span a, Timeline::Span b) {
 }
 
 constexpr std::size_t fates_kept = 256;
-// A device that has not opened after this is stuck: sounds pass unheard until it is given up.
-constexpr auto opening_limit = std::chrono::seconds(3);
 constexpr auto closing_limit = std::chrono::milliseconds(300);
 }  // namespace
 
@@ -108,7 +106,7 @@ std::uint64_t StreamPlayer::play(std::vector<Segment> segments, steady::time_poi
   while (c.fates_.size() >= fates_kept) c.fates_.erase(c.fates_.begin());
   const auto now = steady::now();
   const bool retry_later = !c.device_ && !c.opening_ && now < c.next_attempt_;
-  const bool stuck = c.opening_ && now - c.opening_since_ > opening_limit;
+  const bool stuck = c.opening_ && now - c.opening_since_ > c.timing_.opening_limit;
   if (retry_later || stuck) {
     c.fates_[number] = Fate::unheard;
     return number;
@@ -234,7 +232,9 @@ bool StreamPlayer::Core::open_device(std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
+// Only a failure makes the next sound wait its turn to try again; after a rest the stream opens at once.
 void StreamPlayer::Core::close_device(bool failed) {
+  if (!failed) next_attempt_ = {};
   if (failed) {
     for (const Sounding& s : sounding_) settle(s.number, Fate::unheard);
     for (const Request& r : pending_) settle(r.number, Fate::unheard);

@@ -25,6 +25,8 @@ class StreamPlayer {
     std::chrono::milliseconds close_after{10000};
     // A sound handed over ahead that comes to the device later than this after its moment is dropped.
     std::chrono::milliseconds stale_after{100};
+    // A device that has not opened after this is stuck: sounds pass unheard until it is given up.
+    std::chrono::milliseconds opening_limit{3000};
   };
   enum class Fate { pending, heard, unheard };
 

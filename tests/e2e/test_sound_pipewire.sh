@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The clock heard through PipeWire's pulse service, on the real clock: PipeWire, WirePlumber and
+# pipewire-pulse started privately under a private D-Bus session bus, a null sink per clock. Every tick
+# of a recorded sink on the turn of the shown second, twenty seconds of the screen showing every second,
+# no stream with NT NC, and the pulse service killed and started again with the ticks back afterwards.
+# A PipeWire that cannot start here is a failure, never a skip.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+source "$(dirname "$0")/lib.sh"
+source "$E2E_HERE/sound_lib.sh"
+
+for tool in dbus-daemon pipewire wireplumber pipewire-pulse pactl sox; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool is not installed (scripts/setup.sh installs dbus-daemon, pipewire, wireplumber, pipewire-pulse, pulseaudio-utils and sox)"
+done
+
+# Everything of the session is the journey's own: runtime directory, configuration, state and bus.
+export XDG_RUNTIME_DIR="$E2E_ROOT/pw" HOME="$E2E_ROOT/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_STATE_HOME="$HOME/.state" XDG_DATA_HOME="$HOME/.data"
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset PULSE_SERVER PULSE_SINK DISPLAY WAYLAND_DISPLAY
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+
+# daemon NAME COMMAND...: runs COMMAND in the background, its output in $E2E_ROOT/NAME.log.
+daemon() {
+  local name=$1
+  shift
+  "$@" </dev/null >>"$E2E_ROOT/$name.log" 2>&1 &
+  E2E_HELPERS+=($!)
+  eval "${name//-/_}_pid=$!"
+}
+why() { tail -3 "$E2E_ROOT/$1.log" 2>/dev/null | tr '\n' ' '; }
+
+daemon dbus dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
+eventually 10 "the private D-Bus session bus did not start: $(why dbus)" test -S "$XDG_RUNTIME_DIR/bus"
+daemon pipewire pipewire
+eventually 10 "PipeWire did not start: $(why pipewire)" test -S "$XDG_RUNTIME_DIR/pipewire-0"
+daemon wireplumber wireplumber
+daemon pipewire-pulse pipewire-pulse
+server_answers() { pactl info >/dev/null 2>&1; }
+eventually 15 "pipewire-pulse did not answer: $(why pipewire-pulse) $(why wireplumber)" server_answers
+for sink in ticks quiet silent spare; do
+  pactl load-module module-null-sink sink_name=$sink rate=48000 channels=1 >/dev/null ||
+    fail "pipewire-pulse made no null sink $sink: $(why pipewire-pulse)"
+done
+sinks_there() { [ "$(pactl list short sinks | grep -cE $'\t(ticks|quiet|silent|spare)\t')" -eq 4 ]; }
+eventually 10 "the null sinks did not appear: $(pactl list short sinks | tr '\n' ' ')" sinks_there
+
+# The recorders' runtime directory is the session's: record_monitor names it.
+ln -s "$XDG_RUNTIME_DIR" "$E2E_ROOT/session"
+record_monitor session ticks
+ticks_recorder=$!
+
+start_almanac ticks ALMANAC_SOUND=auto PULSE_SINK=ticks -- NC
+start_almanac quiet ALMANAC_SOUND=auto PULSE_SINK=quiet -- NC
+start_almanac silent ALMANAC_SOUND=auto PULSE_SINK=silent -- NT NC
+start_almanac spare ALMANAC_SOUND=auto PULSE_SINK=spare -- NC
+sample_seconds quiet 20
+sample_seconds spare 20
+
+sleep 5
+silent_sink=$(pactl list short sinks | awk '$2 == "silent" { print $1 }')
+if pactl list short sink-inputs | awk -v sink="$silent_sink" '$2 == sink { found = 1 } END { exit !found }'; then
+  fail "with NT NC a stream is open on its sink:
+$(pactl list short sink-inputs)"
+fi
+pass "NT NC: no stream is open while nothing can sound"
+
+# The pulse service goes away for four seconds; the clocks keep their seconds and their ticks come back.
+kill -KILL "$pipewire_pulse_pid"
+wait "$pipewire_pulse_pid" 2>/dev/null
+sleep 4
+daemon pipewire-pulse pipewire-pulse
+eventually 15 "pipewire-pulse did not come back: $(why pipewire-pulse)" server_answers
+pactl load-module module-null-sink sink_name=spare rate=48000 channels=1 >/dev/null ||
+  fail "pipewire-pulse made no null sink spare again"
+record_monitor session spare
+spare_recorder=$!
+sleep 5
+
+wait_samplers
+for name in ticks quiet silent spare; do
+  on $name
+  keys Escape
+  wait_exit 5 >/dev/null
+done
+kill -INT "$ticks_recorder" "$spare_recorder" 2>/dev/null
+wait "$ticks_recorder" "$spare_recorder" 2>/dev/null
+for name in ticks spare; do
+  sox -t raw -r 48000 -e signed -b 16 -c 1 "$E2E_ROOT/$name.raw" "$E2E_ROOT/$name.wav" ||
+    fail "the recording of $name cannot be read: $(cat "$E2E_ROOT/$name.recorder.log")"
+done
+
+every_second_shown quiet 19
+pass "twenty seconds on a sink nobody records: every second shown"
+
+# The ticks clock's stream went with the service too; its recording ends there.
+ticks_on_the_turn ticks 4 20
+pass "the ticks a second apart, each within 20 ms of the turn of the shown second"
+
+every_second_shown spare 19
+run=$(wav ticks "$E2E_ROOT/spare.wav" 0.0055)
+[ "$run" -ge 3 ] || fail "no ticks after the pulse service came back: $(wav clicks "$E2E_ROOT/spare.wav" 0.02)"
+pass "the pulse service killed and restarted: every second shown meanwhile, the ticks back"
