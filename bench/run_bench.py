@@ -214,7 +214,7 @@ def sound_server_rows(t):
     rows.append(row("resident memory MiB (VmRSS), ticks through PipeWire",
                     terminal_figure(t, pw, "rss_kib", 1 / 1024), goal="report"))
     for process in PIPEWIRE:
-        rows.append(row("  %s: CPU % / wake-ups/s / resident MiB" % process,
+        rows.append(row("  %s: CPU %% / wake-ups/s / resident MiB" % process,
                         terminal_figure(t, pw, "%s cpu_percent" % process),
                         goal="%s / %s" % (terminal_figure(t, pw, "%s wakeups_per_s" % process).text(2),
                                           terminal_figure(t, pw, "%s rss_kib" % process, 1 / 1024).text(2)),

@@ -190,7 +190,8 @@ class SoundServer:
 
     def __init__(self, root, kind, label):
         self.kind = kind
-        base = os.path.join(root, "sound-" + label.replace(" ", "-"))
+        # A D-Bus address holds the path, and a comma or a space would end it.
+        base = os.path.join(root, "sound-" + "".join(c if c.isalnum() else "-" for c in label))
         self.home = os.path.join(base, "home")
         self.runtime = os.path.join(base, "runtime")
         os.makedirs(self.home)
@@ -542,7 +543,7 @@ def measure_offsets(build, seconds, conditions, log):
                 raise RuntimeError("stress-ng is missing")
             directory = os.path.join(root, "clock")
             os.makedirs(directory)
-            pane = Pane(directory, "offsets-" + label.replace(" ", "-"))
+            pane = Pane(directory, "offsets-" + "".join(c if c.isalnum() else "-" for c in label))
             # NC: a quarter hour's chime would hold the ticks.
             pane.start([almanac, "NC"], directory, dict(server.env, ALMANAC_SOUND="auto"))
             time.sleep(seconds)

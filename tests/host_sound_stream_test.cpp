@@ -26,7 +26,7 @@ std::vector<std::int16_t> rendered(const Segment& s) { return render_segments(st
 // ---- the timeline ----
 
 TEST(Timeline, MixesWhatOverlapsAndIsSilentElsewhere) {
-  const Segment low = tone_segment(262, 0.01);   // 480 samples
+  const Segment low = tone_segment(262, 0.01);     // 480 samples
   const Segment high = tone_segment(1010, 0.005);  // 240 samples
   const std::vector<std::int16_t> a = rendered(low), b = rendered(high);
   Timeline timeline;
@@ -96,15 +96,17 @@ TEST(Timeline, ForgetsWhatHasEnded) {
 
 // ---- the player, on a device of its own clock ----
 
-// What the fake device has been given: every write replaces what was written from its position on.
+// What the fake device has been given: every write replaces what was written from its position on, as a
+// rewound device's buffer does.
 struct Tape {
   std::mutex mutex;
   std::vector<std::int16_t> samples;
   int opened = 0;
   int writes = 0;
-  bool fail = false;      // the next wait reports a failure
-  bool refuse = false;    // opening fails
-  std::atomic<bool> hang_open{false};  // opening waits until cancelled
+  bool fail = false;                        // the next wait reports a failure
+  bool refuse = false;                      // opening fails
+  std::atomic<bool> hang_open{false};       // opening waits until cancelled
+  std::int64_t ahead = sample_rate_hz / 5;  // how far ahead of what is heard the device wants samples
   std::vector<std::int16_t> copy() {
     std::lock_guard lock(mutex);
     return samples;
@@ -112,7 +114,7 @@ struct Tape {
 };
 
 // Samples are heard at the pace of the steady clock from its opening on; it takes writes 10 ms ahead of
-// what is heard and wants a fifth of a second written ahead.
+// what is heard and wants the tape's `ahead` written ahead.
 class FakeDevice : public StreamDevice {
  public:
   explicit FakeDevice(std::shared_ptr<Tape> tape) : tape_(std::move(tape)), start_(steady::now()) {}
@@ -133,7 +135,7 @@ class FakeDevice : public StreamDevice {
   }
   std::int64_t first_writable() override { return *position_at(steady::now() + 10ms); }
   std::int64_t wanted(std::int64_t written) override {
-    return std::max<std::int64_t>(*position_at(steady::now()) + sample_rate_hz / 5 - written, 0);
+    return std::max<std::int64_t>(*position_at(steady::now()) + tape_->ahead - written, 0);
   }
   bool write(std::int64_t position, std::span<const std::int16_t> samples) override {
     std::lock_guard lock(tape_->mutex);
@@ -144,6 +146,7 @@ class FakeDevice : public StreamDevice {
     ++tape_->writes;
     return true;
   }
+  std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override { return {{changed.from, written}}; }
   steady::time_point start() const { return start_; }
 
  private:
@@ -229,25 +232,42 @@ TEST(StreamPlayer, DueToneOverMusicIsMixedIn) {
   rig.player.play({tick}, start + 300ms, false, true);
   std::this_thread::sleep_until(start + 800ms);
   const std::vector<std::int16_t> tape = rig.tape->copy();
-  const std::int64_t music_at = first_sound(tape);
-  ASSERT_NEAR(music_at, rig.position_of(start), onset_slack);
   const std::vector<std::int16_t> music = render_segments(tune_segments(tune));
   const std::vector<std::int16_t> tone = rendered(tick);
-  const std::int64_t tick_at = rig.position_of(start + 300ms);
-  for (std::int64_t k = 0; k < static_cast<std::int64_t>(tone.size()); ++k) {
-    const std::int64_t i = tick_at + k;
-    const int want = music[i - music_at] + tone[k];
-    ASSERT_NEAR(tape[i], want, std::abs(music[i - music_at] - music[i - music_at + 1]) + 1) << "sample " << k;
+  // Where the music and the tick begin is known to a sample or two (the moments are rounded to samples
+  // on the player's side and on the test's): each is found as the offset near its moment that fits.
+  auto fits = [&](std::int64_t at, auto&& expected, std::int64_t from, std::int64_t to) {
+    for (std::int64_t i = from; i < to; ++i)
+      if (i < 0 || i >= static_cast<std::int64_t>(tape.size()) || std::abs(tape[i] - expected(i - at)) > 1)
+        return false;
+    return true;
+  };
+  auto music_sample = [&](std::int64_t k) { return k >= 0 && k < std::ssize(music) ? int{music[k]} : 0; };
+  const std::int64_t music_near = rig.position_of(start), tick_near = rig.position_of(start + 300ms);
+  std::int64_t music_at = -1, tick_at = -1;
+  for (std::int64_t at = music_near - onset_slack; at <= music_near + onset_slack && music_at < 0; ++at)
+    if (fits(at, music_sample, music_near - 100, tick_near - 100)) music_at = at;
+  ASSERT_GE(music_at, 0) << "the music is not where its moment is";
+  auto mixed = [&](std::int64_t k) {
+    const int t = k >= 0 && k < std::ssize(tone) ? tone[k] : 0;
+    return music_sample(k + tick_at - music_at) + t;
+  };
+  for (std::int64_t at = tick_near - onset_slack; at <= tick_near + onset_slack && tick_at < 0; ++at) {
+    tick_at = at;
+    if (!fits(at, mixed, tick_near - 50, tick_near + std::ssize(tone) + 50)) tick_at = -1;
   }
+  EXPECT_GE(tick_at, 0) << "the tick is not mixed over the music where its moment is";
 }
 
 TEST(StreamPlayer, WithdrawnToneNeverSoundsAndMusicStays) {
   Rig rig;
+  rig.tape->ahead = sample_rate_hz;
   const auto start = steady::now() + 100ms;
   rig.player.play(tune_segments(parse_music("MBl2n0")), start, true, false);  // a second's rest
   rig.player.play({tone_segment(130, 0.0055)}, start + 500ms, false, true);
   rig.player.play({tone_segment(1010, 0.0275)}, start + 700ms, false, true);
-  std::this_thread::sleep_for(250ms);  // both written ahead by now
+  std::this_thread::sleep_for(250ms);
+  ASSERT_GE(first_sound(rig.tape->copy()), 0) << "the tones were not written ahead";
   rig.player.withdraw_due();
   std::this_thread::sleep_until(start + 1s);
   const std::vector<std::int16_t> tape = rig.tape->copy();

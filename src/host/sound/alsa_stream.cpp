@@ -45,6 +45,8 @@ class AlsaStream : public StreamDevice {
   std::int64_t first_writable() override;
   std::int64_t wanted(std::int64_t written) override;
   bool write(std::int64_t position, std::span<const std::int16_t> samples) override;
+  // A rewound buffer loses what follows the point it was rewound to.
+  std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override { return {{changed.from, written}}; }
 
  private:
   bool recover(long error);

@@ -15,11 +15,20 @@ using namespace std::chrono_literals;
 // A long buffer with a long minimum request: the server then runs its sink with half a second of
 // latency ((target - 2 x request) / 2) and asks for more once a second, instead of waking a thousand
 // times a second. A tick handed over a second ahead so lands past what the sink has read.
-constexpr std::int64_t target_samples = 3 * sample_rate_hz;
-constexpr std::int64_t request_samples = 1 * sample_rate_hz;
-// What is kept written ahead of what is heard: a second and a half, well past the sink's half second,
-// topped up a quarter of a second at a time at least.
-constexpr std::int64_t ahead_samples = sample_rate_hz * 3 / 2;
+constexpr std::int64_t target_samples = std::int64_t{3} * sample_rate_hz;
+constexpr std::int64_t request_samples = std::int64_t{1} * sample_rate_hz;
+// What is kept written ahead of what is heard: near the whole buffer, so that the server's queue stays
+// full enough for it not to ask for more (each request would wake the program), topped up a quarter of
+// a second at a time at least.
+constexpr std::int64_t ahead_samples = sample_rate_hz * 13 / 4;
+// Everything is written in pieces that never cross a line of this grid, so that the server's queue holds
+// one block per piece at most: a write that ends inside one of its blocks leaves the rest of that block
+// out of step (PulseAudio 16 then plays part of what came before), so a change is written to the end
+// of its piece, and the last piece again, which puts the queue's end back where it was before the
+// server counts what it lacks.
+constexpr std::int64_t grid_samples = sample_rate_hz / 4;
+
+std::int64_t grid_line_after(std::int64_t position) { return (position / grid_samples + 1) * grid_samples; }
 constexpr std::int64_t least_write_samples = sample_rate_hz / 4;
 // How long the server may take to answer, connecting or reporting its timing, before it counts as hung.
 constexpr auto answer_limit = 2s;
@@ -49,6 +58,7 @@ class PulseStream : public StreamDevice {
   std::int64_t first_writable() override;
   std::int64_t wanted(std::int64_t written) override;
   bool write(std::int64_t position, std::span<const std::int16_t> samples) override;
+  std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override;
 
  private:
   bool iterate(steady::time_point until);
@@ -221,10 +231,22 @@ std::int64_t PulseStream::wanted(std::int64_t written) {
   return wanted >= least_write_samples ? wanted : 0;
 }
 
+std::vector<StreamDevice::Stretch> PulseStream::rewrites(Stretch changed, std::int64_t written) {
+  const std::int64_t end = std::min(grid_line_after(changed.to - 1), written);
+  const std::int64_t last = std::max((written - 1) / grid_samples * grid_samples, end);
+  if (last >= written) return {{changed.from, end}};
+  return {{changed.from, end}, {last, written}};
+}
+
 bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> samples) {
-  if (samples.empty()) return healthy();
-  if (pa_.pa_stream_write(stream_, samples.data(), samples.size() * 2, nullptr, position * 2, PA_SEEK_ABSOLUTE) < 0)
-    failed_ = true;
+  for (std::size_t at = 0; at < samples.size() && !failed_;) {
+    const std::int64_t from = position + static_cast<std::int64_t>(at);
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(grid_line_after(from) - from, static_cast<std::int64_t>(samples.size() - at)));
+    if (pa_.pa_stream_write(stream_, samples.data() + at, count * 2, nullptr, from * 2, PA_SEEK_ABSOLUTE) < 0)
+      failed_ = true;
+    at += count;
+  }
   if (!written_once_) {
     written_once_ = true;
     ask_timing();

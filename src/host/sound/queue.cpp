@@ -194,7 +194,7 @@ std::pair<std::size_t, std::size_t> QueuedSoundOutput::Channel::mix_block(std::s
   return {from_music, from_tones};
 }
 
-QueuedSoundOutput::QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone,
+QueuedSoundOutput::QueuedSoundOutput(const SinkOpener& open_sink, std::function<void()> terminal_bell, bool bell_tone,
                                      std::chrono::milliseconds hung_sink_grace)
     : terminal_bell_(std::move(terminal_bell)), bell_tone_(bell_tone), channel_(std::make_shared<Channel>()) {
   channel_->hung_sink_grace = hung_sink_grace;

@@ -16,7 +16,7 @@
 class QueuedSoundOutput : public SoundOutput {
  public:
   using SinkOpener = std::function<std::unique_ptr<AudioSink>()>;
-  QueuedSoundOutput(SinkOpener open_sink, std::function<void()> terminal_bell, bool bell_tone,
+  QueuedSoundOutput(const SinkOpener& open_sink, std::function<void()> terminal_bell, bool bell_tone,
                     std::chrono::milliseconds hung_sink_grace = std::chrono::seconds(3));
   // Cuts off what is still queued with a short fade.
   ~QueuedSoundOutput() override;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 // A stream to a sound server or device that the player keeps fed from its own thread. Samples are
 // counted from the stream's start; the device tells which of them is heard at a given moment, so that a
@@ -22,8 +23,14 @@ class StreamDevice {
   virtual std::int64_t first_writable() = 0;
   // How many samples past `written` (the end of what was written) the device wants now.
   virtual std::int64_t wanted(std::int64_t written) = 0;
-  // Writes samples from `position`, at or before `written`, and they replace everything written from
-  // there on: a device's buffer is rewound, and a short write into a server's queue can leave what
-  // follows it out of step (PulseAudio 16 then plays part of what came before).
+  // Writes samples from `position`, at or before `written`.
   virtual bool write(std::int64_t position, std::span<const std::int16_t> samples) = 0;
+  // The stretches to write when [changed.from, changed.to) has changed in what was written up to
+  // `written`: a device's buffer is rewound, so everything from there on; a server's queue takes the
+  // changed stretch, in pieces it can replace whole.
+  struct Stretch {
+    std::int64_t from;
+    std::int64_t to;
+  };
+  virtual std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) = 0;
 };
