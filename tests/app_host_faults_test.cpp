@@ -22,6 +22,7 @@
 #include "platform/host_serial_port.h"
 #include "platform/host_sound_device_probe.h"
 #include "platform/host_sound_output.h"
+#include "support/environment_variable.h"
 #include "support/test_platform.h"
 
 namespace fs = std::filesystem;
@@ -50,22 +51,6 @@ class FileSizeLimit {
   rlimit saved_{};
   sighandler_t old_action_ = SIG_DFL;
   bool set_ = false;
-};
-
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentVariable() {
-    if (saved_) ::setenv(name_, saved_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
 };
 
 std::set<std::string> names_in(const std::string& directory) {

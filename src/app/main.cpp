@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/data_directory.h"
 #include "app/dispatcher.h"
+#include "app/settings.h"
 #include "app/usage.h"
 #include "platform/host_files.h"
 #include "platform/host_random.h"
@@ -16,11 +18,20 @@
 #include "platform/host_time.h"
 #include "platform/platform.h"
 #include "platform/shutdown.h"
+#include "platform/terminal_colours.h"
 
 namespace {
-std::string setting(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
+bool zero_or_one(std::string_view value) { return value.empty() || value == "0" || value == "1"; }
+
+constexpr SettingRule setting_rules[] = {
+    {"ALMANAC_SOUND", is_sound_setting, "auto, none or wav:FILE"},
+    {"ALMANAC_COLOURS", is_colours_setting, "cga or terminal"},
+    {"ALMANAC_SET_SYSTEM_CLOCK", zero_or_one, "0 or 1"},
+};
+
+int refuse(const std::string& problem) {
+  std::fprintf(stderr, "almanac: %s\n", problem.c_str());
+  return 1;
 }
 
 std::string command_tail(int argc, char** argv) {
@@ -35,12 +46,16 @@ std::string command_tail(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int status = answer_help_or_version(argc, argv); status >= 0) return status;
+  // Everything the user can have got wrong is told before the terminal is touched.
+  if (const auto problem = load_settings_file(settings_file_path())) return refuse(*problem);
+  if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
+  const std::string data_directory = setting("ALMANAC_DIR", ".");
+  if (const auto problem = make_data_directory(data_directory)) return refuse(*problem);
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>(setting("ALMANAC_COLOURS", ""));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "almanac: %s\n", e.what());
-    return 1;
+    return refuse(e.what());
   }
   std::unique_ptr<SoundOutput> sound_output =
       make_host_sound_output(setting("ALMANAC_SOUND", "auto"), [&terminal] { terminal->bell(); });
@@ -56,7 +71,7 @@ int main(int argc, char** argv) {
   Clock clock(time_source, console, setting("ALMANAC_SET_SYSTEM_CLOCK", "") == "1");
   Sound sound(*sound_output);
   HostRandom random;
-  DirectoryFiles files(".");
+  DirectoryFiles files(data_directory);
   HostSerialPort serial;
   HostShell shell(*terminal, files, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};

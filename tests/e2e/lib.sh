@@ -15,6 +15,9 @@ E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ALMANAC=$(realpath "${1:?usage: test_x.sh path/to/almanac}")
 [ -x "$ALMANAC" ] || { echo "FAIL: no program at $ALMANAC" >&2; exit 1; }
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/almanac-e2e.XXXXXX")
+# The journeys never see the user's own settings: none in the environment, an empty settings directory.
+for var in $(compgen -e); do case $var in ALMANAC_*) unset "$var" ;; esac; done
+export XDG_CONFIG_HOME="$E2E_ROOT/.config"
 E2E_SOCKET="almanac-e2e-$$"
 E2E_NAME=""
 E2E_SEEN=""
