@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/data_directory.h"
 #include "app/dispatcher.h"
@@ -34,18 +36,12 @@ int refuse(const std::string& problem) {
   return 1;
 }
 
-std::string command_tail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = answer_help_or_version(argc, argv); status >= 0) return status;
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  const CommandLine command_line = read_command_line(words);
+  if (const int status = answer_command_line(command_line); status >= 0) return status;
   // Everything the user can have got wrong is told before the terminal is touched.
   if (const auto problem = load_settings_file(settings_file_path())) return refuse(*problem);
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
@@ -77,7 +73,7 @@ int main(int argc, char** argv) {
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   ProgramState state;
-  state.command_tail = command_tail(argc, argv);
+  state.command_tail = command_line.tail;
   // Out of memory, say: the user gets the terminal back and one line of what failed. Nothing here
   // allocates, since memory may be what ran out.
   const auto stop = [&](const char* what) {
