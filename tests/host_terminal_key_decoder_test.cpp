@@ -68,7 +68,7 @@ TEST(KeyDecoder, WhatTerminalsSendForEachKey) {
       {"modified arrows and function keys", "\x1b[1;5A\x1b[1;2P\x1b[15;3~\x1bO5A", {other, other, other, other}},
       {"unknown sequences", "\x1b[200~\x1b[?1;2c\x1bOz", {other, other, other}},
       {"code page 437 beyond ASCII", "\xc3\xa9\xc2\xa3", {"\x82", "\x9c"}},
-      {"characters outside code page 437", "\xe2\x82\xac\xf0\x9f\x98\x80", {other, other}},
+      {"characters outside code page 437", "\xe2\x82\xac\xf0\x9f\x98\x80", {keys::unstorable, keys::unstorable}},
       {"broken UTF-8", "\xff\xc3(", {other, other, "("}},
       {"Alt with a character beyond ASCII", "\x1b\xc3\xa9", {other}},
       {"NUL (Ctrl+Space)", std::string(1, '\0'), {other}},

@@ -131,6 +131,23 @@ TEST(NotepadMaintenance, EntryScreenLayout) {
   for (const auto& c : cells) EXPECT_EQ(t.cell(c.row, c.col).bg, c.bg) << c.row << "," << c.col;
 }
 
+// A line or date asked again on its row starts from an empty field: nothing of the refused text stays,
+// and the box, its frame and its shadow are whole again where the text ran over them.
+TEST(NotepadMaintenance, ALineAskedAgainLeavesNothingOfTheRefusedOne) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  state.scheme = ColourScheme{};
+  t.keys.type("1\r*\r\rCall Anne is definitely longer than thirty-one\rShort\r");
+  EXPECT_THROW(run_stage(Stage::notepad_maintenance, state, t.platform), ScriptEnded);
+  EXPECT_EQ(t.row(4, 22, 80), "Enter date as MM-DD-YYYY: " + std::string(33, ' '));
+  EXPECT_EQ(t.cell(4, 48).bg, 1);
+  EXPECT_EQ(t.row(7, 24, 80), ">Short" + std::string(51, ' '));
+  struct {
+    int col, bg;
+  } cells[] = {{30, 12}, {55, 12}, {56, 11}, {57, 11}, {58, 0}, {59, 0}, {60, 1}, {72, 1}};
+  for (const auto& c : cells) EXPECT_EQ(t.cell(7, c.col).bg, c.bg) << c.col;
+}
+
 TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {
   TestPlatform t;
   // today was typed in the date dialogue; the system date is 03-01-2024.

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   Console console(*terminal, *terminal);
   Clock clock(time_source, console, setting("ALMANAC_SET_SYSTEM_CLOCK", "") == "1");
   Sound sound(*sound_output);
+  console.set_bell([&sound] { sound.beep(); });
   HostRandom random;
   DirectoryFiles files(data_directory);
   HostSerialPort serial;

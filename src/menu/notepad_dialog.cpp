@@ -25,14 +25,12 @@ void show_note_entry_screen(ProgramState& state, Console& console) {
 }
 
 // Any text will do as a date but "*", which as a date line would end a block instead of starting one.
-std::string ask_note_date(const ColourScheme& scheme, Console& console) {
+std::string ask_note_date(Console& console) {
   constexpr std::string_view prompt = "Enter date as MM-DD-YYYY: ";
   console.locate(4, 22);
   std::string date = console.input_line(prompt);
   while (date == "*") {
-    use_colours(console, hidden_colours);
-    console.print_at(4, 22 + static_cast<int>(prompt.size()), " ");
-    console.colour(scheme.scheme_fg, scheme.screen_bg);
+    console.erase_entry();
     console.locate(4, 22);
     date = console.input_line(prompt);
   }
@@ -46,14 +44,17 @@ Stage add_notes(ProgramState& state, Platform& platform) {
   state.notepad_shown = LeftPane::notepad;
   show_note_entry_screen(state, console);
   console.print_line_at(3, 17, "Enter date note should appear, or ENTER for today.");
-  std::string note_date = ask_note_date(state.scheme, console);
+  std::string note_date = ask_note_date(console);
   if (note_date.empty()) note_date = state.today;
   console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
   std::vector<std::string> lines;
   while (lines.size() < notes_per_addition) {
     console.locate(first_note_row + static_cast<int>(lines.size()), 24);
     std::string line = console.input_line(">");
-    if (line.size() > note_line_limit) continue;
+    if (line.size() > note_line_limit) {
+      console.erase_entry();
+      continue;
+    }
     if (line.empty() && lines.empty()) return Stage::reload_from_alarm;
     if (line == "*") break;
     lines.push_back(std::move(line));

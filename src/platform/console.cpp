@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/line_editor.h"
 #include "platform/text.h"
 
 namespace {
@@ -94,31 +95,62 @@ void Console::present_then_pause(double seconds) {
   if (seconds > 0) keyboard_.pause(seconds);
 }
 
+void Console::place_cursor(int offset) {
+  row_ = offset / screen_columns + 1;
+  col_ = offset % screen_columns + 1;
+}
+
+// The text from the field's start, and what was under the field where the text has become shorter.
+void Console::show_entry(const std::string& text, std::size_t cursor) {
+  const Cell typed{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
+  for (std::size_t i = 0; i < std::max(text.size(), entry_.shown); ++i) {
+    place_cursor(entry_.offset + static_cast<int>(i));
+    Cell& cell = grid_.at(row_, col_);
+    if (i < text.size()) {
+      cell = typed;
+      cell.ch = static_cast<unsigned char>(text[i]);
+    } else {
+      cell = entry_.under[i];
+    }
+  }
+  entry_.shown = text.size();
+  place_cursor(entry_.offset + static_cast<int>(cursor));
+}
+
+// The field runs from the cursor on; the cell after its last character stays on the screen for the cursor.
 std::string Console::edit_line() {
-  std::string line;
+  entry_ = {(row_ - 1) * screen_columns + (col_ - 1), {}, 0};
+  const int cells_left = screen_rows * screen_columns - entry_.offset;
+  const auto capacity = std::min<std::size_t>(max_entry_length, static_cast<std::size_t>(cells_left - 1));
+  for (std::size_t i = 0; i < capacity; ++i) {
+    place_cursor(entry_.offset + static_cast<int>(i));
+    entry_.under.push_back(grid_.at(row_, col_));
+  }
+  LineEditor editor(capacity);
   for (;;) {
+    show_entry(editor.text(), editor.cursor());
     display_.present(grid_, row_, col_, true);
     keyboard_.wait_for_key(-1);
     const std::string key = keyboard_.poll_key();
     if (key.empty()) continue;
-    if (key == keys::enter) return line;
-    if (key == keys::backspace) {
-      if (line.empty()) continue;
-      line.pop_back();
-      if (col_ > 1) {
-        --col_;
-      } else if (row_ > 1) {
-        --row_;
-        col_ = screen_columns;
-      }
-      grid_.at(row_, col_) = Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
-      continue;
+    const LineEditor::Outcome outcome = editor.press(key);
+    if (outcome == LineEditor::Outcome::refused) {
+      if (bell_) bell_();
+      else display_.bell();
     }
-    const auto c = static_cast<unsigned char>(key[0]);
-    if (key.size() != 1 || c < 32 || c == 127 || line.size() >= max_entry_length) continue;
-    line.push_back(key[0]);
-    put(c);
+    if (outcome != LineEditor::Outcome::entered) continue;
+    place_cursor(entry_.offset + static_cast<int>(editor.text().size()));
+    return editor.text();
   }
+}
+
+void Console::erase_entry() {
+  for (std::size_t i = 0; i < entry_.shown; ++i) {
+    place_cursor(entry_.offset + static_cast<int>(i));
+    grid_.at(row_, col_) = entry_.under[i];
+  }
+  entry_.shown = 0;
+  place_cursor(entry_.offset);
 }
 
 std::string Console::input_line(std::string_view prompt) {

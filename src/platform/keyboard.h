@@ -21,7 +21,11 @@ inline const std::string del{'\0', 'S'};
 // A key or sequence with no code of its own (a modified arrow, an unknown sequence, a character outside
 // code page 437): it is "any key" on the clock screen and types nothing.
 inline const std::string other{'\0', '\0'};
+// A character typed that code page 437 does not hold: like `other`, but entry rings the bell for it.
+inline const std::string unstorable{'\0', '\xff'};
 inline const std::string shift_tab{'\0', '\x0f'};
+// Ctrl with a letter: character 1 for A to 26 for Z.
+inline std::string ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1f)); }
 inline std::string function_key(int n) {
   return std::string{'\0', static_cast<char>(n <= 10 ? ';' + n - 1 : (n == 11 ? 0x85 : 0x86))};
 }

@@ -3,7 +3,8 @@
 # menu from the clock screen (Alt+key, keypad keys in either keypad mode, function keys, Shift+Tab, a
 # character outside code page 437, unknown sequences, a sequence split by a slow link); keypad ENTER and
 # digits work in the menu, in line entry and in the calculator; keys typed while the enlarge notice shows
-# are thrown away. The bytes are sent raw (send-keys -H), as a terminal would send them.
+# are thrown away; line entry edits with the usual keys. The bytes are sent raw (send-keys -H), as a
+# terminal would send them.
 source "$(dirname "$0")/lib.sh"
 
 terms=(tmux-256color screen-256color xterm-256color)
@@ -71,6 +72,29 @@ pass "keypad digits, * and ENTER in the menu, the utilities' line entry and the 
 
 for term in "${terms[@]}"; do raw "$term" 1b; done
 each wait_for "Any key for MENU." 5
+
+# Line editing in the screen message's box: Home, End, Left, Delete, BACKSPACE, Ctrl-A, Ctrl-E, Ctrl-K and
+# Ctrl-W within the line, ESC to clear it, and a character outside code page 437 typed as nothing.
+message_in_box() {
+  clock_ready
+  keys m
+  wait_for "MAIN MENU" 5
+  keys 6
+  wait_for "Type Message in box:" 5
+}
+each message_in_box
+each keys world
+for term in "${terms[@]}"; do raw "$term" e2 82 ac; done
+each keys Home "hello " End '!!' BSpace Left DC C-a DC H C-e " junk" C-w BSpace Enter
+each wait_for "Hello world" 5
+each message_in_box
+# ESC is alone only when nothing follows it at once, as when a person types it.
+each keys "drop this" Escape
+sleep 0.3
+each keys keep Left Left C-k ep End " it" Enter
+each wait_for "keep it" 5
+each reject_screen "drop"
+pass "line editing keys as the terminal sends them: Hello world, keep it"
 
 # Keys typed while the window is too small do nothing, seen or unseen.
 on xterm-256color

@@ -202,7 +202,9 @@ bool RecordingShell::run(std::string_view command) {
   return command == "command.com";
 }
 
-TestPlatform::TestPlatform() = default;
+TestPlatform::TestPlatform() {
+  console.set_bell([this] { sound.beep(); });
+}
 
 std::pair<int, int> TestPlatform::find(std::string_view text) const {
   for (int r = 1; r <= screen_rows; ++r) {

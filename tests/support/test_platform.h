@@ -77,11 +77,16 @@ class ScriptedKeyboard : public Keyboard {
 
 class TestDisplay : public Display {
  public:
-  void present(const ScreenGrid& grid, int, int, bool) override {
+  void present(const ScreenGrid& grid, int row, int col, bool visible) override {
     ++presents;
     frame = grid;
+    cursor_row = row;
+    cursor_col = col;
+    cursor_visible = visible;
   }
   ScreenGrid frame;  // what the user saw last
+  int cursor_row = 0, cursor_col = 0;
+  bool cursor_visible = false;
   void bell() override { ++bells; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }

@@ -140,7 +140,7 @@ DecodedKey character(std::string_view bytes, bool complete) {
     ch = ch << 6 | (next & 0x3f);
   }
   const int code = unicode_to_cp437(ch);
-  return {code < 0 ? keys::other : std::string(1, static_cast<char>(code)), length};
+  return {code < 0 ? keys::unstorable : std::string(1, static_cast<char>(code)), length};
 }
 
 }  // namespace

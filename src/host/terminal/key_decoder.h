@@ -8,7 +8,8 @@
 // sequences are read by their form, whatever TERM says. Only a lone ESC is ESC: Alt+key, function and
 // keypad keys and sequences of no known key are keys of their own, never ESC followed by letters.
 struct DecodedKey {
-  std::string key;         // the key text; keys::other for a key the program has no code for
+  std::string key;         // the key text; keys::other for a key the program has no code for, keys::unstorable
+                           // for a character outside code page 437
   std::size_t length = 0;  // bytes it took; 0 when the bytes are only the start of a key
 };
 
