@@ -73,7 +73,7 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"SetAlarm", Stage::set_alarm, "y\r7:45\r\rLunch with Ann\r", "alrm.dat"},
+    {"SetAlarm", Stage::set_alarm, "y\r17:45\r\rLunch with Ann\r", "alrm.dat"},
     {"DisableAlarm", Stage::set_alarm, "y\rd\r", "alrm.dat"},
     {"AlarmThatRang", Stage::ring_alarm, "", "alrm.dat"},
     {"AddNotes", Stage::notepad_maintenance, "1\r\rCall Ann\rBring the long report\r*\r", "notepad.dat"},
@@ -150,7 +150,7 @@ TEST(UnwritableFile, WriteWithinTheLimitSucceeds) {
   t.dir.write("alrm.dat", alarm);
   ProgramState state;
   state.today = "03-01-2024";
-  t.keys.type("y\r7:45\r\rLunch\r");
+  t.keys.type("y\r17:45\r\rLunch\r");
   Stage next;
   {
     FileSizeLimit limit(4096);
@@ -158,7 +158,7 @@ TEST(UnwritableFile, WriteWithinTheLimitSucceeds) {
     next = run_stage(Stage::set_alarm, state, t.platform);
   }
   EXPECT_EQ(next, Stage::reload_from_alarm);
-  EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nE07:45:35Lunch\r\n");
+  EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nE17:45:35Lunch\r\n");
 }
 
 // Data files that are directories are missing files to the loading stages: start-up goes on.

@@ -53,7 +53,7 @@ TEST_P(RefusedWrite, KeepsEveryFileAndFallsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, RefusedWrite,
-    ::testing::Values(FailCase{"SetAlarm", Stage::set_alarm, "y\r7:30\r\rWake up\r", Stage::choose_quotation,
+    ::testing::Values(FailCase{"SetAlarm", Stage::set_alarm, "y\r17:30\r\rWake up\r", Stage::choose_quotation,
                                "ALRM.DAT could not be written (No space left on device); nothing was saved."},
                       FailCase{"DisableAlarm", Stage::set_alarm, "y\rd\r", Stage::choose_quotation,
                                "ALRM.DAT could not be written (No space left on device); nothing was saved."},
@@ -117,7 +117,7 @@ TEST(RefusedWrite, ALongReasonGoesOnToASecondLine) {
   t.files.write_error = EOVERFLOW;
   ProgramState state;
   state.today = "03-01-2024";
-  t.keys.type("y\r7:30\r\rWake up\r");
+  t.keys.type("y\r17:30\r\rWake up\r");
   EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::choose_quotation);
   EXPECT_EQ(t.find("ALRM.DAT could not be written (Value too large for defined data type); nothing"),
             std::make_pair(10, 2));

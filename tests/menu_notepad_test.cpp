@@ -148,6 +148,33 @@ TEST(NotepadMaintenance, ALineAskedAgainLeavesNothingOfTheRefusedOne) {
   for (const auto& c : cells) EXPECT_EQ(t.cell(7, c.col).bg, c.bg) << c.col;
 }
 
+// Why a date or a line is asked again stands under it, and goes once an answer is taken.
+TEST(NotepadMaintenance, TheReasonForAskingAgainShowsUntilAnAnswerIsTaken) {
+  const struct {
+    std::string typed;
+    int row;
+    std::string reason;  // empty: none on the screen
+  } cases[] = {
+      {"1\r*\r", 5, "* cannot be a date: it ends a block of notes."},
+      {"1\r*\r\r", 5, ""},
+      {"1\r\r" + std::string(32, 'n') + "\r", 16, "The line is longer than 31 characters."},
+      {"1\r\r" + std::string(32, 'n') + "\rshort\r", 16, ""},
+      {"1\r\rfirst\r", 16, ""},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    ProgramState state = notepad_state();
+    state.scheme = ColourScheme{};
+    t.keys.type(c.typed);
+    EXPECT_THROW(run_stage(Stage::notepad_maintenance, state, t.platform), ScriptEnded) << c.typed;
+    EXPECT_EQ(t.row(c.row), std::string(21, ' ') + c.reason + std::string(59 - c.reason.size(), ' ')) << c.typed;
+    EXPECT_EQ(t.cell(c.row, 22).bg, 1) << c.typed;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(t.cell(c.row, 22).fg, 15) << c.typed;
+    }
+  }
+}
+
 TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {
   TestPlatform t;
   // today was typed in the date dialogue; the system date is 03-01-2024.
