@@ -1,4 +1,4 @@
-// Settings from the environment and from the settings file, and the data directory they name.
+// Settings from the environment and from the settings file.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/data_directory.h"
 #include "app/settings.h"
 #include "support/environment_variable.h"
 #include "support/test_platform.h"
@@ -160,21 +159,6 @@ TEST(SettingsFilePath, ConfigHomeThenHome) {
     EnvironmentVariable home("HOME", c.home);
     EXPECT_EQ(settings_file_path(), c.path) << c.config_home.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
-}
-
-TEST(DataDirectory, AMissingDirectoryIsCreatedButNotItsParents) {
-  TempDirectory dir;
-  const std::string created = dir.path() + "/almanac";
-  EXPECT_EQ(make_data_directory(created), std::nullopt);
-  EXPECT_TRUE(fs::is_directory(created));
-  EXPECT_EQ(make_data_directory(created), std::nullopt) << "an existing directory";
-  const std::string deep = dir.path() + "/typo/almanac";
-  EXPECT_EQ(make_data_directory(deep),
-            "cannot create the data directory " + deep + ": its parent directory is missing");
-  EXPECT_FALSE(fs::exists(dir.path() + "/typo"));
-  dir.write("notes", "x");
-  EXPECT_EQ(make_data_directory(dir.path() + "/notes"),
-            "the data directory " + dir.path() + "/notes is not a directory");
 }
 
 }  // namespace

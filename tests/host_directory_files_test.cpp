@@ -335,4 +335,16 @@ TEST_F(HostFiles, RemoveSucceedsForMissingFiles) {
   EXPECT_EQ(entries(), Lines{});
 }
 
+TEST_F(HostFiles, AMissingDirectoryIsMadeButNeverItsParents) {
+  const std::string made = dir.path() + "/almanac";
+  EXPECT_EQ(make_directory(made), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_EQ(make_directory(made), std::nullopt) << "one that is there";
+  EXPECT_EQ(make_directory(dir.path() + "/typo/almanac"), "its parent directory is missing");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/typo"));
+  dir.write("notes", "x");
+  EXPECT_EQ(make_directory(dir.path() + "/notes"), "not a directory");
+  EXPECT_EQ(make_directory(dir.path() + "/notes/almanac"), "Not a directory");
+}
+
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/data_directory.h"
 #include "app/dispatcher.h"
 #include "app/settings.h"
 #include "app/usage.h"
@@ -46,7 +45,8 @@ int main(int argc, char** argv) {
   if (const auto problem = load_settings_file(settings_file_path())) return refuse(*problem);
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
   const std::string data_directory = setting("ALMANAC_DIR", ".");
-  if (const auto problem = make_data_directory(data_directory)) return refuse(*problem);
+  if (const auto problem = make_directory(data_directory))
+    return refuse("data directory " + data_directory + ": " + *problem);
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>(setting("ALMANAC_COLOURS", ""));

@@ -20,7 +20,8 @@ constexpr std::string_view usage_head =
     "A desk clock and almanac on an 80 x 25 screen.\n"
     "  NC    no chimes, hour strikes or midnight notice\n"
     "  NT    no tick each second and no beep each minute\n"
-    "  ADD   asks for one event line (MM-DD then the text), appends it to almanac.dat and ends\n"
+    "  ADD   asks for one event line (MM-DD followed at once by the text: 07-04Independence Day),\n"
+    "        appends it to almanac.dat and ends\n"
     "\n";
 
 constexpr std::string_view usage_tail =

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -310,4 +311,14 @@ FileResult DirectoryFiles::remove(std::string_view name) {
     if (auto r = may_write(path, st); !r) return r;
   if (::unlink(path.c_str()) != 0) return FileResult::failed(errno);
   return {};
+}
+
+std::optional<std::string> make_directory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return std::nullopt;
+  const int mkdir_error = errno;
+  struct stat status {};
+  if (mkdir_error == EEXIST && ::stat(path.c_str(), &status) == 0)
+    return S_ISDIR(status.st_mode) ? std::nullopt : std::optional<std::string>("not a directory");
+  if (mkdir_error == ENOENT) return "its parent directory is missing";
+  return std::strerror(mkdir_error);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -17,3 +18,7 @@ class DirectoryFiles : public FileSystem {
  private:
   std::string directory_;
 };
+
+// Makes sure a directory is there: a missing one is created, but never its parents, so that a
+// mistyped path is refused rather than built. Returns why it cannot be used, or nothing.
+std::optional<std::string> make_directory(const std::string& path);

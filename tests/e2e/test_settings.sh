@@ -36,7 +36,7 @@ pass "the environment wins over the settings file"
 E2E_SIZE=250x30
 start_almanac typo "ALMANAC_DIR=$E2E_ROOT/no/such/notes"
 [ "$(wait_exit)" = 1 ] || fail "a data directory without its parent: status $(wait_exit)"
-wait_for "almanac: cannot create the data directory $E2E_ROOT/no/such/notes: its parent directory is missing"
+wait_for "almanac: data directory $E2E_ROOT/no/such/notes: its parent directory is missing"
 [ -e "$E2E_ROOT/no" ] && fail "the missing parents were created"
 pass "a data directory whose parent is missing is refused, and nothing is created"
 
