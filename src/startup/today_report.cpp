@@ -153,7 +153,9 @@ std::vector<std::string> break_at_words(std::string_view text, std::size_t width
     const std::size_t from = first ? first_word : 0;
     std::size_t cut = text.rfind(' ', width);
     if (cut == std::string_view::npos || cut <= from) cut = width;
-    pieces.emplace_back(text.substr(0, cut));
+    std::string_view piece = text.substr(0, cut);
+    while (piece.size() > from && piece.back() == ' ') piece.remove_suffix(1);
+    pieces.emplace_back(piece);
     text.remove_prefix(cut);
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     first = false;
