@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,11 +32,13 @@ ProgramState report_state(TestPlatform& t, const std::string& date, int hour, co
 TEST(TodayReport, FixedDatesComparedWhole) {
   const std::vector<DataFile> new_year_files = {
       {"almanac.dat", "LMy almanac\r\n12-25(Christmas)\r\n01-01(New Year's Day)\r\n01-01(Second, never read)\r\n"},
-      {"notepad.dat", "01-01-2000\r\nBuy milk\r\nCall Ann\r\n*\r\n12-31-1999\r\nNot today\r\n*\r\n01-01-2000\r\n\r\n"
-                      "Third note, after an empty one\r\n*\r\n"},
+      {"notepad.dat",
+       "01-01-2000\r\nBuy milk\r\nCall Ann\r\n*\r\n12-31-1999\r\nNot today\r\n*\r\n01-01-2000\r\n\r\n"
+       "Third note, after an empty one\r\n*\r\n"},
       {"alrm.dat", "01-01-2000\r\nE07:30:35Dentist\r\n"},
-      {"Jan.dat", "B01011735 Paul Revere\r\nE01011863 Emancipation Proclamation\r\nE0101    CNew Year's observance\r\n"
-                  "E010120007Only when a Saturday\r\nE010120002Only when a Monday\r\nE01021900 Another day\r\n"},
+      {"Jan.dat",
+       "B01011735 Paul Revere\r\nE01011863 Emancipation Proclamation\r\nE0101    CNew Year's observance\r\n"
+       "E010120007Only when a Saturday\r\nE010120002Only when a Monday\r\nE01021900 Another day\r\n"},
   };
   const std::vector<DataFile> leap_day_files = {
       {"almanac.dat", "02-28(Not today)\r\n02-29(Leap day)\r\n"},
@@ -49,29 +52,43 @@ TEST(TodayReport, FixedDatesComparedWhole) {
     std::vector<DataFile> files;
     Lines expected;
   } cases[] = {
-      {"02-08-2024", 12, {},
+      {"02-08-2024",
+       12,
+       {},
        {"Date:          Thursday Feb 8 2024", "Day of year:   39", "Days to go:    327", "Moon's Age:    0 days",
         "Moon's Place:  TAURUS", "Phase:         New 0%", "               Moon Rides High"}},
-      {"02-15-2024", 0, {},
+      {"02-15-2024",
+       0,
+       {},
        {"Date:          Thursday Feb 15 2024", "Day of year:   46", "Days to go:    320", "Moon's Age:    6.7 days",
         "Moon's Place:  VIRGO", "Phase:         First Quarter 47%", "               Moon on Equator"}},
-      {"02-24-2024", 0, {},
+      {"02-24-2024",
+       0,
+       {},
        {"Date:          Saturday Feb 24 2024", "Day of year:   55", "Days to go:    311", "Moon's Age:    15.7 days",
         "Moon's Place:  SAGITTARIUS", "Phase:         Full 92%"}},
-      {"09-15-1997", 20, {},
+      {"09-15-1997",
+       20,
+       {},
        {"Date:          Monday Sep 15 1997", "Day of year:   258", "Days to go:    107", "Moon's Age:    13.8 days",
         "Moon's Place:  PISCES", "Phase:         Full Harvest 95%"}},
-      {"03-02-2024", 0, {},
+      {"03-02-2024",
+       0,
+       {},
        {"Date:          Saturday Mar 2 2024", "Day of year:   62", "Days to go:    304", "Moon's Age:    21.7 days",
         "Moon's Place:  PISCES", "Phase:         Last Quarter 52%"}},
-      {"01-01-2000", 0, new_year_files,
+      {"01-01-2000",
+       0,
+       new_year_files,
        {"Date:          Saturday Jan 1 2000", "Day of year:   1", "Days to go:    365", "Moon's Age:    24.9 days",
         "Moon's Place:  SCORPIO", "Phase:         Waning Crescent 30%", "               Moon Runs Low",
         "Event:         (New Year's Day)", "Notes:         Buy milk", "               Call Ann", "",
         "               Third note, after an empty one", "Alarm:         07:30 Dentist",
         "History:       Born 1735 Paul Revere", "                 In 1863 Emancipation Proclamation",
         "                         New Year's observance", "                 In 2000 Only when a Saturday"}},
-      {"02-29-2024", 12, leap_day_files,
+      {"02-29-2024",
+       12,
+       leap_day_files,
        {"Date:          Thursday Feb 29 2024", "Day of year:   60", "Days to go:    306", "Moon's Age:    21.2 days",
         "Moon's Place:  PISCES", "Phase:         Waning Gibbous 55%", "Event:         (Leap day)",
         "Notes:         Four years to wait again", "History:         In 2024 Thursday rule",
@@ -102,14 +119,15 @@ std::string report_line(const Lines& report, std::string_view label) {
 TEST(TodayReport, FiguresAreTheClockScreens) {
   struct {
     int year, month, day, hour;
-  } moments[] = {{2000, 1, 1, 0},  {2024, 2, 8, 12}, {2024, 2, 29, 23}, {2024, 3, 1, 5},   {1997, 9, 15, 20},
-                 {1985, 6, 15, 0}, {2023, 12, 31, 9}, {2100, 3, 1, 14}, {2026, 10, 7, 18}, {1992, 1, 1, 0},
+  } moments[] = {{2000, 1, 1, 0},  {2024, 2, 8, 12},  {2024, 2, 29, 23}, {2024, 3, 1, 5},   {1997, 9, 15, 20},
+                 {1985, 6, 15, 0}, {2023, 12, 31, 9}, {2100, 3, 1, 14},  {2026, 10, 7, 18}, {1992, 1, 1, 0},
                  {2024, 2, 27, 3}, {2025, 7, 4, 11},  {2031, 4, 30, 22}};
   for (const auto& m : moments) {
     TestPlatform t;
     t.time.set(m.year, m.month, m.day, m.hour, 20, 0);
-    t.dir.write("almanac.dat", "01-01(New Year's Day)\r\n02-29(Leap day)\r\n07-04(Independence Day)\r\n"
-                               "10-07(An event)\r\n03-01(First of March)\r\n09-15(Harvest)\r\n");
+    t.dir.write("almanac.dat",
+                "01-01(New Year's Day)\r\n02-29(Leap day)\r\n07-04(Independence Day)\r\n"
+                "10-07(An event)\r\n03-01(First of March)\r\n09-15(Harvest)\r\n");
     ProgramState clock;
     run_stages(Stage::start, clock, t.platform, Stage::clock_cycle);
     ProgramState report;
@@ -136,13 +154,14 @@ TEST(TodayReport, FiguresAreTheClockScreens) {
 TEST(TodayReport, LongTextsBreakAtWordsWithinTheWidth) {
   const std::string long_event =
       "(The longest event anyone ever wrote into the almanac file, which runs on well past one row of the screen)";
-  const std::string long_note = "A note typed in an editor rather than the clock, longer than its box could show at all";
+  const std::string long_note =
+      "A note typed in an editor rather than the clock, longer than its box could show at all";
   const std::string one_word(100, 'x');
   TestPlatform t;
-  ProgramState state = report_state(
-      t, "05-05-2024", 10,
-      {{"almanac.dat", ("05-05" + long_event + "\r\n").c_str()},
-       {"notepad.dat", ("05-05-2024\r\n" + long_note + "\r\n" + one_word + "\r\n*\r\n").c_str()}});
+  ProgramState state =
+      report_state(t, "05-05-2024", 10,
+                   {{"almanac.dat", ("05-05" + long_event + "\r\n").c_str()},
+                    {"notepad.dat", ("05-05-2024\r\n" + long_note + "\r\n" + one_word + "\r\n*\r\n").c_str()}});
   const Lines report = compose_today_report(state);
   std::string joined;
   for (const std::string& line : report) {
@@ -161,10 +180,14 @@ TEST(TodayReport, LineFitsAndCutsTheEventAtAWord) {
   } cases[] = {
       {"", "Wednesday Sep 18 2024  Full Harvest 94%"},
       {"(Picnic)", "Wednesday Sep 18 2024  Full Harvest 94%  (Picnic)"},
-      {"(Exactly thirty-nine columns long here)", "Wednesday Sep 18 2024  Full Harvest 94%  (Exactly thirty-nine columns long here)"},
-      {"(Forty columns long, so its last words!)", "Wednesday Sep 18 2024  Full Harvest 94%  (Forty columns long, so its last"},
-      {"(A long, long event with many words that cannot all stand on one status line)", "Wednesday Sep 18 2024  Full Harvest 94%  (A long, long event with many words"},
-      {"(Onewordthatisfartoolongtostandonthestatuslinewhole)", "Wednesday Sep 18 2024  Full Harvest 94%  (Onewordthatisfartoolongtostandonthesta"},
+      {"(Exactly thirty-nine columns long here)",
+       "Wednesday Sep 18 2024  Full Harvest 94%  (Exactly thirty-nine columns long here)"},
+      {"(Forty columns long, so its last words!)",
+       "Wednesday Sep 18 2024  Full Harvest 94%  (Forty columns long, so its last"},
+      {"(A long, long event with many words that cannot all stand on one status line)",
+       "Wednesday Sep 18 2024  Full Harvest 94%  (A long, long event with many words"},
+      {"(Onewordthatisfartoolongtostandonthestatuslinewhole)",
+       "Wednesday Sep 18 2024  Full Harvest 94%  (Onewordthatisfartoolongtostandonthesta"},
   };
   for (const auto& c : cases) {
     TestPlatform t;
@@ -200,10 +223,10 @@ TEST(TodayReport, CalendarDates) {
     const char* text;
     bool real;
   } cases[] = {
-      {"02-29-2024", true},  {"02-29-2000", true},   {"02-29-1900", false}, {"02-29-2100", false},
-      {"02-29-2023", false}, {"12-31-9999", true},   {"01-01-0001", true},  {"01-01-0000", false},
-      {"13-01-2024", false}, {"00-10-2024", false},  {"04-31-2024", false}, {"04-30-2024", true},
-      {"01-00-2024", false}, {"1-5-1994", false},    {"01/05/1994", false}, {"01-05-94", false},
+      {"02-29-2024", true},   {"02-29-2000", true},  {"02-29-1900", false}, {"02-29-2100", false},
+      {"02-29-2023", false},  {"12-31-9999", true},  {"01-01-0001", true},  {"01-01-0000", false},
+      {"13-01-2024", false},  {"00-10-2024", false}, {"04-31-2024", false}, {"04-30-2024", true},
+      {"01-00-2024", false},  {"1-5-1994", false},   {"01/05/1994", false}, {"01-05-94", false},
       {"01-05-1994x", false}, {"+1-05-1994", false}, {"01- 5-1994", false}, {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_calendar_date(c.text), c.real) << c.text;
@@ -241,11 +264,17 @@ TEST(TodayReport, FilesThatCannotBeReadLeaveTheirPartOut) {
     }
     EXPECT_EQ(report.front(), "Date:          Saturday Jan 1 2000") << c.file;
   }
-  TestPlatform none;
-  std::vector<std::string> faults;
-  const ProgramState state = report_state(none, "01-01-2000", 0, {}, &faults);
-  EXPECT_TRUE(faults.empty());
-  EXPECT_EQ(compose_today_report(state).size(), 7u);
+  // No files at all, or a FIFO under a name: nothing to name, and the almanac's own lines alone.
+  for (const bool fifo : {false, true}) {
+    TestPlatform t;
+    if (fifo) {
+      ASSERT_EQ(::mkfifo((t.dir.path() + "/notepad.dat").c_str(), 0644), 0);
+    }
+    std::vector<std::string> faults;
+    const ProgramState state = report_state(t, "01-01-2000", 0, {}, &faults);
+    EXPECT_EQ(faults, Lines{}) << fifo;
+    EXPECT_EQ(compose_today_report(state).size(), 7u) << fifo;
+  }
 }
 
 TEST(TodayReport, AnAlarmShowsOnlyWhenEnabledForThatDay) {

@@ -19,7 +19,9 @@ class ReadOnlyNotingFiles : public FileSystem {
   explicit ReadOnlyNotingFiles(FileSystem& files) : files_(files) {}
   FileResult for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override {
     FileResult result = files_.for_each_line(name, take);
-    if (!result && result.error != std::errc::no_such_file_or_directory) {
+    // A FIFO or a device under the name counts as missing, as it does for the clock.
+    if (!result && result.error != std::errc::no_such_file_or_directory &&
+        result.error != FileFault::not_a_regular_file) {
       unread_.emplace(name);
       faults_.push_back(std::string(name) + ": " + result.reason());
     }
