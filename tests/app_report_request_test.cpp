@@ -10,6 +10,7 @@ namespace {
 ReportRequest parse(std::vector<std::string> words) {
   words.insert(words.begin(), "almanac");
   std::vector<char*> argv;
+  argv.reserve(words.size());
   for (std::string& word : words) argv.push_back(word.data());
   return parse_report_request(static_cast<int>(argv.size()), argv.data());
 }

@@ -102,7 +102,7 @@ TEST(TodayReport, FixedDatesComparedWhole) {
 }
 
 // The panel's rows as the report labels them, blanks run together, for the report's lines to match.
-std::string collapsed(std::string text) {
+std::string collapsed(std::string_view text) {
   std::string out;
   for (char ch : text)
     if (ch != ' ' || (!out.empty() && out.back() != ' ')) out += ch;
