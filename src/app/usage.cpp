@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view usage_text =
     "usage: almanac [NC] [NT]\n"
     "       almanac ADD\n"
-    "       almanac --today | --date MM-DD-YYYY [--line]\n"
+    "       almanac --today | --line | --date MM-DD-YYYY [--line]\n"
     "       almanac --help | --version\n"
     "\n"
     "A desk clock and almanac on an 80 x 25 screen, run in the directory that holds your data files.\n"
