@@ -1,7 +1,9 @@
 #include "startup/today_report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
+#include <string>
 
 #include "almanac/calendar.h"
 #include "almanac/history.h"
