@@ -26,15 +26,14 @@ FileResult append_notepad_block(FileSystem& files, std::string_view date, const 
 }
 
 FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files) {
-  auto [read, lines] = files.read_lines(notepad_file);
-  if (!read) return read;
   const std::string deleted = "Deleted " + std::string(system_date);
-  for (std::string& line : lines)
-    if (line == today) line = deleted;
-  return files.replace(notepad_file, lines);
+  return files.rewrite(notepad_file, [&](std::vector<std::string>& lines) {
+    for (std::string& line : lines)
+      if (line == today) line = deleted;
+  });
 }
 
-bool delete_notepad_file(Shell& shell) { return shell.run("del notepad.dat"); }
+FileResult delete_notepad_file(Shell& shell) { return shell.run("del notepad.dat"); }
 
 FileResult append_almanac_line(FileSystem& files, std::string_view text) {
   return files.append(almanac_file, {std::string(text)});
