@@ -37,7 +37,8 @@ FileResult may_write(const std::string& path, const struct stat& st) {
 // 0, or the errno of the write that failed. At the file's end, or at `offset` when one is given.
 int write_all(int fd, std::string_view data, off_t offset = -1) {
   while (!data.empty()) {
-    const ssize_t n = offset < 0 ? ::write(fd, data.data(), data.size()) : ::pwrite(fd, data.data(), data.size(), offset);
+    const ssize_t n =
+        offset < 0 ? ::write(fd, data.data(), data.size()) : ::pwrite(fd, data.data(), data.size(), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;

@@ -50,8 +50,7 @@ class FileSystem {
   // Reads the file whole and replaces it with its lines as `change` leaves them, in one step that no
   // other copy's append or rewrite of the file comes between. Fails when the file is missing or
   // cannot be read whole, writing nothing.
-  virtual FileResult rewrite(std::string_view name,
-                             const std::function<void(std::vector<std::string>&)>& change) = 0;
+  virtual FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) = 0;
   // Adds a missing line end to the old last line first.
   virtual FileResult append(std::string_view name, const std::vector<std::string>& lines) = 0;
   // Removing a file that does not exist succeeds; a FIFO or a device under the name is not removed.

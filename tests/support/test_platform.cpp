@@ -180,8 +180,8 @@ FileResult TestFiles::replace(std::string_view name, const std::vector<std::stri
 // A read fault of the file makes the rewrite fail as the read would, before anything is written.
 FileResult TestFiles::rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) {
   if (write_error) return FileResult::failed(write_error);
-  const bool read_fails = std::any_of(read_faults_.begin(), read_faults_.end(),
-                                      [&](const ReadFault& f) { return f.name == name; });
+  const bool read_fails =
+      std::any_of(read_faults_.begin(), read_faults_.end(), [&](const ReadFault& f) { return f.name == name; });
   if (read_fails)
     if (const FileLines read = read_lines(name); !read.result) return read.result;
   return host_.rewrite(name, change);
