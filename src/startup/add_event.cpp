@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "state/colour_roles.h"
+#include "startup/colour_roles.h"
 #include "state/data_files.h"
 #include "state/failure_report.h"
 
