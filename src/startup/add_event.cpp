@@ -5,7 +5,6 @@
 
 #include "startup/colour_roles.h"
 #include "state/data_files.h"
-#include "state/failure_report.h"
 
 Stage run_add_event_mode(ProgramState& state, Platform& platform) {
   Console& console = platform.console;

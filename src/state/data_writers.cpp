@@ -2,6 +2,8 @@
 // its new content is safely written.
 #include "state/data_files.h"
 
+#include "platform/text.h"
+
 std::string_view alarm_state_letter(AlarmState state) {
   switch (state) {
     case AlarmState::enabled: return "E";
@@ -37,4 +39,10 @@ FileResult delete_notepad_file(Shell& shell) { return shell.run("del notepad.dat
 
 FileResult append_almanac_line(FileSystem& files, std::string_view text) {
   return files.append(almanac_file, {std::string(text)});
+}
+
+std::string file_failure_text(std::string_view file_name, const FileResult& result, std::string_view verb,
+                              std::string_view consequence) {
+  return upper_case(file_name) + " could not be " + std::string(verb) + " (" + result.reason() + "); " +
+         std::string(consequence) + ".";
 }
