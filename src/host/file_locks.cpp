@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::string_view temporary_prefix = ".almanac-";
 constexpr std::size_t temporary_suffix_length = 6;  // what mkstemp puts for XXXXXX
+// Each new attempt means that another copy has just finished a write of the same file.
+constexpr int most_attempts = 100;
 
 // False where the file system keeps no locks.
 bool lock_exclusive(int fd) {
@@ -66,10 +68,8 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
   return *this;
 }
 
-int OpenFile::close() {
-  if (fd_ < 0) return 0;
-  const int result = ::close(std::exchange(fd_, -1));
-  return result == 0 ? 0 : errno;
+void OpenFile::close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
 bool OpenFile::refresh_status() { return ::fstat(fd_, &st_) == 0; }
@@ -91,21 +91,23 @@ Opened open_regular_file(const std::string& path, int flags) {
 }
 
 Opened lock_current_file(const std::string& path, int flags) {
-  for (;;) {
+  for (int attempt = 1;; ++attempt) {
     Opened opened = open_regular_file(path, flags);
     if (!opened.result) return opened;
     OpenFile& file = opened.file;
     if (!lock_exclusive(file.fd())) return opened;
     if (!file.refresh_status()) return {FileResult::failed(errno), {}};
     // Another copy may have renamed a new file over this one, or removed it, while this one waited.
+    // (A file system whose file numbers do not hold still is not waited on for ever.)
     struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && same_file(named, file.status()) && file.status().st_nlink > 0)
-      return opened;
+    const bool current =
+        ::stat(path.c_str(), &named) == 0 && same_file(named, file.status()) && file.status().st_nlink > 0;
+    if (current || attempt == most_attempts) return opened;
   }
 }
 
 TemporaryFile create_locked_temporary(const std::string& directory) {
-  for (;;) {
+  for (int attempt = 1;; ++attempt) {
     std::string path = directory + "/" + std::string(temporary_prefix) + std::string(temporary_suffix_length, 'X');
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) return {FileResult::failed(errno), "", {}};
@@ -118,6 +120,7 @@ TemporaryFile create_locked_temporary(const std::string& directory) {
     }
     // Another copy's clean-up can take it for a leftover in the moment before it is locked.
     if (file.status().st_nlink > 0) return {{}, std::move(path), std::move(file)};
+    if (attempt == most_attempts) return {FileResult::failed(ENOENT), "", {}};
   }
 }
 

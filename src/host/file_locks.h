@@ -28,8 +28,7 @@ class OpenFile {
   int fd() const { return fd_; }
   const struct stat& status() const { return st_; }
   bool refresh_status();
-  // Closes the file, and so releases the lock, reporting the errno of a failed close.
-  int close();
+  void close();
 
  private:
   int fd_ = -1;
@@ -44,9 +43,9 @@ struct Opened {
 // Opens the regular file at the path, following links. A FIFO or a device is refused before it is
 // opened, so nothing waits on it.
 Opened open_regular_file(const std::string& path, int flags);
-// The same, and locks it. A file that was replaced or
-// removed while this waited is let go and the path opened again, so the lock is always on the file
-// the path names now. Where the file system has no locks the file is used unlocked.
+// The same, and locks it. A file that was replaced or removed while this waited is let go and the
+// path opened again, so the lock is on the file the path names now. Where the file system keeps no
+// locks the file is used unlocked.
 Opened lock_current_file(const std::string& path, int flags);
 
 // A new temporary file ".almanac-XXXXXX" in the directory, created and locked.
