@@ -28,6 +28,10 @@ TEST(HostShell, DeletesTheNotepadDirectlyAndRunsNothingElse) {
   EXPECT_TRUE(shell.run("DEL NOTEPAD.DAT"));
   EXPECT_FALSE(dir.exists("NOTEPAD.DAT"));
   EXPECT_TRUE(shell.run("del notepad.dat")) << "a missing file is already deleted";
+  // A deletion refused says why.
+  ASSERT_EQ(::mkfifo((dir.path() + "/notepad.dat").c_str(), 0644), 0);
+  EXPECT_EQ(shell.run("del notepad.dat").reason(), "Not a regular file");
+  EXPECT_TRUE(dir.exists("notepad.dat"));
 
   for (const char* other : {"del alrm.dat", "del notepad.dat; rm alrm.dat", "del  notepad.dat", "dir", ""}) {
     EXPECT_FALSE(shell.run(other)) << other;

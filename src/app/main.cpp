@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   Sound sound(*sound_output);
   HostRandom random;
   DirectoryFiles files(".");
+  files.remove_abandoned_temporaries();
   HostSerialPort serial;
   HostShell shell(*terminal, files, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};

@@ -12,11 +12,11 @@ class HostShell : public Shell {
  public:
   HostShell(Display& display, FileSystem& files, std::string alarm_command = "")
       : display_(display), files_(files), alarm_command_(std::move(alarm_command)) {}
-  bool run(std::string_view command) override;
+  FileResult run(std::string_view command) override;
   void announce_alarm(std::string_view message) override;
 
  private:
-  bool run_interactive_shell();
+  FileResult run_interactive_shell();
 
   Display& display_;
   FileSystem& files_;
