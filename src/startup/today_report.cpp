@@ -30,6 +30,9 @@ class ReadOnlyNotingFiles : public FileSystem {
     return result;
   }
   FileResult replace(std::string_view, const std::vector<std::string>&) override { return FileResult::failed(EROFS); }
+  FileResult rewrite(std::string_view, const std::function<void(std::vector<std::string>&)>&) override {
+    return FileResult::failed(EROFS);
+  }
   FileResult append(std::string_view, const std::vector<std::string>&) override { return FileResult::failed(EROFS); }
   FileResult remove(std::string_view) override { return FileResult::failed(EROFS); }
 
