@@ -202,10 +202,7 @@ TEST(NotepadMaintenance, DeleteWholeFileOnlyOnYAlone) {
     EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu) << c.answer;
     EXPECT_EQ(t.find("ARE YOU SURE? (Y/N)"), std::make_pair(11, 26));
     EXPECT_EQ(t.dir.exists("notepad.dat"), !c.deleted) << c.answer;
-    EXPECT_EQ(t.shell.commands.size(), c.deleted ? 1u : 0u);
-    if (c.deleted) {
-      EXPECT_EQ(t.shell.commands[0], "del notepad.dat");
-    }
+    EXPECT_TRUE(t.shell.commands.empty()) << "the file is removed directly, through no shell";
     EXPECT_EQ(state.notepad_lines, (std::vector<std::string>{"Today one", "*"}));
   }
 }
@@ -237,7 +234,7 @@ TEST(NotepadMaintenance, DeletingEndsInTheMenuSayingWhyAFileStays) {
     ProgramState state = notepad_state();
     t.keys.type("3\ry\r");
     EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu);
-    EXPECT_EQ(t.shell.commands, std::vector<std::string>{"del notepad.dat"});
+    EXPECT_TRUE(t.shell.commands.empty());
     const bool kept = *c.reason != 0;
     EXPECT_EQ(std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found, kept);
     const std::string message =

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   DirectoryFiles files(".");
   files.remove_abandoned_temporaries();
   HostSerialPort serial;
-  HostShell shell(*terminal, files, setting("ALMANAC_ALARM_COMMAND", ""));
+  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   ProgramState state;

@@ -71,7 +71,6 @@ void take_back_terminal() {
 
 FileResult HostShell::run(std::string_view command) {
   if (same_letters(command, "command.com")) return run_interactive_shell();
-  if (same_letters(command, "del notepad.dat")) return files_.remove("notepad.dat");
   return FileResult::failed(ENOENT);
 }
 

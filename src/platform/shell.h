@@ -3,8 +3,8 @@
 
 #include "platform/files.h"
 
-// The two commands the program gives: "command.com" (an interactive shell for the user) and
-// "del notepad.dat", and the user's own alarm command. No command line is ever built from outside input.
+// The one command the program gives, "command.com" (an interactive shell for the user), and the user's
+// own alarm command. No command line is ever built from outside input.
 class Shell {
  public:
   virtual ~Shell() = default;

@@ -26,7 +26,7 @@ FileResult append_notepad_block(FileSystem& files, std::string_view date, const 
 // Every line equal to today becomes "Deleted " and the system date. Fails when notepad.dat is
 // missing, cannot be read whole or cannot be written.
 FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files);
-FileResult delete_notepad_file(Shell& shell);
+FileResult delete_notepad_file(FileSystem& files);
 FileResult append_almanac_line(FileSystem& files, std::string_view text);
 
 // How a refused write is told: "NOTEPAD.DAT could not be written (No space left on device); nothing

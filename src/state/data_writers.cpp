@@ -35,7 +35,7 @@ FileResult mark_today_notes_deleted(std::string_view today, std::string_view sys
   });
 }
 
-FileResult delete_notepad_file(Shell& shell) { return shell.run("del notepad.dat"); }
+FileResult delete_notepad_file(FileSystem& files) { return files.remove(notepad_file); }
 
 FileResult append_almanac_line(FileSystem& files, std::string_view text) {
   return files.append(almanac_file, {std::string(text)});

@@ -209,7 +209,6 @@ bool RecordingSerial::write_line(std::string_view text) {
 
 FileResult RecordingShell::run(std::string_view command) {
   commands.emplace_back(command);
-  if (command == "del notepad.dat") return files_.remove("notepad.dat");
   return command == "command.com" ? FileResult{} : FileResult::failed(ENOENT);
 }
 

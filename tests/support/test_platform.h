@@ -180,14 +180,10 @@ class RecordingSerial : public SerialPort {
 
 class RecordingShell : public Shell {
  public:
-  explicit RecordingShell(FileSystem& files) : files_(files) {}
   FileResult run(std::string_view command) override;
   void announce_alarm(std::string_view message) override { alarm_messages.emplace_back(message); }
   std::vector<std::string> commands;
   std::vector<std::string> alarm_messages;
-
- private:
-  FileSystem& files_;
 };
 
 // A fresh platform per test. Time starts at 2024-03-01 10:00:00.000 unless set otherwise.
@@ -204,7 +200,7 @@ struct TestPlatform {
   TempDirectory dir;
   TestFiles files{dir.path()};
   RecordingSerial serial;
-  RecordingShell shell{files};
+  RecordingShell shell;
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   const ScreenGrid& grid() const { return console.grid(); }
