@@ -46,6 +46,9 @@ TEST(CommandLine, OptionsAndTheTail) {
       {{"-help"}, false, false, "", "unknown option -help"},
       {{"--help=yes"}, false, false, "", "--help takes no value"},
       {{"--HELP"}, false, false, "", "unknown option --HELP"},
+      {{"--lines"}, false, false, "", "unknown option --lines"},
+      {{"--date"}, false, false, "", "--date needs MM-DD-YYYY"},
+      {{"--today=yes"}, false, false, "", "--today takes no value"},
   };
   for (const Case& c : cases) expect_read(c, option_rules());
 }

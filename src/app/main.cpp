@@ -1,13 +1,16 @@
 // Builds the host platform and runs the stages until the program ends.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "app/report_request.h"
 #include "app/settings.h"
 #include "app/usage.h"
 #include "host/directory_files.h"
@@ -18,8 +21,10 @@
 #include "host/terminal/terminal.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/time_source.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/shutdown.h"
+#include "startup/today_report.h"
 
 namespace {
 bool zero_or_one(std::string_view value) { return value.empty() || value == "0" || value == "1"; }
@@ -35,6 +40,35 @@ int refuse(const std::string& problem) {
   return 1;
 }
 
+// The report reads the clock but never waits on it, so no keyboard stands behind the waits.
+class NoKeyWait : public KeyWait {
+ public:
+  void present_then_wait(double) override {}
+  void present_then_pause(double) override {}
+};
+
+// No terminal and no sound: the report works in a pipe, in cron and over ssh.
+int print_today_report(const ReportRequest& request, const std::string& data_directory) {
+  HostTimeSource time_source;
+  NoKeyWait no_wait;
+  Clock clock(time_source, no_wait);
+  DirectoryFiles files(data_directory);
+  ProgramState state;
+  state.today = request.date.empty() ? clock.date_text() : request.date;
+  for (const std::string& fault : load_report_day(state, files, hour_of(clock.time_text())))
+    std::fprintf(stderr, "almanac: %s\n", fault.c_str());
+  const std::vector<std::string> lines =
+      request.one_line ? std::vector{compose_today_line(state)} : compose_today_report(state);
+  for (const std::string& line : lines) {
+    const std::string text = cp437_to_utf8(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "almanac: standard output: %s\n", std::generic_category().message(errno).c_str());
+    return 1;
+  }
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +79,11 @@ int main(int argc, char** argv) {
   if (const auto problem = load_settings_file(settings_file_path())) return refuse(*problem);
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
   const std::string data_directory = setting("ALMANAC_DIR", ".");
+  if (const ReportRequest request = report_request(command_line); request.kind != ReportRequest::Kind::none) {
+    if (request.kind == ReportRequest::Kind::report) return print_today_report(request, data_directory);
+    std::fprintf(stderr, "%s\n", request.fault.c_str());
+    return 2;
+  }
   if (const auto problem = make_directory(data_directory))
     return refuse("data directory " + data_directory + ": " + *problem);
   std::unique_ptr<Terminal> terminal;
@@ -69,8 +108,9 @@ int main(int argc, char** argv) {
   console.set_bell([&sound] { sound.beep(); });
   HostRandom random;
   DirectoryFiles files(data_directory);
+  files.remove_abandoned_temporaries();
   HostSerialPort serial;
-  HostShell shell(*terminal, files, setting("ALMANAC_ALARM_COMMAND", ""));
+  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   ProgramState state;

@@ -10,11 +10,18 @@ constexpr OptionRule options[] = {
     {"-h", "--help", "", "prints this usage and ends", [](CommandLine& line, std::string_view) { line.help = true; }},
     {"-V", "--version", "", "prints the version and ends",
      [](CommandLine& line, std::string_view) { line.version = true; }},
+    {"", "--today", "", "prints today's almanac as text and ends: no terminal needed",
+     [](CommandLine& line, std::string_view) { line.today = true; }},
+    {"", "--date", "MM-DD-YYYY", "the same for another day",
+     [](CommandLine& line, std::string_view date) { line.dates.emplace_back(date); }},
+    {"", "--line", "", "one line for a status bar instead (with --date: that day's)",
+     [](CommandLine& line, std::string_view) { line.one_line = true; }},
 };
 
 constexpr std::string_view usage_head =
     "usage: almanac [NC] [NT]\n"
     "       almanac ADD\n"
+    "       almanac --today | --line | --date MM-DD-YYYY [--line]\n"
     "       almanac -h | --help | -V | --version\n"
     "\n"
     "A desk clock and almanac on an 80 x 25 screen.\n"

@@ -2,14 +2,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The command line: options begin with "-", every other word belongs to the command tail (NC, NT,
 // ADD), whose words never do.
 struct CommandLine {
   bool help = false;
   bool version = false;
-  std::string tail;     // the tail's words, one blank between them
-  std::string problem;  // why the command line is not understood; empty when it is
+  bool today = false;              // the day's almanac as text
+  bool one_line = false;           // ... as one line
+  std::vector<std::string> dates;  // ... of these days, each as given
+  std::string tail;                // the tail's words, one blank between them
+  std::string problem;             // why the command line is not understood; empty when it is
 };
 
 // One option: its short and long names, the name of the value it takes (empty for none; the value
