@@ -13,9 +13,10 @@ namespace {
 void BM_CalendarAndMoon(benchmark::State& bench) {
   ProgramState state;
   state.today = "11-28-2024";
+  FakeTime zone;
   int hour = 0;
   for (auto _ : bench) {
-    recompute_almanac(state, hour);
+    recompute_almanac(state, hour, zone);
     apply_leap_day_correction(state.facts);
     benchmark::DoNotOptimize(state.facts);
     hour = (hour + 1) % 24;
@@ -38,7 +39,7 @@ void BM_RecomputeWithMonthFile(benchmark::State& bench) {
   ProgramState state;
   state.today = "11-28-2024";
   for (auto _ : bench) {
-    recompute_almanac(state, 0);
+    recompute_almanac(state, 0, t.clock.zone());
     read_history(state, t.files);
     benchmark::DoNotOptimize(state.facts.history.data());
   }

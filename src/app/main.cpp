@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "almanac/almanac.h"
 #include "app/dispatcher.h"
 #include "app/usage.h"
 #include "host/directory_files.h"
@@ -35,6 +37,11 @@ std::string command_tail(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const int status = answer_help_or_version(argc, argv); status >= 0) return status;
+  const std::optional<MoonModel> moon_model = moon_model_named(setting("ALMANAC_MOON", "classic"));
+  if (!moon_model) {
+    std::fprintf(stderr, "almanac: ALMANAC_MOON must be classic or sky\n");
+    return 1;
+  }
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>(setting("ALMANAC_COLOURS", ""));
@@ -63,6 +70,7 @@ int main(int argc, char** argv) {
 
   ProgramState state;
   state.command_tail = command_tail(argc, argv);
+  state.moon_model = *moon_model;
   // Out of memory, say: the user gets the terminal back and one line of what failed. Nothing here
   // allocates, since memory may be what ran out.
   const auto stop = [&](const char* what) {

@@ -54,7 +54,7 @@ void report_invalid_port(Console& console) {
 Stage reload_from_alarm(ProgramState& state, Platform& platform) {
   load_alarm(state, platform.files);
   for (int i = load_almanac(state, platform.files); i > 0; --i) report_invalid_port(platform.console);
-  recompute_almanac(state, hour_of(platform.clock.time_text()));
+  recompute_almanac(state, hour_of(platform.clock.time_text()), platform.clock.zone());
   read_history(state, platform.files);
   apply_leap_day_correction(state.facts);
   return Stage::choose_quotation;

@@ -26,6 +26,7 @@ class FakeTime : public TimeSource {
   FakeTime();
   LocalTime now() override;
   bool set_system_time_of_day(int hour, int minute, int second) override;
+  double utc_offset_seconds(const LocalTime&) const override { return utc_offset; }
 
   // Local date and time; fraction of a second as given.
   void set(int year, int month, int day, int hour, int minute, int second, double fraction = 0);
@@ -38,6 +39,7 @@ class FakeTime : public TimeSource {
   std::function<double()> work;
   bool allow_system_set = false;
   int system_sets = 0;
+  double utc_offset = 0;  // the same all year, as in a zone without daylight saving time
 
  private:
   double serial_;
