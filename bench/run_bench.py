@@ -216,6 +216,13 @@ def google_rows(g):
             rows.append(row("painter bytes, %s, %s" % (label, terminal),
                             bench_figure(g, "painter_bench", name, "bytes"), goal="report", digits=0))
             rows.append(row("  ms to work them out", bench_figure(g, "painter_bench", name), goal="-", digits=3))
+    classic = bench_figure(g, "almanac_bench", "BM_CalendarAndMoon")
+    for name, label in (("BM_CalendarAndSkyMoon", "a year's days"), ("BM_CalendarAndSkyMoonHarvestDay",
+                                                                      "the harvest moon's day")):
+        sky = bench_figure(g, "almanac_bench", name)
+        extra = Figure([s - classic.median for s in sky.values] if classic.median is not None else [], sky.error)
+        rows.append(row("ms a recomputation adds with ALMANAC_MOON=sky, %s" % label, extra, goal="<= 2",
+                        met=at_most(extra, 2), digits=3))
     for exe, benchmarks in sorted(g.items()):
         if exe in OWN_ROWS:
             continue

@@ -139,12 +139,13 @@ std::string_view remark_of_day(double start, double end, double at_start, double
   return "";
 }
 
-// Full moons are 29.3 to 29.8 days apart, so one within 16 days of the equinox is the nearest unless
-// the one on the equinox's other side is nearer still.
+// Full moons are 29.1 to 30 days apart: one within 14.55 days of the equinox is the nearest, one more
+// than 15 days from it is not, and in between the full moon on the equinox's other side decides.
 bool nearest_to_september_equinox(double full_moon, int year) {
   const double equinox = september_equinox(year);
   const double away = full_moon - equinox;
-  if (std::abs(away) > 16) return false;
+  if (std::abs(away) <= 14.55) return true;
+  if (std::abs(away) > 15) return false;
   const double other = phase_moment(LunarPhase::full_moon, full_moon - std::copysign(synodic_month, away));
   return std::abs(away) < std::abs(other - equinox);
 }
