@@ -169,6 +169,8 @@ def terminal_rows(t, sound_device, menu_seconds):
                     at_most(this, 1.2 * tty_clock) if tty_clock else None, 1))
     rows.append(row("ms from start to the clock screen, %s" % auto, terminal_figure(t, "almanac auto", "start_ms"),
                     goal="report", digits=1))
+    rows.append(row("ms from start to the clock screen, ALMANAC_MOON=sky",
+                    terminal_figure(t, "almanac sky", "start_ms"), goal="report", digits=1))
     large = terminal_figure(t, "almanac large", "start_ms")
     rows.append(row("ms from start to the clock screen, 10^5-line files (real program)", large, goal="<= 100",
                     met=at_most(large, 100), digits=1))
@@ -178,6 +180,8 @@ def terminal_rows(t, sound_device, menu_seconds):
     rows.append(row("peak resident memory MiB (VmHWM), WAV recorder", wav, goal="report"))
     rows.append(row("peak resident memory MiB (VmHWM), %s" % auto,
                     terminal_figure(t, "almanac auto", "peak_kib", 1 / 1024), goal="report"))
+    rows.append(row("peak resident memory MiB (VmHWM), ALMANAC_MOON=sky",
+                    terminal_figure(t, "almanac sky", "peak_kib", 1 / 1024), goal="report"))
     return rows
 
 

@@ -20,6 +20,18 @@ for run in "classic:" "classic:ALMANAC_MOON=classic" "sky:ALMANAC_MOON=SKY"; do
   pass "${setting:-no setting}: the $model moon"
 done
 
+# On the real clock, in a zone with daylight saving time: the moon of now, in the panel's shape.
+start_almanac real-clock "TZ=EST5EDT,M3.2.0,M11.1.0" ALMANAC_MOON=sky
+wait_for "Any key for MENU."
+signs="LIBRA|SCORPIO|SAGITTARIUS|CAPRICORN|AQUARIUS|PISCES|ARIES|TAURUS|GEMINI|CANCER|LEO|VIRGO"
+phases="Waxing Crescent|Waxing Gibbous|Waning Gibbous|Waning Crescent|New|First Quarter|Full|Full Harvest|Last Quarter"
+[[ "$(row_text 12)" =~ "Moon's Age:   "([0-9]|[12][0-9])(\.[1-9])?" days" ]] || fail "row 12: $(row_text 12)"
+[[ "$(row_text 13)" =~ "Moon's Place: "($signs)" " ]] || fail "row 13: $(row_text 13)"
+[[ "$(row_text 14)" =~ "Phase: "($phases)"   "[0-9]{1,3}"%" ]] || fail "row 14: $(row_text 14)"
+keys Escape
+[ "$(wait_exit 5)" = 0 ] || fail "exit status $(wait_exit) after ESC"
+pass "the real clock: the moon of now"
+
 start_almanac moonbeam ALMANAC_MOON=moonbeam
 [ "$(wait_exit 5)" = 1 ] || fail "ALMANAC_MOON=moonbeam: exit status $(wait_exit)"
 wait_for "EXITED 1"
