@@ -26,5 +26,10 @@ FileResult append_notepad_block(FileSystem& files, std::string_view date, const 
 // Every line equal to today becomes "Deleted " and the system date. Fails when notepad.dat is
 // missing, cannot be read whole or cannot be written.
 FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files);
-bool delete_notepad_file(Shell& shell);
+FileResult delete_notepad_file(FileSystem& files);
 FileResult append_almanac_line(FileSystem& files, std::string_view text);
+
+// How a refused write is told: "NOTEPAD.DAT could not be written (No space left on device); nothing
+// was saved."
+std::string file_failure_text(std::string_view file_name, const FileResult& result, std::string_view verb = "written",
+                              std::string_view consequence = "nothing was saved");

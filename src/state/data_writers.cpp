@@ -2,6 +2,8 @@
 // its new content is safely written.
 #include "state/data_files.h"
 
+#include "platform/text.h"
+
 std::string_view alarm_state_letter(AlarmState state) {
   switch (state) {
     case AlarmState::enabled: return "E";
@@ -26,16 +28,21 @@ FileResult append_notepad_block(FileSystem& files, std::string_view date, const 
 }
 
 FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files) {
-  auto [read, lines] = files.read_lines(notepad_file);
-  if (!read) return read;
   const std::string deleted = "Deleted " + std::string(system_date);
-  for (std::string& line : lines)
-    if (line == today) line = deleted;
-  return files.replace(notepad_file, lines);
+  return files.rewrite(notepad_file, [&](std::vector<std::string>& lines) {
+    for (std::string& line : lines)
+      if (line == today) line = deleted;
+  });
 }
 
-bool delete_notepad_file(Shell& shell) { return shell.run("del notepad.dat"); }
+FileResult delete_notepad_file(FileSystem& files) { return files.remove(notepad_file); }
 
 FileResult append_almanac_line(FileSystem& files, std::string_view text) {
   return files.append(almanac_file, {std::string(text)});
+}
+
+std::string file_failure_text(std::string_view file_name, const FileResult& result, std::string_view verb,
+                              std::string_view consequence) {
+  return upper_case(file_name) + " could not be " + std::string(verb) + " (" + result.reason() + "); " +
+         std::string(consequence) + ".";
 }

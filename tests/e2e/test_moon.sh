@@ -32,6 +32,21 @@ keys Escape
 [ "$(wait_exit 5)" = 0 ] || fail "exit status $(wait_exit) after ESC"
 pass "the real clock: the moon of now"
 
+# The day's almanac as text follows the setting too, and refuses what the clock refuses.
+lib=$(libfaketime) || fail "libfaketime is not installed"
+report() {
+  env LD_PRELOAD="$lib" FAKETIME="@2026-12-21 20:00:05" DONT_FAKE_MONOTONIC=1 "$@" "$ALMANAC" --today 2>&1
+}
+mkdir -p "$E2E_ROOT/report" && cd "$E2E_ROOT/report" || fail "no directory for the report"
+[[ "$(report env)" == *"Moon's Place:  VIRGO"* ]] || fail "--today, the count: $(report env)"
+[[ "$(report env ALMANAC_MOON=sky)" == *"Moon's Place:  TAURUS"* ]] || fail "--today, the sky: $(report env ALMANAC_MOON=sky)"
+said=$(report env ALMANAC_MOON=moonbeam)
+status=$?
+[ "$status" = 1 ] && [ "$said" = "almanac: ALMANAC_MOON must be classic or sky" ] ||
+  fail "--today with ALMANAC_MOON=moonbeam: status $status, said: $said"
+cd - >/dev/null || exit 1
+pass "--today: the count, the sky, and the refusal"
+
 start_almanac moonbeam ALMANAC_MOON=moonbeam
 [ "$(wait_exit 5)" = 1 ] || fail "ALMANAC_MOON=moonbeam: exit status $(wait_exit)"
 wait_for "EXITED 1"
