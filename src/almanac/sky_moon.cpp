@@ -22,7 +22,7 @@ constexpr double synodic_month = 29.530589;
 constexpr double elongation_per_day = 360 / synodic_month;
 constexpr double sun_per_day = 360 / 365.2422;
 // libnova leaves out the lunar terms below this share of the largest: about 3 arc seconds, six
-// seconds of the moon's motion, for a fortieth of the time of the whole series.
+// seconds of the moon's motion, for a thirtieth of the time of the whole series.
 constexpr double lunar_precision = 1e-6;
 constexpr double moment_tolerance = 10.0 / seconds_per_day;
 constexpr double aberration = 20.4898 / 3600;  // degrees at one astronomical unit
@@ -76,6 +76,8 @@ struct Sky {
   double elongation;  // the moon's apparent longitude less the sun's, 0-360
 };
 
+// libnova's TT - UT grows faster than the real one after 2010 (137 s for 2026 against about 69), which
+// moves a phase's moment by a minute: far inside what the panel shows.
 Sky sky_at(double jd) {
   const double jde = ln_get_jde(jd);
   const ln_nutation nutation = nutation_at(jde);
