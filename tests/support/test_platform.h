@@ -143,6 +143,7 @@ class TestFiles : public FileSystem {
   FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) override;
   FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
   FileResult remove(std::string_view name) override;
+  bool exists(std::string_view name) override { return host_.exists(name); }
 
   // Reading the file fails with the errno once that many of its lines have been handed over (at its
   // end when it holds fewer).
