@@ -149,7 +149,8 @@ TEST_P(Painting, TheTerminalShowsEveryGridThroughRandomChanges) {
   ScreenPainter painter(ansi_strings(setup.bce), setup.mode);
   painter.reset(setup.lines, setup.columns);
   FakeTerminal terminal(setup.lines, setup.columns, setup.bce);
-  const int top = std::max(0, (setup.lines - screen_rows) / 2), left = std::max(0, (setup.columns - screen_columns) / 2);
+  const int top = std::max(0, (setup.lines - screen_rows) / 2),
+            left = std::max(0, (setup.columns - screen_columns) / 2);
   std::mt19937 random(7);
   ScreenGrid grid = boxes_screen(1, 12, 15);
   for (int round = 0; round < 60; ++round) {
@@ -339,8 +340,13 @@ TEST(NeededSize, TheWholeScreenNeedsItsFirst24RowsAScreenOfTextOnlyWhatHoldsText
   const Case cases[] = {
       {"whole, blank", ScreenGrid(), ScreenExtent::whole_screen, 1, 1, false, {24, 80}},
       {"whole, text on row 25", with_text({{25, 80}}), ScreenExtent::whole_screen, 1, 1, true, {24, 80}},
-      {"text, the farthest row and column from different cells", with_text({{10, 43}, {15, 12}}), ScreenExtent::text,
-       1, 1, false, {15, 43}},
+      {"text, the farthest row and column from different cells",
+       with_text({{10, 43}, {15, 12}}),
+       ScreenExtent::text,
+       1,
+       1,
+       false,
+       {15, 43}},
       {"text, a blank background counts for nothing", with_text({{3, 5}}), ScreenExtent::text, 1, 1, false, {3, 5}},
       {"text, the cursor beyond the text", with_text({{10, 43}}), ScreenExtent::text, 13, 50, true, {13, 50}},
       {"text, a hidden cursor needs no room", with_text({{10, 43}}), ScreenExtent::text, 13, 50, false, {10, 43}},

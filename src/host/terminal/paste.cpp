@@ -19,7 +19,10 @@ std::string PasteGatherer::take(std::string key) {
     text_.clear();
     return {};
   }
-  if (!pasting_) return key == paste_end ? std::string() : key;
+  if (!pasting_) {
+    if (key == paste_end) return {};
+    return key;
+  }
   if (key == paste_end) {
     pasting_ = false;
     return text_.empty() ? std::string() : keys::paste(text_);

@@ -42,6 +42,7 @@ std::string terminal_type_problem() {
     places_cursor = move && move != reinterpret_cast<const char*>(-1) && *move;  // NOLINT(performance-no-int-to-ptr)
     ::del_curterm(cur_term);
   }
-  if (!places_cursor) return std::string("the terminal type \"") + type + "\" cannot move the cursor: " + set_term_advice;
+  if (!places_cursor)
+    return std::string("the terminal type \"") + type + "\" cannot move the cursor: " + set_term_advice;
   return {};
 }
