@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "platform/text.h"
+#include "screen/failure_report.h"
 #include "screen/tunes.h"
 #include "state/data_files.h"
-#include "state/failure_report.h"
 #include "state/tables.h"
 
 namespace {

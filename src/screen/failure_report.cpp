@@ -1,4 +1,4 @@
-#include "state/failure_report.h"
+#include "screen/failure_report.h"
 
 #include <algorithm>
 
