@@ -85,7 +85,9 @@ class TestDisplay : public Display {
   void bell() override { ++bells; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
+  void set_extent(ScreenExtent e) override { extent = e; }
   int presents = 0, bells = 0, suspends = 0, resumes = 0;
+  ScreenExtent extent = ScreenExtent::whole_screen;
 };
 
 struct SoundEvent {
