@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     sound_output.reset();
     std::_Exit(128 + signal);
   });
+  set_wait_chore([&terminal] { terminal->follow_pending_resize(); });
 
   HostTimeSource time_source;
   Console console(*terminal, *terminal);

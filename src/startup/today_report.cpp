@@ -35,6 +35,7 @@ class ReadOnlyNotingFiles : public FileSystem {
   }
   FileResult append(std::string_view, const std::vector<std::string>&) override { return FileResult::failed(EROFS); }
   FileResult remove(std::string_view) override { return FileResult::failed(EROFS); }
+  bool exists(std::string_view name) override { return files_.exists(name); }
 
   bool unread(std::string_view name) const { return unread_.contains(std::string(name)); }
   std::vector<std::string> faults() const { return faults_; }

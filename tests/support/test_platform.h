@@ -87,7 +87,9 @@ class TestDisplay : public Display {
   void bell() override { ++bells; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
+  void set_extent(ScreenExtent e) override { extent = e; }
   int presents = 0, bells = 0, suspends = 0, resumes = 0;
+  ScreenExtent extent = ScreenExtent::whole_screen;
 };
 
 struct SoundEvent {
@@ -145,6 +147,7 @@ class TestFiles : public FileSystem {
   FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) override;
   FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
   FileResult remove(std::string_view name) override;
+  bool exists(std::string_view name) override { return host_.exists(name); }
 
   // Reading the file fails with the errno once that many of its lines have been handed over (at its
   // end when it holds fewer).
