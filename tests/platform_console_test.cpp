@@ -269,14 +269,18 @@ TEST(Console, ACharacterThatCannotBeStoredOrDoesNotFitRingsTheBell) {
   t.keys.type("b\r");
   EXPECT_EQ(t.console.input_line(""), "ab");
   EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 1);
+  t.keys.press(keys::paste(std::string("c\0d", 3)));
+  t.keys.type("\r");
+  EXPECT_EQ(t.console.input_line(""), "cd");
+  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 2) << "pasted, too";
   t.keys.type(std::string(257, 'y') + "\r");
   EXPECT_EQ(t.console.input_line(""), std::string(255, 'y'));
-  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 3);
+  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 4);
   // At the foot of the screen the field ends where the screen does, the cursor's cell kept.
   t.console.locate(25, 75);
   t.keys.type("1234567\r");
   EXPECT_EQ(t.console.input_text(""), "123");
-  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 7);
+  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 8);
 }
 
 TEST(Console, AnEntryAskedAgainOnItsRowStartsFromAnEmptyField) {
@@ -292,4 +296,36 @@ TEST(Console, AnEntryAskedAgainOnItsRowStartsFromAnEmptyField) {
   t.console.locate(9, 24);
   EXPECT_EQ(t.console.input_line(">"), "short");
   EXPECT_EQ(t.row(9, 24, 60), ">short" + std::string(31, '='));
+}
+
+TEST(Console, APasteTypesItsCharactersIntoTheLineBeingEdited) {
+  struct Case {
+    const char* what;
+    std::string pasted;
+    std::string typed_after;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a paste, then typing and ENTER", "Hello", "!\r", "Hello!"},
+      {"typing edits a pasted text", "abc", "\b\bX\r", "aX"},
+      {"a character outside code page 437 types nothing", std::string("a\0b", 3), "\r", "ab"},
+      {"commas and quotes are kept", "1, \"2\"", "\r", "1, \"2\""},
+  };
+  for (const Case& c : cases) {
+    TestPlatform t;
+    t.keys.press(keys::paste(c.pasted));
+    t.keys.type(c.typed_after);
+    t.console.locate(4, 3);
+    EXPECT_EQ(t.console.input_line(">"), c.line) << c.what;
+    EXPECT_EQ(t.row(4, 3, 3 + static_cast<int>(c.line.size())), ">" + c.line) << c.what;
+  }
+}
+
+TEST(Console, OutsideALineAPasteIsOneKeyOfNoCode) {
+  TestPlatform t;
+  t.keys.press(keys::paste("5\r"));
+  t.keys.press(keys::paste("abc"));
+  EXPECT_EQ(t.console.wait_for_key(), keys::other);
+  EXPECT_EQ(t.console.poll_key(), keys::other);
+  EXPECT_EQ(t.console.poll_key(), "");
 }

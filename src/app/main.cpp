@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "almanac/almanac.h"
 #include "app/dispatcher.h"
 #include "app/report_request.h"
 #include "app/settings.h"
@@ -28,11 +30,13 @@
 
 namespace {
 bool zero_or_one(std::string_view value) { return value.empty() || value == "0" || value == "1"; }
+bool names_a_moon_model(std::string_view value) { return value.empty() || moon_model_named(value).has_value(); }
 
 constexpr SettingRule setting_rules[] = {
     {"ALMANAC_SOUND", is_sound_setting, "auto, none or wav:FILE"},
     {"ALMANAC_COLOURS", is_colours_setting, "cga or terminal"},
     {"ALMANAC_SET_SYSTEM_CLOCK", zero_or_one, "0 or 1"},
+    {"ALMANAC_MOON", names_a_moon_model, "classic or sky"},
 };
 
 int refuse(const std::string& problem) {
@@ -48,14 +52,15 @@ class NoKeyWait : public KeyWait {
 };
 
 // No terminal and no sound: the report works in a pipe, in cron and over ssh.
-int print_today_report(const ReportRequest& request, const std::string& data_directory) {
+int print_today_report(const ReportRequest& request, const std::string& data_directory, MoonModel moon_model) {
   HostTimeSource time_source;
   NoKeyWait no_wait;
   Clock clock(time_source, no_wait);
   DirectoryFiles files(data_directory);
   ProgramState state;
+  state.moon_model = moon_model;
   state.today = request.date.empty() ? clock.date_text() : request.date;
-  for (const std::string& fault : load_report_day(state, files, hour_of(clock.time_text())))
+  for (const std::string& fault : load_report_day(state, files, hour_of(clock.time_text()), clock.zone()))
     std::fprintf(stderr, "almanac: %s\n", fault.c_str());
   const std::vector<std::string> lines =
       request.one_line ? std::vector{compose_today_line(state)} : compose_today_report(state);
@@ -79,8 +84,9 @@ int main(int argc, char** argv) {
   if (const auto problem = load_settings_file(settings_file_path())) return refuse(*problem);
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
   const std::string data_directory = setting("ALMANAC_DIR", ".");
+  const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
   if (const ReportRequest request = report_request(command_line); request.kind != ReportRequest::Kind::none) {
-    if (request.kind == ReportRequest::Kind::report) return print_today_report(request, data_directory);
+    if (request.kind == ReportRequest::Kind::report) return print_today_report(request, data_directory, moon_model);
     std::fprintf(stderr, "%s\n", request.fault.c_str());
     return 2;
   }
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
     sound_output.reset();
     std::_Exit(128 + signal);
   });
+  set_wait_chore([&terminal] { terminal->follow_pending_resize(); });
 
   HostTimeSource time_source;
   Console console(*terminal, *terminal);
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
 
   ProgramState state;
   state.command_tail = command_line.tail;
+  state.moon_model = moon_model;
   // Out of memory, say: the user gets the terminal back and one line of what failed. Nothing here
   // allocates, since memory may be what ran out.
   const auto stop = [&](const char* what) {

@@ -22,7 +22,7 @@ constexpr std::string_view line_end = "\r\n";
 constexpr char end_of_file_byte = 26;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-bool exists(const std::string& path) {
+bool path_exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
@@ -254,7 +254,7 @@ DirectoryFiles::DirectoryFiles(std::string directory) : directory_(std::move(dir
 
 std::string DirectoryFiles::resolve(std::string_view name) const {
   std::string given = directory_ + "/" + std::string(name);
-  if (exists(given) || name.find('/') != std::string_view::npos) return given;
+  if (path_exists(given) || name.find('/') != std::string_view::npos) return given;
   struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
   };
@@ -327,6 +327,8 @@ FileResult DirectoryFiles::remove(std::string_view name) {
 }
 
 void DirectoryFiles::remove_abandoned_temporaries() const { ::remove_abandoned_temporaries(directory_); }
+
+bool DirectoryFiles::exists(std::string_view name) { return path_exists(resolve(name)); }
 
 std::optional<std::string> make_directory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return std::nullopt;

@@ -13,6 +13,7 @@ class DirectoryFiles : public FileSystem {
   FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) override;
   FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
   FileResult remove(std::string_view name) override;
+  bool exists(std::string_view name) override;
   // The path of an existing file of that name in any case, else the path of the name as given.
   std::string resolve(std::string_view name) const;
   // The temporary files that writes cut off by a crash or a kill left in the directory; a running

@@ -16,9 +16,16 @@ struct LocalTime {
   double fraction = 0;  // 0 <= fraction < 1, part of the second
 };
 
-class TimeSource {
+// The local time zone's rules: how many seconds a local time is ahead of UTC (negative west of Greenwich),
+// daylight saving time included.
+class TimeZone {
  public:
-  virtual ~TimeSource() = default;
+  virtual ~TimeZone() = default;
+  virtual double utc_offset_seconds(const LocalTime& local) const = 0;
+};
+
+class TimeSource : public TimeZone {
+ public:
   virtual LocalTime now() = 0;
   // Sets the system clock's time of day, keeping its date; false when the process may not.
   virtual bool set_system_time_of_day(int hour, int minute, int second) = 0;
@@ -50,6 +57,7 @@ class Clock {
   void sleep(double seconds);
   // The shifted local time, for pacing waits to the turn of the displayed second.
   LocalTime now();
+  const TimeZone& zone() const { return source_; }
 
  private:
   TimeSource& source_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -73,6 +74,7 @@ class Console : public KeyWait {
   void new_line();
   void place_cursor(int offset);
   void show_entry(const std::string& text, std::size_t cursor);
+  std::string next_line_key();
   std::string edit_line();
   std::string input_item(std::string_view prompt, bool number);
 
@@ -87,6 +89,7 @@ class Console : public KeyWait {
   bool just_wrapped_ = false;
   EntryField entry_;
   std::function<void()> bell_;
+  std::deque<std::string> pasted_keys_;  // the characters of a paste, still to be typed
 };
 
 // A fixed text of a screen at its place; each is printed as a whole line.

@@ -55,4 +55,6 @@ class FileSystem {
   virtual FileResult append(std::string_view name, const std::vector<std::string>& lines) = 0;
   // Removing a file that does not exist succeeds; a FIFO or a device under the name is not removed.
   virtual FileResult remove(std::string_view name) = 0;
+  // Anything at all under the name, whatever its case: a file, a directory, a FIFO, a dangling link.
+  virtual bool exists(std::string_view name) = 0;
 };

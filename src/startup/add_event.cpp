@@ -8,6 +8,8 @@
 
 Stage run_add_event_mode(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
+  // A few lines: any window that holds them will do.
+  console.display().set_extent(ScreenExtent::text);
   use_colours(console, dialogue_colours);
   console.clear();
   print_lines_at(console, {{10, 10, "Add date and event in this format:"}, {12, 10, "MM-DD(Birthday or event)"}});

@@ -35,6 +35,7 @@ class ReadOnlyNotingFiles : public FileSystem {
   }
   FileResult append(std::string_view, const std::vector<std::string>&) override { return FileResult::failed(EROFS); }
   FileResult remove(std::string_view) override { return FileResult::failed(EROFS); }
+  bool exists(std::string_view name) override { return files_.exists(name); }
 
   bool unread(std::string_view name) const { return unread_.contains(std::string(name)); }
   std::vector<std::string> faults() const { return faults_; }
@@ -114,10 +115,10 @@ bool all_digits(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour) {
+std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
   ReadOnlyNotingFiles noting(files);
   load_notepad(state, noting);
-  load_from_alarm_file(state, noting, hour);
+  load_from_alarm_file(state, noting, hour, zone);
   drop_unread_parts(state, noting);
   return noting.faults();
 }

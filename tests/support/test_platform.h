@@ -26,6 +26,7 @@ class FakeTime : public TimeSource {
   FakeTime();
   LocalTime now() override;
   bool set_system_time_of_day(int hour, int minute, int second) override;
+  double utc_offset_seconds(const LocalTime&) const override { return utc_offset; }
 
   // Local date and time; fraction of a second as given.
   void set(int year, int month, int day, int hour, int minute, int second, double fraction = 0);
@@ -38,6 +39,7 @@ class FakeTime : public TimeSource {
   std::function<double()> work;
   bool allow_system_set = false;
   int system_sets = 0;
+  double utc_offset = 0;  // the same all year, as in a zone without daylight saving time
 
  private:
   double serial_;
@@ -90,7 +92,9 @@ class TestDisplay : public Display {
   void bell() override { ++bells; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
+  void set_extent(ScreenExtent e) override { extent = e; }
   int presents = 0, bells = 0, suspends = 0, resumes = 0;
+  ScreenExtent extent = ScreenExtent::whole_screen;
 };
 
 struct SoundEvent {
@@ -148,6 +152,7 @@ class TestFiles : public FileSystem {
   FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) override;
   FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
   FileResult remove(std::string_view name) override;
+  bool exists(std::string_view name) override { return host_.exists(name); }
 
   // Reading the file fails with the errno once that many of its lines have been handed over (at its
   // end when it holds fewer).
