@@ -18,6 +18,8 @@
 // wait, which, like the waits for sounds and the serial port, then runs the shutdown action; without
 // one the program exits with 128 + the signal, and the terminal is restored on the way out. No file
 // is being written at those points. A terminal that hangs up, or input that ends, counts as SIGHUP.
+// Ctrl-Z (SIGTSTP) gives the terminal back and stops the program at the next keyboard wait; when it
+// continues (SIGCONT, also after a stop it did not ask for) the whole screen is painted again.
 class Terminal : public Display, public Keyboard {
  public:
   // Throws std::runtime_error, saying why, when standard input or output is no terminal, the
@@ -43,6 +45,9 @@ class Terminal : public Display, public Keyboard {
   void restore_leaving_text();
 
  private:
+  void hand_over();
+  void take_over();
+  void stop();
   void repaint_all();
   void write_out(const std::string& bytes) const;
   void follow_resize();
