@@ -44,10 +44,12 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<SoundOutput> sound_output =
       make_host_sound_output(setting("ALMANAC_SOUND", "auto"), [&terminal] { terminal->bell(); });
+  HostSerialPort serial;
   set_shutdown_action([&](int signal) {
     terminal->restore();
     // Pending notes are cut off; nothing else needs saving, since no file is ever left open.
     sound_output.reset();
+    serial.hang_up();
     std::_Exit(128 + signal);
   });
 
@@ -57,7 +59,6 @@ int main(int argc, char** argv) {
   Sound sound(*sound_output);
   HostRandom random;
   DirectoryFiles files(".");
-  HostSerialPort serial;
   HostShell shell(*terminal, files, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};
 
