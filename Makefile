@@ -79,8 +79,9 @@ format:
 	@./scripts/install-packages.sh clang-format
 	@clang-format -i $(SOURCES)
 
-# clang-tidy's checks of .clang-tidy over the program's sources; fails on any warning. About a minute,
-# so it stays out of `make test`.
+# The folder layers (also checked in `make test`), then clang-tidy's checks of .clang-tidy over the
+# program's sources; fails on any warning. About a minute, so clang-tidy stays out of `make test`.
 lint: build
+	@./scripts/check-layers.py
 	@./scripts/install-packages.sh clang-tidy
 	@git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' 2>/dev/null

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/host_files.h"
+#include "host/directory_files.h"
 #include "state/data_files.h"
 #include "support/test_platform.h"
 

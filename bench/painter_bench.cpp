@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/dispatcher.h"
-#include "platform/screen_painter.h"
+#include "host/terminal/screen_painter.h"
 #include "state/program_state.h"
 #include "support/ansi_terminal.h"
 #include "support/test_platform.h"

@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/host_sound_output.h"
-#include "platform/host_sound_queue.h"
+#include "host/sound/output.h"
+#include "host/sound/queue.h"
+#include "host/sound/synthesiser.h"
 #include "platform/sound.h"
-#include "platform/synthesiser.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "app/dispatcher.h"
-#include "platform/host_serial_port.h"
-#include "platform/host_sound_device_probe.h"
-#include "platform/host_sound_output.h"
+#include "host/serial_port.h"
+#include "host/sound/device_probe.h"
+#include "host/sound/output.h"
 #include "support/test_platform.h"
 
 namespace fs = std::filesystem;

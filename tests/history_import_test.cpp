@@ -10,7 +10,7 @@
 
 #include "almanac/almanac.h"
 #include "almanac/history.h"
-#include "platform/host_files.h"
+#include "host/directory_files.h"
 #include "state/program_state.h"
 #include "support/test_platform.h"
 

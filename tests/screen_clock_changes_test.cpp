@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/dispatcher.h"
-#include "platform/host_time.h"
+#include "host/time_source.h"
 #include "screen/chimes.h"
 #include "support/test_platform.h"
 

@@ -112,10 +112,18 @@ TEST(Calculator, OtherKeyAfterAResultLeavesForTheClock) {
   }
 }
 
-TEST(Calculator, FailuresFallBackToANewQuotation) {
-  for (const char* typed : {"5/0\r", "/0\r", "3E38*10\r", "+1E39\r", "1E39", "-3E38\r-3E38\r"}) {
+TEST(Calculator, FailuresSayWhyAndFallBackToANewQuotation) {
+  const std::string too_large = "The number is beyond single precision; the calculation was abandoned.";
+  const std::string by_zero = "Division by zero; the calculation was abandoned.";
+  const std::pair<const char*, const std::string&> cases[] = {
+      {"5/0\r", by_zero},     {"/0\r", by_zero},       {"3E38*10\r", too_large},
+      {"+1E39\r", too_large}, {"1E39", too_large},     {"-3E38\r-3E38\r", too_large},
+      {"0*5\r/0\r", by_zero}, {"4-1E39\r", too_large},
+  };
+  for (const auto& [typed, reason] : cases) {
     CalculatorRig f;
     EXPECT_EQ(f.run(typed), Stage::choose_quotation) << typed;
+    EXPECT_EQ(f.t.find(reason).first, 10) << typed;
   }
   CalculatorRig near_limit;
   EXPECT_EQ(near_limit.run("1E38*3\r"), std::nullopt);

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "history_import/import_words.h"
-#include "platform/host_files.h"
+#include "host/directory_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "almanac/history.h"
 #include "history_import/history_import.h"
-#include "platform/host_files.h"
+#include "host/directory_files.h"
 #include "state/program_state.h"
 #include "version.h"
 

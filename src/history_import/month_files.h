@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "history_import/calendar_files.h"
-#include "platform/host_files.h"
+#include "host/directory_files.h"
 
 struct MonthFiles {
   std::array<std::vector<std::string>, 12> lines;  // Jan.dat ... Dec.dat, in day order

@@ -5,7 +5,7 @@
 
 #include "menu/message_dialog.h"
 #include "screen/chimes.h"
-#include "state/colour_roles.h"
+#include "startup/colour_roles.h"
 #include "state/data_files.h"
 
 namespace {

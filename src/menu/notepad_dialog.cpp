@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "screen/failure_report.h"
 #include "screen/frame.h"
 #include "state/data_files.h"
-#include "state/failure_report.h"
 
 namespace {
 constexpr std::size_t note_line_limit = 31;

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "platform/text.h"
+#include "screen/failure_report.h"
 #include "screen/tunes.h"
 #include "state/data_files.h"
-#include "state/failure_report.h"
 #include "state/tables.h"
 
 namespace {

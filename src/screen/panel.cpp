@@ -9,10 +9,6 @@
 #include "state/tables.h"
 
 namespace {
-void print_at(Console& console, int row, int col, std::string_view text) { console.print_at(row, col, text); }
-
-void line_at(Console& console, int row, int col, const std::string& text) { console.print_line_at(row, col, text); }
-
 std::string_view zodiac_name(int sign) {
   return sign >= 1 && sign < static_cast<int>(zodiac_names.size()) ? zodiac_names[sign] : std::string_view{};
 }
@@ -30,20 +26,20 @@ void print_centred_event(Console& console, const std::string& event) {
 
 void draw_almanac_panel(const ProgramState& state, Console& console) {
   const AlmanacFacts& f = state.facts;
-  line_at(console, 9, 46, "Day of Week:  " + std::string(weekday_names[weekday_index(f.day_number)]));
-  print_at(console, 10, 46, "Day of year: ");
+  console.print_line_at(9, 46, "Day of Week:  " + std::string(weekday_names[weekday_index(f.day_number)]));
+  console.print_at(10, 46, "Day of year: ");
   console.print_number_line(f.day_of_year);
-  print_at(console, 11, 46, "Days to go:  ");
+  console.print_at(11, 46, "Days to go:  ");
   console.print_number_line(f.days_in_year - f.day_of_year);
-  print_at(console, 12, 46, "Moon's Age:  ");
+  console.print_at(12, 46, "Moon's Age:  ");
   console.print_number(std::floor(f.display_age * 10.0f + 0.5f) / 10.0f);
   console.print_line("days");
-  line_at(console, 13, 46, "Moon's Place: " + std::string(zodiac_name(f.moon_sign)));
+  console.print_line_at(13, 46, "Moon's Place: " + std::string(zodiac_name(f.moon_sign)));
   // The course remark goes under the phase line but is printed before it.
-  line_at(console, 15, 59 - static_cast<int>(f.moon_event.size() / 2), f.moon_event);
-  line_at(console, 14, 46, "Phase: " + phase_text(f) + "  " + number_text(f.lit_percent) + "%");
+  console.print_line_at(15, 59 - static_cast<int>(f.moon_event.size() / 2), f.moon_event);
+  console.print_line_at(14, 46, "Phase: " + phase_text(f) + "  " + number_text(f.lit_percent) + "%");
   console.colour(state.scheme.scheme_fg, state.scheme.screen_bg);
   print_centred_event(console, state.today_event);
   console.colour(0, state.scheme.screen_bg);
-  line_at(console, 23, 36, "ver. 5.9");
+  console.print_line_at(23, 36, "ver. 5.9");
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "state/colour_roles.h"
+#include "startup/colour_roles.h"
 #include "state/data_files.h"
 
 Stage run_add_event_mode(ProgramState& state, Platform& platform) {

@@ -5,10 +5,16 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "screen/failure_report.h"
 #include "screen/frame.h"
 
 namespace {
 bool is_function_key(std::string_view key) { return key == "+" || key == "-" || key == "*" || key == "/"; }
+
+// A calculation that cannot be had abandons the calculator, as any failure abandons its command, and
+// says why rather than leaving the user to wonder where the total went.
+constexpr std::string_view too_large_text = "The number is beyond single precision; the calculation was abandoned.";
+constexpr std::string_view division_by_zero_text = "Division by zero; the calculation was abandoned.";
 
 // A value that single precision cannot hold is a failure for the calculator's caller.
 std::optional<float> single(double x) {
@@ -52,23 +58,23 @@ std::optional<std::string> take_first_entry(CalculatorTotal& total, Console& con
   }
 }
 
-// The second number and the result; false when the result cannot be had.
-bool take_next_entry(CalculatorTotal& total, Console& console, std::string_view function) {
+// The second number and the result; the reason when the result cannot be had.
+std::optional<std::string_view> take_next_entry(CalculatorTotal& total, Console& console, std::string_view function) {
   show_prompt_line(console);
   const std::optional<float> entry = single(console.input_number("Next Entry (then press ENTER):     "));
-  if (!entry) return false;
+  if (!entry) return too_large_text;
   use_colours(console, box_colours);
   console.locate(15, 35);
   console.print_number(*entry);
   console.print(std::string(6, ' '));
   const std::optional<float> result = calculate(total.running_total, function, *entry);
-  if (!result) return false;
+  if (!result) return *entry == 0 && function == "/" ? division_by_zero_text : too_large_text;
   total.running_total = *result;
   console.print_at(15, 48, "=   ");
   console.print_number_line(*result);
   use_colours(console, dialogue_colours);
   console.print_line_at(19, 12, "Press a new function key, C to clear, or other key to quit.");
-  return true;
+  return std::nullopt;
 }
 }  // namespace
 
@@ -77,15 +83,15 @@ Stage run_calculator(ProgramState& state, Platform& platform) {
   return run_calculator(state, platform, total);
 }
 
-Stage run_calculator(ProgramState&, Platform& p, CalculatorTotal& total) {
-  Console& console = p.console;
+Stage run_calculator(ProgramState&, Platform& platform, CalculatorTotal& total) {
+  Console& console = platform.console;
   total = {};
   for (;;) {
     draw_dialogue_box(entry_box, console);
     std::optional<std::string> function = take_first_entry(total, console);
-    if (!function) return failure_fallback;
+    if (!function) return report_failure(platform, too_large_text);
     for (;;) {
-      if (!take_next_entry(total, console, *function)) return failure_fallback;
+      if (const auto failure = take_next_entry(total, console, *function)) return report_failure(platform, *failure);
       const std::string key = console.wait_for_key();
       if (key == "C" || key == "c") {
         total = {};

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/text.h"
+#include "screen/failure_report.h"
 #include "screen/frame.h"
 #include "state/data_files.h"
-#include "state/failure_report.h"
 
 namespace {
 // Asks until the answer is 1 or 2, and records the port in almanac.dat for later runs.

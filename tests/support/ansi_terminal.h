@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/screen_painter.h"
+#include "host/terminal/screen_painter.h"
 
 // The strings of an ANSI terminal with 256 colours and late wrapping, as the painter's tests and
 // benchmark give them; `background_erase` says whether an erase fills with the background set (bce).

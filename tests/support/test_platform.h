@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "host/directory_files.h"
 #include "platform/platform.h"
 #include "state/program_state.h"
 #include "state/stage.h"

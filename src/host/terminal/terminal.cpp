@@ -1,0 +1,427 @@
+#include "host/terminal/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_colours.h"
+#include "platform/cp437.h"
+#include "platform/shutdown.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace {
+
+constexpr char notice[] = "Please enlarge the terminal to 80 x 25.";
+// A lone ESC is ESC once nothing has followed it for this long; the rest of a sequence that has begun
+// may take longer to come over a slow link.
+constexpr auto escape_delay = std::chrono::milliseconds(100);
+constexpr auto sequence_delay = std::chrono::milliseconds(1000);
+constexpr int shutdown_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Written by the signal handlers, read by the keyboard wait.
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t pending_resize = 0;
+volatile sig_atomic_t pending_stop = 0;
+volatile sig_atomic_t pending_continue = 0;
+Terminal* active = nullptr;
+
+extern "C" void on_signal(int signal) {
+  const int saved = errno;
+  if (signal == SIGWINCH) {
+    pending_resize = 1;
+  } else if (signal == SIGTSTP) {
+    pending_stop = 1;
+  } else if (signal == SIGCONT) {
+    pending_continue = 1;
+  } else {
+    note_shutdown_signal(signal);
+  }
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void handle(int signal) {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Installed before curses starts, so that curses keeps its own handlers out of the way. Ctrl-Z is
+// left alone where whoever started the program ignores it.
+void install_handlers() {
+  for (int signal : shutdown_signals) handle(signal);
+  handle(SIGWINCH);
+  handle(SIGCONT);
+  struct sigaction tstp {};
+  if (::sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_DFL) handle(SIGTSTP);
+}
+
+// Stops the program's job as Ctrl-Z would have without a handler. Where no shell could continue it
+// (a process group that none controls, such as a program that is itself a terminal window's command)
+// the system lets it run on at once.
+void stop_job() {
+  ::signal(SIGTSTP, SIG_DFL);
+  ::kill(0, SIGTSTP);
+  handle(SIGTSTP);
+}
+
+void restore_at_exit() {
+  if (active) active->restore();
+}
+
+void drain_wake_pipe() {
+  char buffer[64];
+  while (::read(wake_pipe[0], buffer, sizeof buffer) > 0) {}
+}
+
+// A string capability of the terminal; "" when it has none.
+std::string capability(const char* name) {
+  const char* value = ::tigetstr(name);
+  // tigetstr answers (char*)-1 for a name that is no string capability.
+  return value && value != reinterpret_cast<const char*>(-1) ? value : "";  // NOLINT(performance-no-int-to-ptr)
+}
+
+std::string with_parameters(const std::string& format, int a, int b = 0) {
+  if (format.empty()) return {};
+  const char* text = ::tiparm(format.c_str(), a, b);
+  return text ? text : "";
+}
+
+// tmux erases with the background colour set, as xterm does, though its terminfo entries (made from
+// screen's, which does not by default) leave bce out.
+bool erases_in_background_colour() {
+  if (::tigetflag("bce") > 0) return true;
+  const char* name = ::termname();
+  return name && std::string_view(name).substr(0, 4) == "tmux";
+}
+
+// The terminal's own strings, from terminfo, for the painter.
+TerminalStrings terminal_strings() {
+  TerminalStrings strings;
+  const std::string cup = capability("cup");
+  const std::string setaf = capability("setaf");
+  const std::string setab = capability("setab");
+  strings.move = [cup](int row, int col) { return with_parameters(cup, row, col); };
+  strings.foreground = [setaf](int colour) { return with_parameters(setaf, colour); };
+  strings.background = [setab](int colour) { return with_parameters(setab, colour); };
+  strings.reset = capability("sgr0");
+  strings.bold = capability("bold");
+  strings.blink = capability("blink");
+  strings.reverse = capability("rev");
+  strings.clear = capability("clear");
+  strings.erase_line = capability("el");
+  strings.hide_cursor = capability("civis");
+  strings.show_cursor = capability("cnorm");
+  const bool margins = ::tigetflag("am") > 0;
+  strings.wraps_late = margins && ::tigetflag("xenl") > 0;
+  strings.corner_scrolls = margins && !strings.wraps_late;
+  strings.background_erase = erases_in_background_colour();
+  return strings;
+}
+
+int terminal_colours() {
+  const int colours = ::tigetnum("colors");
+  return colours > 0 && !capability("setaf").empty() && !capability("setab").empty() ? colours : 0;
+}
+
+// A terminal that hung up, or input at its end, would wake every wait at once: the program ends
+// as if it had received SIGHUP.
+bool input_gone(short revents) {
+  if (revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  int waiting = 0;
+  return (revents & POLLIN) && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+// What curses needs and what the user can do about it.
+std::string unknown_terminal_text() {
+  const char* type = std::getenv("TERM");
+  if (!type || !*type) return "TERM is not set; set it to your terminal's type, for example TERM=xterm-256color";
+  return std::string("unknown terminal type \"") + type +
+         "\": set TERM to your terminal's type, for example TERM=xterm-256color";
+}
+
+}  // namespace
+
+Terminal::Terminal(std::string_view colours) {
+  ColourMode mode = ColourMode::none;
+  // Keys read from a file or a pipe would end at once or never come.
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    throw std::runtime_error("standard input and output must be a terminal");
+  if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
+  install_handlers();
+  // No locale is loaded (a millisecond or two of the start): keys are decoded from UTF-8 by the program
+  // itself, the painter writes its glyphs as UTF-8, and curses writes no text.
+  if (!::newterm(nullptr, stdout, stdin)) throw std::runtime_error(unknown_terminal_text());
+  if (!choose_colour_mode(terminal_colours(), colours, mode)) {
+    ::endwin();
+    throw std::runtime_error("ALMANAC_COLOURS must be cga or terminal");
+  }
+  active = this;
+  static bool exit_hook = false;
+  if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
+  ::cbreak();
+  ::noecho();
+  ::nonl();
+  ::intrflush(stdscr, FALSE);
+  // Curses puts the keypad in application mode; the keys themselves are read from the terminal's bytes.
+  ::keypad(stdscr, TRUE);
+  // The screen is painted whole by the first present; updates check for typed keys themselves.
+  ::typeahead(-1);
+  // The painter writes the screen itself and keys are read from the terminal's bytes; curses only sets
+  // the terminal's modes, and stdscr is never touched.
+  painter_.emplace(terminal_strings(), mode);
+  painter_->reset(LINES, COLS);
+}
+
+Terminal::~Terminal() {
+  restore();
+  if (active != this) return;
+  active = nullptr;
+}
+
+// While suspended the terminal is the shell escape's, which a signal may have ended in its own modes.
+void Terminal::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (!::isendwin()) {
+    if (painter_) write_out(painter_->hand_back());
+    ::endwin();
+  } else if (suspended_) {
+    ::reset_shell_mode();
+  }
+}
+
+void Terminal::restore_leaving_text() {
+  const bool was_open = !restored_ && !suspended_;
+  restore();
+  if (was_open) write_screen_text();
+}
+
+// The terminal's own screen comes back when curses ends; the lines the program last showed are
+// written onto it, so that the shell's heading, the exit screen or add-event mode's confirmation
+// stays in view.
+void Terminal::write_screen_text() const {
+  int first = 0, last = 0;
+  for (int row = 1; row <= screen_rows; ++row) {
+    if (wanted_.row_text(row).find_first_not_of(' ') == std::string::npos) continue;
+    if (first == 0) first = row;
+    last = row;
+  }
+  std::string out;
+  bool blank_before = false;
+  for (int row = first; row >= 1 && row <= last; ++row) {
+    std::string line = wanted_.row_text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    // A run of empty rows is written as one empty line.
+    if (line.empty() && blank_before) continue;
+    blank_before = line.empty();
+    out += cp437_to_utf8(line) + "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+void Terminal::write_out(const std::string& bytes) const {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      ::poll(&out, 1, 100);
+    } else {
+      return;
+    }
+  }
+}
+
+void Terminal::present(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible) {
+  wanted_ = grid;
+  cursor_row_ = cursor_row;
+  cursor_col_ = cursor_col;
+  cursor_visible_ = cursor_visible;
+  if (suspended_ || restored_) return;
+  if (!painter_->fits()) {
+    if (!notice_shown_) write_out(painter_->notice(notice));
+    notice_shown_ = true;
+    return;
+  }
+  notice_shown_ = false;
+  write_out(painter_->paint(wanted_, cursor_row_, cursor_col_, cursor_visible_));
+}
+
+void Terminal::repaint_all() {
+  notice_shown_ = false;
+  present(ScreenGrid(wanted_), cursor_row_, cursor_col_, cursor_visible_);
+}
+
+void Terminal::follow_resize() {
+  pending_resize = 0;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    painter_->reset(size.ws_row, size.ws_col);
+  } else {
+    painter_->reset(LINES, COLS);
+  }
+  if (!suspended_) repaint_all();
+}
+
+void Terminal::bell() {
+  if (suspended_ || restored_) {
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\a", 1);
+    return;
+  }
+  ::beep();
+}
+
+void Terminal::hand_over() {
+  ::def_prog_mode();
+  write_out(painter_->hand_back());
+  ::endwin();
+}
+
+void Terminal::take_over() {
+  ::reset_prog_mode();
+  // Curses takes the terminal back (its own screen and keypad mode) with an empty update of its own.
+  ::refresh();
+  follow_resize();
+}
+
+void Terminal::suspend() {
+  if (suspended_ || restored_) return;
+  suspended_ = true;
+  hand_over();
+  write_screen_text();
+}
+
+// A Ctrl-Z typed while the command shell had the terminal was the shell's.
+void Terminal::resume() {
+  if (!suspended_ || restored_) return;
+  suspended_ = false;
+  pending_stop = 0;
+  take_over();
+}
+
+// Ctrl-Z: the terminal goes back to the shell in its own modes while the program is stopped, and
+// the whole screen is painted again as soon as it continues.
+void Terminal::stop() {
+  pending_stop = 0;
+  if (suspended_ || restored_) return;
+  hand_over();
+  stop_job();
+  pending_continue = 0;
+  take_over();
+}
+
+void Terminal::take_signals() {
+  if (pending_stop) stop();
+  // Continued after a stop it did not ask for (kill -STOP): whatever the shell wrote is on the screen,
+  // and the modes may be the shell's.
+  if (pending_continue) {
+    pending_continue = 0;
+    if (!suspended_ && !restored_) take_over();
+  }
+  if (pending_resize) follow_resize();
+  end_if_shutdown_requested();
+}
+
+void Terminal::read_pending_keys() {
+  if (suspended_ || restored_) return;
+  int waiting = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+  std::string bytes(static_cast<std::size_t>(waiting), '\0');
+  const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+  if (n <= 0) return;
+  input_.append(bytes, 0, static_cast<std::size_t>(n));
+  input_since_ = std::chrono::steady_clock::now();
+  decode_input(false);
+}
+
+// Keys typed while only the enlarge notice shows are thrown away: nothing they would do can be seen.
+void Terminal::decode_input(bool complete) {
+  std::size_t used = 0;
+  while (used < input_.size()) {
+    DecodedKey decoded = decode_key(std::string_view(input_).substr(used), complete);
+    if (decoded.length == 0) break;
+    used += decoded.length;
+    if (painter_->fits()) keys_.push_back(std::move(decoded.key));
+  }
+  input_.erase(0, used);
+}
+
+// When the start of a key waiting for its rest is to be decided as it stands.
+std::chrono::steady_clock::time_point Terminal::input_deadline() const {
+  return input_since_ + (input_ == "\x1b" ? escape_delay : sequence_delay);
+}
+
+void Terminal::decide_overdue_input() {
+  if (!input_.empty() && std::chrono::steady_clock::now() >= input_deadline()) decode_input(true);
+}
+
+// Keys are read only when the terminal has input waiting, so a quiet terminal costs one poll(2) and
+// nothing more.
+bool Terminal::input_waiting(int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  const int ready = ::poll(fds, 2, timeout_ms);
+  if (ready <= 0) return false;
+  if (fds[1].revents & POLLIN) drain_wake_pipe();
+  if (input_gone(fds[0].revents)) note_shutdown_signal(SIGHUP);
+  return (fds[0].revents & POLLIN) != 0;
+}
+
+std::string Terminal::poll_key() {
+  take_signals();
+  if (keys_.empty() && input_waiting(0)) read_pending_keys();
+  decide_overdue_input();
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+bool Terminal::wait_for_key(double timeout_seconds) { return wait(timeout_seconds, true); }
+
+void Terminal::pause(double seconds) { wait(seconds, false); }
+
+bool Terminal::wait(double timeout_seconds, bool until_key) {
+  using steady = std::chrono::steady_clock;
+  const bool forever = timeout_seconds < 0;
+  const auto deadline = steady::now() + std::chrono::duration_cast<steady::duration>(
+                                            std::chrono::duration<double>(forever ? 0 : timeout_seconds));
+  for (;;) {
+    take_signals();
+    if (until_key && !keys_.empty()) return true;
+    int wait_ms = -1;
+    if (!forever) {
+      const auto left = std::chrono::duration<double, std::milli>(deadline - steady::now()).count();
+      if (left <= 0) return !keys_.empty();
+      wait_ms = static_cast<int>(std::ceil(left));
+    }
+    if (!input_.empty()) {
+      const auto left = std::chrono::duration<double, std::milli>(input_deadline() - steady::now()).count();
+      const int input_ms = std::max(0, static_cast<int>(std::ceil(left)));
+      wait_ms = wait_ms < 0 ? input_ms : std::min(wait_ms, input_ms);
+    }
+    if (input_waiting(wait_ms)) read_pending_keys();
+    decide_overdue_input();
+  }
+}

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <set>
+
+#include "host/directory_files.h"
+#include "support/test_platform.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class HostFiles : public ::testing::Test {
+ protected:
+  // Every entry of the directory, to see that no temporary file is left behind.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  mode_t mode_of(const std::string& name) const {
+    struct stat st {};
+    ::stat((dir.path() + "/" + name).c_str(), &st);
+    return st.st_mode & 07777;
+  }
+
+  TempDirectory dir;
+  DirectoryFiles files{dir.path()};
+};
+
+TEST_F(HostFiles, ReadsLinesAsOldFilesHaveThem) {
+  const std::string binary{"a\0b\x7f\xff\xcd", 6};
+  const std::string longest(longest_line, 'x');
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo\n", {"one", "two"}},
+      {"one\rtwo\r", {"one", "two"}},
+      {"one\r\ntwo", {"one", "two"}},
+      {"mixed\nends\r\n\rcr\n\nlast", {"mixed", "ends", "", "cr", "", "last"}},
+      {"", {}},
+      {"\r\n", {""}},
+      {"cut after the cr\r", {"cut after the cr"}},
+      {binary + "\r\n" + binary, {binary, binary}},
+      // A byte 26 ends the file, also inside a line; what follows it is never read.
+      {"one\r\n\x1a", {"one"}},
+      {"one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
+      {"\x1a\r\nnothing\r\n", {}},
+      // A byte-order mark before the first line only.
+      {"\xEF\xBB\xBF"
+       "03-01-2024\r\n\xEF\xBB\xBFx\r\n",
+       {"03-01-2024", "\xEF\xBB\xBFx"}},
+      {"\xEF\xBB\xBF", {""}},
+      // Lines are cut at 64 KiB and the rest up to the line end skipped.
+      {longest + "\n" + longest, {longest, longest}},
+      {longest + "yyy\r\nnext\r\n", {longest, "next"}},
+      {std::string(3 * longest_line + 5, 'z'), {std::string(longest_line, 'z')}},
+      // Line ends split where the file is read in pieces of 64 KiB.
+      {std::string(65535, 'y') + "\r\nz\r\n", {std::string(65535, 'y'), "z"}},
+      {std::string(65535, 'y') + "\rz\r", {std::string(65535, 'y'), "z"}},
+  };
+  for (const auto& c : cases) {
+    dir.write("notepad.dat", c.bytes);
+    const auto [read, lines] = files.read_lines("notepad.dat");
+    ASSERT_TRUE(read) << read.reason();
+    EXPECT_EQ(lines, c.lines) << "bytes: " << c.bytes.substr(0, 40);
+  }
+}
+
+TEST_F(HostFiles, ReaderStopsWhenItHasWhatItWants) {
+  dir.write("almanac.dat", "first\r\nsecond\r\nthird\r\n");
+  Lines seen;
+  EXPECT_TRUE(files.for_each_line("almanac.dat", [&](std::string_view line) {
+    seen.emplace_back(line);
+    return line != "second";
+  }));
+  EXPECT_EQ(seen, (Lines{"first", "second"}));
+  // A stop is no end of file: the unfinished last line is not handed over after it.
+  dir.write("almanac.dat", "first\r\nsecond");
+  seen.clear();
+  EXPECT_TRUE(files.for_each_line("almanac.dat", [&](std::string_view line) {
+    seen.emplace_back(line);
+    return false;
+  }));
+  EXPECT_EQ(seen, Lines{"first"});
+}
+
+TEST_F(HostFiles, MissingFileCannotBeRead) {
+  EXPECT_EQ(files.read_lines("alrm.dat").result.error, std::errc::no_such_file_or_directory);
+  std::filesystem::create_directory(dir.path() + "/almanac.dat");
+  EXPECT_EQ(files.read_lines("almanac.dat").result.error, std::errc::is_a_directory);
+}
+
+TEST_F(HostFiles, FindsNamesWhateverTheirCase) {
+  dir.write("ALMANAC.DAT", "upper\r\n");
+  dir.write("Jan.dat", "mixed\r\n");
+  EXPECT_EQ(files.read_lines("almanac.dat").lines, Lines{"upper"});
+  EXPECT_EQ(files.read_lines("JAN.DAT").lines, Lines{"mixed"});
+  EXPECT_EQ(files.resolve("jan.dat"), dir.path() + "/Jan.dat");
+
+  // Writers keep the existing file's name instead of adding a second one.
+  ASSERT_TRUE(files.append("almanac.dat", {"added"}));
+  EXPECT_EQ(dir.read("ALMANAC.DAT"), "upper\r\nadded\r\n");
+  EXPECT_EQ(entries(), (Lines{"ALMANAC.DAT", "Jan.dat"}));
+
+  // The exact name wins over another case.
+  dir.write("jan.dat", "exact\r\n");
+  EXPECT_EQ(files.read_lines("jan.dat").lines, Lines{"exact"});
+
+  ASSERT_TRUE(files.remove("ALMANAC.dat"));
+  EXPECT_FALSE(dir.exists("ALMANAC.DAT"));
+}
+
+TEST_F(HostFiles, NewFilesGetTheNameAsGivenAndCrLfLines) {
+  ASSERT_TRUE(files.replace("alrm.dat", {"07:30:35", "E03-01-2024"}));
+  EXPECT_EQ(dir.read("alrm.dat"), "07:30:35\r\nE03-01-2024\r\n");
+  ASSERT_TRUE(files.append("almanac.dat", {"PORT=COM2:"}));
+  EXPECT_EQ(dir.read("almanac.dat"), "PORT=COM2:\r\n");
+  ASSERT_TRUE(files.replace("empty.dat", {}));
+  EXPECT_EQ(dir.read("empty.dat"), "");
+  EXPECT_EQ(entries(), (Lines{"almanac.dat", "alrm.dat", "empty.dat"}));
+}
+
+TEST_F(HostFiles, AppendKeepsOldBytesAndEndsAnUnfinishedLine) {
+  const std::string old{"12-25(Christmas)\nL\xcd\0x", 20};
+  const struct {
+    std::string before, after;
+  } cases[] = {
+      {old, old + "\r\nnew\r\n"},
+      {"first\r", "first\r\nnew\r\n"},
+      {"first\n", "first\nnew\r\n"},
+      // Trailing end-of-file bytes are taken off, so that the readers see the new line.
+      {"first\r\n\x1a", "first\r\nnew\r\n"},
+      {"first" + std::string(200, '\x1a'), "first\r\nnew\r\n"},
+      {"\x1a", "new\r\n"},
+  };
+  for (const auto& c : cases) {
+    dir.write("almanac.dat", c.before);
+    ASSERT_TRUE(files.append("almanac.dat", {"new"}));
+    EXPECT_EQ(dir.read("almanac.dat"), c.after);
+  }
+}
+
+// Two programs appending at once keep every line whole: each append is one write at the end.
+TEST_F(HostFiles, ConcurrentAppendsKeepEveryLine) {
+  dir.write("almanac.dat", "LDesk");  // both programs see the missing line end
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (const char* who : {"first", "second"}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char start;
+      ::close(go[1]);
+      if (::read(go[0], &start, 1) != 0) ::_exit(2);
+      for (int i = 0; i < 200; ++i)
+        if (!files.append("almanac.dat", {"01-01(" + std::string(who) + " " + std::to_string(i) + ")"})) ::_exit(1);
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // both start at once
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const auto [read, lines] = files.read_lines("almanac.dat");
+  ASSERT_TRUE(read);
+  ASSERT_EQ(lines.size(), 401u);
+  EXPECT_EQ(lines[0], "LDesk");
+  std::set<std::string> found(lines.begin() + 1, lines.end());
+  for (const char* who : {"first", "second"})
+    for (int i = 0; i < 200; ++i)
+      EXPECT_EQ(found.count("01-01(" + std::string(who) + " " + std::to_string(i) + ")"), 1u);
+}
+
+TEST_F(HostFiles, ReplaceKeepsPermissions) {
+  dir.write("notepad.dat", "old\r\n");
+  ::chmod((dir.path() + "/notepad.dat").c_str(), 0640);
+  ASSERT_TRUE(files.replace("notepad.dat", {"new"}));
+  EXPECT_EQ(mode_of("notepad.dat"), 0640u);
+
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(files.replace("fresh.dat", {"x"}));
+  ::umask(mask);
+  EXPECT_EQ(mode_of("fresh.dat"), 0644u);
+}
+
+TEST_F(HostFiles, ReplaceThroughALinkKeepsTheLink) {
+  TempDirectory elsewhere;
+  elsewhere.write("notes", "old\r\n");
+  const std::string link = dir.path() + "/notepad.dat";
+  ASSERT_EQ(::symlink((elsewhere.path() + "/notes").c_str(), link.c_str()), 0);
+  ASSERT_TRUE(files.replace("notepad.dat", {"new"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(elsewhere.read("notes"), "new\r\n");
+}
+
+TEST_F(HostFiles, FailedWriteLeavesTheOldFileAndNoTemporary) {
+  // A file too large for the process's size limit stands in for a full disk; it runs in a child
+  // because the limit cannot be lifted again without privilege.
+  const std::string old = "03-01-2024\r\nkeep me\r\n*\r\n";
+  const std::string marked = "12-25(Christmas)\x1a\x1a";  // the append takes these off first
+  dir.write("notepad.dat", old);
+  dir.write("almanac.dat", marked);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const FileResult replaced = files.replace("notepad.dat", Lines(1000, "a note that will not fit"));
+    const FileResult appended = files.append("notepad.dat", Lines(1000, "nor will this"));
+    const FileResult after_marks = files.append("almanac.dat", Lines(1000, "nor this"));
+    const bool all_too_large = replaced.error == std::errc::file_too_large &&
+                               appended.error == std::errc::file_too_large &&
+                               after_marks.error == std::errc::file_too_large;
+    ::_exit(all_too_large ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a write past the limit did not fail as too large";
+  EXPECT_EQ(dir.read("notepad.dat"), old);
+  EXPECT_EQ(dir.read("almanac.dat"), marked);
+  EXPECT_EQ(entries(), (Lines{"almanac.dat", "notepad.dat"}));
+}
+
+// A FIFO, a device or a directory under a data file's name is a file that cannot be opened, and
+// nothing waits on it.
+TEST_F(HostFiles, OnlyRegularFilesAreReadOrWritten) {
+  ASSERT_EQ(::mkfifo((dir.path() + "/alrm.dat").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir.path() + "/almanac.dat").c_str()), 0);
+  std::filesystem::create_directory(dir.path() + "/notepad.dat");
+  for (const char* name : {"alrm.dat", "almanac.dat", "notepad.dat"}) {
+    SCOPED_TRACE(name);
+    const auto expected = std::string(name) == "notepad.dat" ? std::make_error_code(std::errc::is_a_directory)
+                                                             : std::error_code(FileFault::not_a_regular_file);
+    int lines = 0;
+    EXPECT_EQ(files.for_each_line(name, [&](std::string_view) { return ++lines < 5; }).error, expected);
+    EXPECT_EQ(lines, 0);
+    EXPECT_FALSE(files.append(name, {"x"}));
+    EXPECT_FALSE(files.replace(name, {"x"}));
+  }
+  // A program reading the FIFO does not make it a file either.
+  const int reader = ::open((dir.path() + "/alrm.dat").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(files.append("alrm.dat", {"x"}).error, FileFault::not_a_regular_file);
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0);
+  ::close(reader);
+  EXPECT_EQ(files.append("alrm.dat", {"x"}).reason(), "Not a regular file");
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir.path() + "/alrm.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/almanac.dat"));
+  EXPECT_EQ(entries(), (Lines{"almanac.dat", "alrm.dat", "notepad.dat"}));
+}
+
+// A disk that fails a read: the kernel answers EIO for the first bytes of a process's own memory.
+// The reader reports it instead of an empty file.
+TEST_F(HostFiles, ReadErrorIsAnError) {
+  ASSERT_EQ(::symlink("/proc/self/mem", (dir.path() + "/notepad.dat").c_str()), 0);
+  int lines = 0;
+  const FileResult read = files.for_each_line("notepad.dat", [&](std::string_view) { return ++lines > 0; });
+  EXPECT_EQ(read.error, std::errc::io_error);
+  EXPECT_EQ(lines, 0);
+  EXPECT_FALSE(files.read_lines("notepad.dat").result);
+}
+
+// A file the user may not write stays as it is; for root the mode bits decide.
+TEST_F(HostFiles, ReadOnlyFilesStayUntouched) {
+  const auto check_read_only = [](DirectoryFiles& files, TempDirectory& dir) {
+    bool all_refused = true;
+    for (const char* name : {"alrm.dat", "notepad.dat"}) {
+      dir.write(name, "keep\r\n");
+      ::chmod((dir.path() + "/" + name).c_str(), 0444);
+    }
+    all_refused &= files.replace("alrm.dat", {"new"}).error == std::errc::permission_denied;
+    all_refused &= files.append("notepad.dat", {"new"}).error == std::errc::permission_denied;
+    all_refused &= files.remove("notepad.dat").error == std::errc::permission_denied;
+    for (const char* name : {"alrm.dat", "notepad.dat"}) all_refused &= dir.read(name) == "keep\r\n";
+    // Readable all the same.
+    all_refused &= files.read_lines("alrm.dat").lines == Lines{"keep"};
+    return all_refused;
+  };
+  ::chmod(dir.path().c_str(), 0777);  // writable for whoever runs the check
+  EXPECT_TRUE(check_read_only(files, dir)) << "as user " << ::geteuid();
+  if (::geteuid() != 0) return;
+  // As root the check above ran on the mode bits; an ordinary user meets the access test.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(check_read_only(files, dir) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "as user 65534";
+}
+
+TEST_F(HostFiles, TargetThatIsADirectoryFails) {
+  std::filesystem::create_directory(dir.path() + "/alrm.dat");
+  EXPECT_FALSE(files.replace("alrm.dat", {"07:30:35"}));
+  EXPECT_FALSE(files.append("alrm.dat", {"07:30:35"}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/alrm.dat"));
+  EXPECT_EQ(entries(), Lines{"alrm.dat"});
+}
+
+TEST_F(HostFiles, MissingDirectoryFails) {
+  DirectoryFiles nowhere(dir.path() + "/missing");
+  EXPECT_FALSE(nowhere.replace("notepad.dat", {"x"}));
+  EXPECT_FALSE(nowhere.append("notepad.dat", {"x"}));
+  EXPECT_FALSE(nowhere.read_lines("notepad.dat").result);
+}
+
+TEST_F(HostFiles, RemoveSucceedsForMissingFiles) {
+  EXPECT_TRUE(files.remove("notepad.dat"));
+  dir.write("NOTEPAD.DAT", "x");
+  EXPECT_TRUE(files.remove("notepad.dat"));
+  EXPECT_EQ(entries(), Lines{});
+}
+
+}  // namespace

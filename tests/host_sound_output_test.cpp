@@ -1,0 +1,455 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <thread>
+
+#include "host/sound/output.h"
+#include "host/sound/paced_sink.h"
+#include "host/sound/queue.h"
+#include "host/sound/synthesiser.h"
+#include "platform/sound.h"
+#include "support/wav_recorder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr double tick = 1 / 18.2;
+constexpr double millisecond = 0.001;
+
+// ---- reading a WAV file back ----
+
+std::uint32_t le(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+  return v;
+}
+
+// Checks that the file is a complete 16-bit mono WAV file and returns its samples.
+std::vector<std::int16_t> read_wav(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_GE(b.size(), 44u);
+  if (b.size() < 44) return {};
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(le(b, 20, 2), 1u);  // PCM
+  EXPECT_EQ(le(b, 22, 2), 1u);  // mono
+  EXPECT_EQ(le(b, 24, 4), static_cast<std::uint32_t>(sample_rate_hz));
+  EXPECT_EQ(le(b, 34, 2), 16u);
+  EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+  std::uint32_t data = le(b, 40, 4);
+  EXPECT_EQ(data, b.size() - 44);
+  EXPECT_EQ(le(b, 4, 4), 36 + data);
+  std::vector<std::int16_t> samples(std::min<std::size_t>(data, b.size() - 44) / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(le(b, 44 + 2 * i, 2));
+  return samples;
+}
+
+// ---- measuring what was recorded ----
+
+struct Sounded {
+  double start;   // seconds
+  double length;  // seconds
+  double frequency_hz;
+};
+
+constexpr int silent_level = 16;
+
+double measure_frequency(const std::vector<std::int16_t>& s, std::size_t begin, std::size_t end) {
+  std::vector<double> crossings;
+  std::size_t last = begin;
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    if (s[i] == 0) continue;
+    if ((s[i] > 0) != (s[last] > 0) && s[last] != 0) {
+      crossings.push_back(last + double(-s[last]) / (s[i] - s[last]) * double(i - last));
+    }
+    last = i;
+  }
+  if (crossings.size() >= 3)
+    return (crossings.size() - 1) / (2 * (crossings.back() - crossings.front())) * sample_rate_hz;
+  if (crossings.size() == 1) return 1 / (2 * (crossings[0] - begin)) * sample_rate_hz;  // a square starts high
+  return 0;
+}
+
+// Stretches of sound separated by at least a millisecond of silence.
+std::vector<Sounded> sounds_in(const std::vector<std::int16_t>& s) {
+  const std::size_t gap = sample_rate_hz / 1000;
+  std::vector<Sounded> found;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::abs(s[i]) <= silent_level) ++i;
+    if (i == s.size()) break;
+    std::size_t begin = i, end = i, quiet = 0;
+    for (; i < s.size() && quiet < gap; ++i) {
+      if (std::abs(s[i]) > silent_level) end = i + 1, quiet = 0;
+      else ++quiet;
+    }
+    found.push_back(
+        {double(begin) / sample_rate_hz, double(end - begin) / sample_rate_hz, measure_frequency(s, begin, end)});
+  }
+  return found;
+}
+
+struct Expected {
+  double frequency_hz;  // 0 for a rest
+  double seconds;
+};
+
+std::vector<Expected> repeated(std::initializer_list<double> hz, double seconds) {
+  std::vector<Expected> notes;
+  for (double f : hz) notes.push_back({f, seconds});
+  return notes;
+}
+
+// Each note sounds 7/8 of its length from its start; rests are silent.
+void expect_sounds(const std::vector<std::int16_t>& samples, const std::vector<Expected>& notes, bool articulated) {
+  std::vector<Sounded> heard = sounds_in(samples);
+  std::vector<Sounded> wanted;
+  double time = 0;
+  for (const Expected& n : notes) {
+    if (n.frequency_hz > 0) wanted.push_back({time, articulated ? n.seconds * 7 / 8 : n.seconds, n.frequency_hz});
+    time += n.seconds;
+  }
+  EXPECT_NEAR(double(samples.size()) / sample_rate_hz, time, 2 * millisecond);
+  ASSERT_EQ(heard.size(), wanted.size());
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    SCOPED_TRACE("sound " + std::to_string(i));
+    EXPECT_NEAR(heard[i].start, wanted[i].start, 2 * millisecond);
+    EXPECT_NEAR(heard[i].length, wanted[i].length, 2 * millisecond);
+    EXPECT_NEAR(heard[i].frequency_hz, wanted[i].frequency_hz, wanted[i].frequency_hz * 0.01);
+  }
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "sound_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path file(const char* name) const { return dir_ / name; }
+  fs::path dir_;
+};
+
+// ---- rendering ----
+
+using Recording = TempDir;
+
+TEST_F(Recording, EveryTuneSoundsAtItsPitchesAndLengths) {
+  constexpr double third = 2.0 / 3.0;
+  const double B = 988, A = 880, G = 784, D = 587, R = 0;
+  struct Case {
+    const char* music;
+    std::vector<Expected> notes;
+    double about_seconds;
+  };
+  const Case cases[] = {
+      {"MBl3o3bagdn0", repeated({B, A, G, D, R}, third), 3.3},
+      {"MFl3o3gbadn0dabgn0", repeated({G, B, A, D, R, D, A, B, G, R}, third), 6.7},
+      {"MFl3o3bgadn0dabgn0bagdn0", repeated({B, G, A, D, R, D, A, B, G, R, B, A, G, D, R}, third), 10},
+      {"MFl3o3gbadn0dabgn0bgadn0dabgn0", repeated({G, B, A, D, R, D, A, B, G, R, B, G, A, D, R, D, A, B, G, R}, third),
+       13.3},
+      {"MFl32o3cl3<cn0", {{523, 0.0625}, {262, third}, {R, third}}, 1.4},
+      {"MFl8o4ce>g<ce>g<ce>g<ce>g",
+       repeated({1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136}, 0.25), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.music);
+    fs::path path = file("tune.wav");
+    {
+      WavRecorder recorder(path.string());
+      ASSERT_TRUE(recorder.is_open());
+      Sound(recorder).play(c.music);
+    }
+    std::vector<std::int16_t> samples = read_wav(path);
+    EXPECT_NEAR(double(samples.size()) / sample_rate_hz, c.about_seconds, 0.05);
+    expect_sounds(samples, c.notes, true);
+  }
+}
+
+TEST_F(Recording, TickAndMinuteBeepSoundTheirWholeLength) {
+  fs::path path = file("tones.wav");
+  WavRecorder recorder(path.string());
+  Sound sound(recorder);
+  sound.tone(130, 0.1);
+  sound.tone(0, 1);  // silence between, so the two are told apart
+  sound.tone(1010, 0.5);
+  expect_sounds(read_wav(path), {{130, 0.1 * tick}, {0, tick}, {1010, 0.5 * tick}}, false);
+}
+
+TEST_F(Recording, FileIsCompleteAfterEverySoundAndBellIsRecorded) {
+  fs::path path = file("bell.wav");
+  int bells = 0;
+  WavRecorder recorder(path.string(), [&] { ++bells; });
+  Sound sound(recorder);
+  EXPECT_TRUE(read_wav(path).empty());
+  sound.beep();
+  EXPECT_EQ(bells, 1);
+  expect_sounds(read_wav(path), {{bell_hz, bell_seconds}}, false);
+  sound.play("MFl8o3n0a");
+  expect_sounds(read_wav(path), {{bell_hz, bell_seconds}, {0, 0.25}, {880, 0.25 * 7 / 8}, {0, 0.25 / 8}}, false);
+}
+
+TEST(Synthesiser, EdgesAreRampedAndValuesBounded) {
+  std::vector<std::int16_t> s = render_segments(std::vector{tone_segment(3136, 0.05)});
+  ASSERT_EQ(s.size(), 2400u);
+  EXPECT_LT(std::abs(s.front()), 100);
+  EXPECT_LT(std::abs(s.back()), 100);
+  int peak = 0;
+  for (std::size_t i = 1; i < s.size(); ++i) peak = std::max(peak, std::abs(int(s[i])));
+  EXPECT_GT(peak, 6000);
+  EXPECT_LT(peak, 16000);
+  // Nonsense never becomes sound or a huge buffer.
+  for (double f : {-5.0, 0.0, 1e9, double(NAN), double(INFINITY)}) {
+    std::vector<std::int16_t> quiet = render_segments(std::vector{tone_segment(f, 0.01)});
+    EXPECT_TRUE(sounds_in(quiet).empty()) << f;
+  }
+  EXPECT_EQ(tone_segment(440, NAN).length, 0);
+  EXPECT_EQ(tone_segment(440, -1).length, 0);
+  EXPECT_LE(tone_segment(440, 1e12).length, std::int64_t{3600} * sample_rate_hz);
+}
+
+// ---- the queue and its audio thread ----
+
+// A sink that takes samples only while its gate is open, and records them.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  std::vector<std::int16_t> samples;
+
+  void set_open(bool value) {
+    std::lock_guard lock(mutex);
+    open = value;
+    changed.notify_all();
+  }
+  std::size_t taken() {
+    std::lock_guard lock(mutex);
+    return samples.size();
+  }
+};
+
+class GatedSink : public AudioSink {
+ public:
+  explicit GatedSink(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+  void write(std::span<const std::int16_t> samples) override {
+    std::unique_lock lock(gate_->mutex);
+    gate_->changed.wait(lock, [&] { return gate_->open; });
+    gate_->samples.insert(gate_->samples.end(), samples.begin(), samples.end());
+  }
+  double rest() override { return -1; }
+
+ private:
+  std::shared_ptr<Gate> gate_;
+};
+
+class Queue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    output_ = std::make_unique<QueuedSoundOutput>([g = gate_] { return std::make_unique<GatedSink>(g); },
+                                                  [this] { ++bells_; }, true);
+  }
+  void TearDown() override {
+    gate_->set_open(true);
+    output_.reset();
+  }
+  static std::vector<std::int16_t> rendered(const Tune& tune) { return render_segments(tune_segments(tune)); }
+
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  std::unique_ptr<QueuedSoundOutput> output_;
+  int bells_ = 0;
+};
+
+TEST_F(Queue, BackgroundTuneReturnsAtOnceAndLaterForegroundTuneWaitsForIt) {
+  Sound sound(*output_);
+  auto background = std::async(std::launch::async, [&] { sound.play("MBl3o3bagdn0"); });
+  ASSERT_EQ(background.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(gate_->taken(), 0u);  // every note is still to come
+
+  auto foreground = std::async(std::launch::async, [&] { sound.play("MFl16o3c"); });
+  EXPECT_EQ(foreground.wait_for(100ms), std::future_status::timeout);
+  gate_->set_open(true);
+  ASSERT_EQ(foreground.wait_for(10s), std::future_status::ready);
+
+  std::vector<std::int16_t> expected = rendered(parse_music("MBl3o3bagdn0"));
+  std::vector<std::int16_t> tune = rendered(parse_music("l16o3c"));
+  expected.insert(expected.end(), tune.begin(), tune.end());
+  std::lock_guard lock(gate_->mutex);
+  EXPECT_EQ(gate_->samples, expected);
+}
+
+// A queue whose device keeps every sample it is given, at the real pace.
+std::unique_ptr<QueuedSoundOutput> recording_queue(const std::shared_ptr<std::vector<std::int16_t>>& recorded) {
+  return std::make_unique<QueuedSoundOutput>(
+      [recorded] {
+        return std::make_unique<PacedSink>(
+            [recorded](std::span<const std::int16_t> s) { recorded->insert(recorded->end(), s.begin(), s.end()); });
+      },
+      nullptr, false);
+}
+
+// The clock's tick and the timer's tick sound over the quarter-past chime, at once and for their own
+// length only: the chime's samples plus the tone's, from where the tone came.
+TEST(QueueMixing, ToneDuringABackgroundTuneSoundsOverIt) {
+  auto recorded = std::make_shared<std::vector<std::int16_t>>();
+  auto output = recording_queue(recorded);
+  Sound sound(*output);
+  sound.play("MBl4o3c");  // half a second
+  std::this_thread::sleep_for(100ms);
+  const auto start = std::chrono::steady_clock::now();
+  sound.tone(130, 0.1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms) << "the tone waited for the chime";
+  sound.play("MFl64n0");  // waits for the chime
+  output.reset();
+
+  std::vector<std::int16_t> chime = render_segments(tune_segments(parse_music("l4o3c")));
+  const std::vector<std::int16_t> tone = render_segments(std::vector{tone_segment(130, 0.1 * tick)});
+  ASSERT_GE(recorded->size(), chime.size());
+  std::size_t first = 0;
+  while (first < chime.size() && (*recorded)[first] == chime[first]) ++first;
+  ASSERT_LT(first, chime.size()) << "no tone in the chime";
+  for (std::size_t k = 0; k < tone.size() && tone[k] == 0 && first > 0; ++k) --first;  // a square starts at 0
+  EXPECT_NEAR(double(first) / sample_rate_hz, 0.1, 0.08);
+  for (std::size_t i = 0; i < chime.size(); ++i) {
+    const int tone_part = i >= first && i - first < tone.size() ? tone[i - first] : 0;
+    ASSERT_EQ((*recorded)[i], chime[i] + tone_part) << "sample " << i;
+  }
+}
+
+TEST_F(Queue, ForegroundTuneReturnsOnceTakenAndBellDoesNotWait) {
+  gate_->set_open(true);
+  Sound sound(*output_);
+  sound.beep();
+  EXPECT_EQ(bells_, 1);
+  sound.play("MFl16o3c");
+  std::lock_guard lock(gate_->mutex);
+  std::vector<std::int16_t> expected = render_segments(std::vector{tone_segment(bell_hz, bell_seconds)});
+  std::vector<std::int16_t> tune = rendered(parse_music("l16o3c"));
+  expected.insert(expected.end(), tune.begin(), tune.end());
+  EXPECT_EQ(gate_->samples, expected);
+}
+
+TEST(QueueHungSink, NeitherForegroundSoundsNorClosingWaitForever) {
+  auto gate = std::make_shared<Gate>();
+  auto output =
+      std::make_unique<QueuedSoundOutput>([gate] { return std::make_unique<GatedSink>(gate); }, nullptr, false, 200ms);
+  auto start = std::chrono::steady_clock::now();
+  output->tone(1010, 0.5 * tick);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 200ms);
+  EXPECT_LT(waited, 5s);
+  output.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  gate->set_open(true);  // lets the stuck audio thread end on its own
+}
+
+TEST(QueueClosing, CutsOffBackgroundNotesWithAFade) {
+  auto recorded = std::make_shared<std::vector<std::int16_t>>();
+  auto output = recording_queue(recorded);
+  Sound(*output).play("MBl3o3gbadn0dabgn0bgadn0dabgn0");
+  std::this_thread::sleep_for(200ms);  // inside the first note, which sounds for 583 ms
+  auto closing = std::chrono::steady_clock::now();
+  output.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);  // not the 13 s the tune would take
+
+  ASSERT_GT(recorded->size(), std::size_t{sample_rate_hz / 10});
+  ASSERT_LT(recorded->size(), std::size_t{sample_rate_hz * 13});
+  const std::vector<std::int16_t>& s = *recorded;
+  std::vector<Sounded> heard = sounds_in(s);
+  ASSERT_FALSE(heard.empty());
+  std::size_t end = std::size_t(std::lround((heard.back().start + heard.back().length) * sample_rate_hz));
+  ASSERT_GE(end, 12u);
+  for (std::size_t i = end - 12; i < end; ++i) EXPECT_LT(std::abs(s[i]), 1600) << "no fade at the cut";
+}
+
+// ---- the setting ----
+
+using Setting = TempDir;
+
+TEST_F(Setting, NoneReturnsAtOnceAndStaysQuiet) {
+  int bells = 0;
+  auto output = make_host_sound_output("none", [&] { ++bells; });
+  Sound sound(*output);
+  auto start = std::chrono::steady_clock::now();
+  sound.tone(440, 18.2 * 60);
+  sound.play("MFl1t32cdefgab");
+  sound.beep();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(bells, 0);
+}
+
+TEST_F(Setting, WavRecordsInPlayOrderAtTheRealPace) {
+  fs::path path = file("out.wav");
+  int bells = 0;
+  auto output = make_host_sound_output("wav:" + path.string(), [&] { ++bells; });
+  Sound sound(*output);
+  auto start = std::chrono::steady_clock::now();
+  sound.play("MBl16o3c");
+  sound.beep();
+  sound.play("MBl16n0");
+  sound.play("MFl16o3e");
+  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(bells, 1);
+  EXPECT_GE(elapsed, 0.375 + bell_seconds - 2 * millisecond);
+  EXPECT_LT(elapsed, 5.0);
+  std::vector<Expected> sounded = {{523, 0.125 * 7 / 8}, {0, 0.125 / 8},       {bell_hz, bell_seconds},
+                                   {0, 0.125},           {659, 0.125 * 7 / 8}, {0, 0.125 / 8}};
+  expect_sounds(read_wav(path), sounded, false);
+}
+
+// Without a sound device the sounds pass in silence, and what the audio libraries say never shows.
+// A broken sound set-up makes the audio library abort while it looks for devices; the program must
+// carry on silently instead.
+TEST(AutoSetting, BrokenSoundSetUpLeavesTheProgramRunning) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("ALSA_CONFIG_PATH", "/dev/null", 1);
+    auto output = make_host_sound_output("auto", nullptr);
+    output->tone(0, 0.005);
+    output.reset();
+    _exit(42);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 42);
+}
+
+TEST(AutoSetting, SoundsTakeTheirTimeAndNothingReachesStderr) {
+  std::string capture = (fs::temp_directory_path() / "sound_test_stderr_XXXXXX").string();
+  int fd = mkstemp(capture.data());
+  ASSERT_GE(fd, 0);
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  dup2(fd, STDERR_FILENO);
+  double elapsed;
+  {
+    auto output = make_host_sound_output("auto", nullptr);
+    auto start = std::chrono::steady_clock::now();
+    output->tone(0, 0.05);  // silent even where there is a device
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(fd);
+  EXPECT_EQ(fs::file_size(capture), 0u);
+  fs::remove(capture);
+  EXPECT_GE(elapsed, 0.05 - 2 * millisecond);
+}
+
+}  // namespace
