@@ -13,6 +13,7 @@ import platform
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import terminal_bench
@@ -20,7 +21,7 @@ import terminal_bench
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEERS = ["tty-clock", "calcurse"]
 # Benchmarks of bench/*.cpp that have rows of their own below; any other one gets a generic row.
-OWN_ROWS = {"startup_bench", "notepad_bench", "loop_bench", "painter_bench"}
+OWN_ROWS = {"startup_bench", "notepad_bench", "loop_bench", "painter_bench", "report_bench"}
 
 
 def log(message):
@@ -227,6 +228,39 @@ def google_rows(g):
     return rows
 
 
+def report_program_ms(build, lines, runs, starts=20):
+    """`almanac --today` as a whole process, in a directory of data files of `lines` lines: per run the
+    median of `starts` starts, in ms."""
+    almanac = os.path.abspath(os.path.join(build, "almanac"))
+    values = []
+    with tempfile.TemporaryDirectory() as directory:
+        terminal_bench.write_large_files(directory, lines)
+        for _ in range(runs):
+            times = []
+            for _ in range(starts):
+                began = time.perf_counter()
+                done = subprocess.run([almanac, "--today"], cwd=directory, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL)
+                times.append((time.perf_counter() - began) * 1000)
+                if done.returncode != 0 or b"Today's event" not in done.stdout:
+                    return Figure([], "the report did not come out whole")
+            values.append(statistics.median(times))
+    return Figure(values)
+
+
+def report_rows(g, build, runs):
+    rows = []
+    for lines, label, goal in ((100, "files of 100 lines", "<= 5"), (100000, "files of 10^5 lines", "<= 100")):
+        limit = float(goal.split()[-1])
+        f = bench_figure(g, "report_bench", "BM_TodayReport/lines:%d/" % lines)
+        rows.append(row("ms the day's report (--today), %s, read and composed" % label, f, goal=goal,
+                        met=at_most(f, limit), digits=3))
+        f = report_program_ms(build, lines, runs)
+        rows.append(row("ms almanac --today, %s, the whole process" % label, f, goal=goal,
+                        met=at_most(f, limit), digits=2))
+    return rows
+
+
 def print_table(rows):
     header = ["figure", "almanac"] + PEERS + ["ratio", "goal", "met"]
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
@@ -259,7 +293,7 @@ def main():
     began = time.time()
     g = run_google_benchmarks(build, runs)
     t = terminal_bench.measure(build, runs, seconds, menu_seconds, 100000, log)
-    rows = terminal_rows(t, sound_device, menu_seconds) + google_rows(g)
+    rows = terminal_rows(t, sound_device, menu_seconds) + google_rows(g) + report_rows(g, build, runs)
     print()
     print("Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." %
           (machine(), runs, seconds, time.time() - began))

@@ -3,4 +3,4 @@
 set -euo pipefail
 exec "$(dirname "$0")/install-packages.sh" cmake g++ make pkg-config libncurses-dev portaudio19-dev libgtest-dev \
   libbenchmark-dev tmux faketime sox python3 clang libclang-rt-14-dev calendar dpkg-dev man-db mandoc \
-  pulseaudio pulseaudio-utils libasound2-plugins
+  pulseaudio pulseaudio-utils libasound2-plugins strace

@@ -216,3 +216,35 @@ TEST(Console, ExtendedKeysAreNotTyped) {
   t.keys.type("z\r");
   EXPECT_EQ(t.console.input_line(""), "z");
 }
+
+TEST(Console, APasteTypesItsCharactersIntoTheLineBeingEdited) {
+  struct Case {
+    const char* what;
+    std::string pasted;
+    std::string typed_after;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a paste, then typing and ENTER", "Hello", "!\r", "Hello!"},
+      {"typing edits a pasted text", "abc", "\b\bX\r", "aX"},
+      {"a character outside code page 437 types nothing", std::string("a\0b", 3), "\r", "ab"},
+      {"commas and quotes are kept", "1, \"2\"", "\r", "1, \"2\""},
+  };
+  for (const Case& c : cases) {
+    TestPlatform t;
+    t.keys.press(keys::paste(c.pasted));
+    t.keys.type(c.typed_after);
+    t.console.locate(4, 3);
+    EXPECT_EQ(t.console.input_line(">"), c.line) << c.what;
+    EXPECT_EQ(t.row(4, 3, 3 + static_cast<int>(c.line.size())), ">" + c.line) << c.what;
+  }
+}
+
+TEST(Console, OutsideALineAPasteIsOneKeyOfNoCode) {
+  TestPlatform t;
+  t.keys.press(keys::paste("5\r"));
+  t.keys.press(keys::paste("abc"));
+  EXPECT_EQ(t.console.wait_for_key(), keys::other);
+  EXPECT_EQ(t.console.poll_key(), keys::other);
+  EXPECT_EQ(t.console.poll_key(), "");
+}

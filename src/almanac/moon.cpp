@@ -111,3 +111,9 @@ std::string phase_text(const AlmanacFacts& f) {
   const int index = f.phase_index >= 0 && f.phase_index < 8 ? f.phase_index : 4;
   return std::string(phase_names[index]);
 }
+
+float shown_moon_age(float display_age) { return std::floor(display_age * 10.0f + 0.5f) / 10.0f; }
+
+std::string_view zodiac_name(int sign) {
+  return sign >= 1 && sign < static_cast<int>(zodiac_names.size()) ? zodiac_names[sign] : std::string_view{};
+}

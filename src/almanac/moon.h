@@ -1,11 +1,16 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "state/program_state.h"
 
 // Reads year, day, month and days_before_month from facts; writes the moon values.
 void compute_moon(AlmanacFacts& facts, int hour);
 std::string phase_text(const AlmanacFacts& facts);
+// The age as shown: to one decimal, half a tenth rounding up.
+float shown_moon_age(float display_age);
+// The name of a sign 1-12; empty for any other number.
+std::string_view zodiac_name(int sign);
 
 // The two halves of compute_moon, for a recomputation that puts other steps between them.
 // Age, phase and illuminated percentage, at the given hour of the day.

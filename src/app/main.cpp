@@ -1,11 +1,15 @@
 // Builds the host platform and runs the stages until the program ends.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/dispatcher.h"
+#include "app/report_request.h"
 #include "app/usage.h"
 #include "host/directory_files.h"
 #include "host/random.h"
@@ -14,8 +18,10 @@
 #include "host/sound/output.h"
 #include "host/terminal/terminal.h"
 #include "host/time_source.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/shutdown.h"
+#include "startup/today_report.h"
 
 namespace {
 std::string setting(const char* name, const char* fallback) {
@@ -31,10 +37,44 @@ std::string command_tail(int argc, char** argv) {
   }
   return tail;
 }
+// The report reads the clock but never waits on it, so no keyboard stands behind the waits.
+class NoKeyWait : public KeyWait {
+ public:
+  void present_then_wait(double) override {}
+  void present_then_pause(double) override {}
+};
+
+// No terminal and no sound: the report works in a pipe, in cron and over ssh.
+int print_today_report(const ReportRequest& request) {
+  HostTimeSource time_source;
+  NoKeyWait no_wait;
+  Clock clock(time_source, no_wait);
+  DirectoryFiles files(setting("ALMANAC_DIR", "."));
+  ProgramState state;
+  state.today = request.date.empty() ? clock.date_text() : request.date;
+  for (const std::string& fault : load_report_day(state, files, hour_of(clock.time_text())))
+    std::fprintf(stderr, "almanac: %s\n", fault.c_str());
+  const std::vector<std::string> lines =
+      request.one_line ? std::vector{compose_today_line(state)} : compose_today_report(state);
+  for (const std::string& line : lines) {
+    const std::string text = cp437_to_utf8(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "almanac: standard output: %s\n", std::generic_category().message(errno).c_str());
+    return 1;
+  }
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const int status = answer_help_or_version(argc, argv); status >= 0) return status;
+  if (const ReportRequest request = parse_report_request(argc, argv); request.kind != ReportRequest::Kind::none) {
+    if (request.kind == ReportRequest::Kind::report) return print_today_report(request);
+    std::fprintf(stderr, "%s\n", request.fault.c_str());
+    return 2;
+  }
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>(setting("ALMANAC_COLOURS", ""));
@@ -52,6 +92,7 @@ int main(int argc, char** argv) {
     serial.hang_up();
     std::_Exit(128 + signal);
   });
+  set_wait_chore([&terminal] { terminal->follow_pending_resize(); });
 
   HostTimeSource time_source;
   Console console(*terminal, *terminal);
@@ -59,7 +100,8 @@ int main(int argc, char** argv) {
   Sound sound(*sound_output);
   HostRandom random;
   DirectoryFiles files(".");
-  HostShell shell(*terminal, files, setting("ALMANAC_ALARM_COMMAND", ""));
+  files.remove_abandoned_temporaries();
+  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   ProgramState state;

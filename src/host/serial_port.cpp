@@ -68,6 +68,7 @@ Lines control_lines(int fd) {
 
 bool wait_for_lines(int fd, steady::time_point deadline) {
   for (;;) {
+    run_wait_chore();
     end_if_shutdown_requested();
     const Lines lines = control_lines(fd);
     if (lines != Lines::not_ready) return true;
@@ -87,6 +88,7 @@ int write_before(int fd, std::string_view data, steady::time_point deadline) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    run_wait_chore();
     end_if_shutdown_requested();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
     if (left.count() <= 0) return ETIMEDOUT;

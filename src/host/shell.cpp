@@ -109,27 +109,26 @@ void take_back_terminal() {
 
 }  // namespace
 
-bool HostShell::run(std::string_view command) {
+FileResult HostShell::run(std::string_view command) {
   if (same_letters(command, "command.com")) return run_interactive_shell();
-  if (same_letters(command, "del notepad.dat")) return static_cast<bool>(files_.remove("notepad.dat"));
-  return false;
+  return FileResult::failed(ENOENT);
 }
 
-bool HostShell::run_interactive_shell() {
+FileResult HostShell::run_interactive_shell() {
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  if (::pipe2(report, O_CLOEXEC) != 0) return FileResult::failed(errno);
   display_.suspend();
-  bool ran = false;
+  int error = 0;
   {
     InterruptsIgnored ignored;
     const pid_t child = ::fork();
     if (child == 0) exec_shell(report[1]);
+    if (child < 0) error = errno;
     ::close(report[1]);
     if (child > 0) {
-      int error = 0;
       ssize_t n;
       while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
-      ran = n == 0;
+      if (n != 0 && error == 0) error = EIO;
       wait_for_shell(child);
     }
     ::close(report[0]);
@@ -137,7 +136,7 @@ bool HostShell::run_interactive_shell() {
   take_back_terminal();
   end_if_shutdown_requested();
   display_.resume();
-  return ran;
+  return error ? FileResult::failed(error) : FileResult{};
 }
 
 void HostShell::announce_alarm(std::string_view message) {

@@ -80,7 +80,9 @@ Stage delete_notepad(Platform& platform) {
   console.locate(11, 46);
   const std::string answer = console.input_line("");
   // Whatever the answer and whether the file went, the menu comes back: this choice has no fallback.
-  if (answer == "Y" || answer == "y") delete_notepad_file(platform.shell);
+  if (answer == "Y" || answer == "y")
+    if (const FileResult deleted = delete_notepad_file(platform.files); !deleted)
+      report_failure(platform, file_failure_text(notepad_file, deleted, "deleted", "nothing was deleted"));
   return Stage::main_menu;
 }
 }  // namespace

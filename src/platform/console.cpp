@@ -71,14 +71,37 @@ void Console::tab(int col) {
   col_ = col;
 }
 
-std::string Console::poll_key() { return keyboard_.poll_key(); }
+// Outside a line being edited a paste is one key of no code.
+std::string Console::poll_key() {
+  std::string key = keyboard_.poll_key();
+  return keys::is_paste(key) ? keys::other : key;
+}
 
 std::string Console::wait_for_key() {
   for (;;) {
     present();
     keyboard_.wait_for_key(-1);
-    std::string key = keyboard_.poll_key();
+    std::string key = poll_key();
     if (!key.empty()) return key;
+  }
+}
+
+// The next key for a line being edited. A paste is taken as its characters typed one by one.
+std::string Console::next_line_key() {
+  for (;;) {
+    if (!pasted_keys_.empty()) {
+      std::string key = std::move(pasted_keys_.front());
+      pasted_keys_.pop_front();
+      return key;
+    }
+    display_.present(grid_, row_, col_, true);
+    keyboard_.wait_for_key(-1);
+    std::string key = keyboard_.poll_key();
+    if (!keys::is_paste(key)) {
+      if (key.empty()) continue;
+      return key;
+    }
+    for (const char c : keys::pasted_text(key)) pasted_keys_.push_back(c == '\0' ? keys::other : std::string(1, c));
   }
 }
 
@@ -97,10 +120,7 @@ void Console::present_then_pause(double seconds) {
 std::string Console::edit_line() {
   std::string line;
   for (;;) {
-    display_.present(grid_, row_, col_, true);
-    keyboard_.wait_for_key(-1);
-    const std::string key = keyboard_.poll_key();
-    if (key.empty()) continue;
+    const std::string key = next_line_key();
     if (key == keys::enter) return line;
     if (key == keys::backspace) {
       if (line.empty()) continue;

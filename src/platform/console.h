@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -56,6 +57,7 @@ class Console : public KeyWait {
  private:
   void put(unsigned char ch);
   void new_line();
+  std::string next_line_key();
   std::string edit_line();
   std::string input_item(std::string_view prompt, bool number);
 
@@ -68,6 +70,7 @@ class Console : public KeyWait {
   int bg_ = 0;
   bool blink_ = false;
   bool just_wrapped_ = false;
+  std::deque<std::string> pasted_keys_;  // the characters of a paste, still to be typed
 };
 
 // A fixed text of a screen at its place; each is printed as a whole line.

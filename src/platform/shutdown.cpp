@@ -10,6 +10,11 @@ std::function<void(int)>& action() {
   static std::function<void(int)> a;
   return a;
 }
+
+std::function<void()>& chore() {
+  static std::function<void()> c;
+  return c;
+}
 }  // namespace
 
 void note_shutdown_signal(int signal) noexcept { recorded_signal = signal; }
@@ -26,4 +31,10 @@ void end_if_shutdown_requested() {
   ending = true;
   if (action()) action()(signal);
   std::exit(128 + signal);
+}
+
+void set_wait_chore(std::function<void()> c) { chore() = std::move(c); }
+
+void run_wait_chore() {
+  if (chore()) chore()();
 }

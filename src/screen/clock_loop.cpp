@@ -23,14 +23,6 @@ std::string time_line(int hour, std::string_view minute, std::string_view second
   return line + (hour <= 11 ? " am" : " pm");
 }
 
-std::string date_line(const ProgramState& state) {
-  const std::string& today = state.today;
-  const int month = static_cast<int>(text_value(text_part(today, 1, 2)));
-  std::string line(month >= 1 && month <= 12 ? month_names[month] : "");
-  line += number_text(state.facts.day) + " ";
-  return line.append(year_of(today));
-}
-
 // Blanked to the width of the longest line, so that a shorter hour leaves no letter of the last one.
 void print_time_line(Console& console, int hour, std::string_view minute, std::string_view second) {
   constexpr std::size_t longest = std::string_view("12:00:00 pm").size();
@@ -107,7 +99,7 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   state.cycle_minute = text_part(now, 4, 2);
   state.cycle_second = text_part(now, 7, 2);
   print_time_line(console, state.clock_hour, state.cycle_minute, state.cycle_second);
-  console.print_line_at(3, 64, date_line(state));
+  console.print_line_at(3, 64, date_line(state.today, state.facts.day));
   if (state.cycle_second == "58" || state.cycle_second == "59") return Stage::minute_path;
   platform.clock.sleep_or_key(wait_for_next_second(now, platform.clock));
   state.clock_key = console.poll_key();

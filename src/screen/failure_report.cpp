@@ -29,9 +29,3 @@ Stage report_failure(Platform& platform, std::string_view message) {
   console.poll_key();  // the key that ended the message has done its work
   return failure_fallback;
 }
-
-std::string file_failure_text(std::string_view file_name, const FileResult& result, std::string_view verb,
-                              std::string_view consequence) {
-  return upper_case(file_name) + " could not be " + std::string(verb) + " (" + result.reason() + "); " +
-         std::string(consequence) + ".";
-}

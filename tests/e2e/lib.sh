@@ -73,19 +73,24 @@ libfaketime() {
   return 1
 }
 
-# start_almanac NAME [VAR=VALUE ...] [-- ARG ...]
+# start_almanac NAME [IN=OTHER] [VAR=VALUE ...] [-- ARG ...]
 # Starts the program in the directory of NAME under `bash`, which afterwards records the exit status and
 # the terminal modes and shows "EXITED <status>". ALMANAC_SOUND defaults to none. FAKETIME=... (libfaketime's
 # syntax, "@2024-03-01 10:14:50" starts the clock at that moment) preloads libfaketime; only the wall clock
 # is shifted, so waits and the pace of sound stay real. FAKETIME_TIMESTAMP_FILE=FILE does the same with the
-# moment read from FILE, which set_clock changes while the program runs.
+# moment read from FILE, which set_clock changes while the program runs. IN=OTHER runs it in the directory of
+# OTHER instead, beside another copy, while what bash records stays in NAME's own.
 start_almanac() {
   workdir "$1"
   shift
-  local vars=("ALMANAC_SOUND=none") args=()
+  local vars=("ALMANAC_SOUND=none") args=() cwd
+  cwd=$(dir_of)
   while [ $# -gt 0 ]; do
     if [ "$1" = "--" ]; then shift; args=("$@"); break; fi
-    vars+=("$1")
+    case $1 in
+      IN=*) cwd=$(dir_of "${1#IN=}") ;;
+      *) vars+=("$1") ;;
+    esac
     shift
   done
   local var
@@ -102,7 +107,7 @@ start_almanac() {
   {
     echo 'trap : INT'
     printf 'cd %q || exit 1\n' "$dir"
-    printf '( echo $BASHPID >.pid; exec env'
+    printf '( echo $BASHPID >.pid; cd %q || exit 1; exec env' "$cwd"
     printf ' %q' "${vars[@]}" "$ALMANAC" "${args[@]}"
     printf ' )\n'
     echo 'rc=$?'

@@ -25,7 +25,7 @@ menu_cases=(
   "keypad ENTER, application mode:1b 4f 4d" "keypad +, application mode:1b 4f 6b"
   "Home, tmux and screen:1b 5b 31 7e" "Home, xterm:1b 4f 48" "End, tmux and screen:1b 5b 34 7e"
   "End, xterm:1b 4f 46" "F1:1b 4f 50" "F5:1b 5b 31 35 7e" "F12:1b 5b 32 34 7e" "Shift+Tab:1b 5b 5a"
-  "Ctrl+Left:1b 5b 31 3b 35 44" "an unknown sequence:1b 5b 32 30 30 7e" "the euro sign:e2 82 ac"
+  "Ctrl+Left:1b 5b 31 3b 35 44" "an unknown sequence:1b 5b 32 30 32 7e" "the euro sign:e2 82 ac"
 )
 for case in "${menu_cases[@]}"; do
   what=${case%%:*}
@@ -72,15 +72,16 @@ pass "keypad digits, * and ENTER in the menu, the utilities' line entry and the 
 for term in "${terms[@]}"; do raw "$term" 1b; done
 each wait_for "Any key for MENU." 5
 
-# Keys typed while the window is too small do nothing, seen or unseen.
+# Keys typed while the window is too small do nothing, seen or unseen (but Esc, which test_terminal.sh
+# follows).
 on xterm-256color
 tmx resize-window -t xterm-256color -x 70 -y 20
-wait_for "Please enlarge the terminal to 80 x 25."
+wait_for "Please enlarge the terminal"
 keys m
 sleep 0.3
 keys 6
 sleep 0.3
-keys Escape
+keys Enter
 sleep 0.5
 tmx resize-window -t xterm-256color -x 80 -y 25
 wait_for "Any key for MENU."

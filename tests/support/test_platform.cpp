@@ -1,6 +1,7 @@
 #include "support/test_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -210,6 +211,16 @@ FileResult TestFiles::replace(std::string_view name, const std::vector<std::stri
   return write_error ? FileResult::failed(write_error) : host_.replace(name, lines);
 }
 
+// A read fault of the file makes the rewrite fail as the read would, before anything is written.
+FileResult TestFiles::rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) {
+  if (write_error) return FileResult::failed(write_error);
+  const bool read_fails =
+      std::any_of(read_faults_.begin(), read_faults_.end(), [&](const ReadFault& f) { return f.name == name; });
+  if (read_fails)
+    if (const FileLines read = read_lines(name); !read.result) return read.result;
+  return host_.rewrite(name, change);
+}
+
 FileResult TestFiles::append(std::string_view name, const std::vector<std::string>& lines) {
   return write_error ? FileResult::failed(write_error) : host_.append(name, lines);
 }
@@ -230,10 +241,9 @@ bool RecordingSerial::write_line(std::string_view text) {
   return true;
 }
 
-bool RecordingShell::run(std::string_view command) {
+FileResult RecordingShell::run(std::string_view command) {
   commands.emplace_back(command);
-  if (command == "del notepad.dat") return static_cast<bool>(files_.remove("notepad.dat"));
-  return command == "command.com";
+  return command == "command.com" ? FileResult{} : FileResult::failed(ENOENT);
 }
 
 TestPlatform::TestPlatform() = default;

@@ -104,7 +104,9 @@ class TestDisplay : public Display {
   void bell() override { ++bells; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
+  void set_extent(ScreenExtent e) override { extent = e; }
   int presents = 0, bells = 0, suspends = 0, resumes = 0;
+  ScreenExtent extent = ScreenExtent::whole_screen;
 };
 
 struct SoundEvent {
@@ -159,13 +161,15 @@ class TestFiles : public FileSystem {
   explicit TestFiles(const std::string& directory) : host_(directory) {}
   FileResult for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override;
   FileResult replace(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) override;
   FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
   FileResult remove(std::string_view name) override;
+  bool exists(std::string_view name) override { return host_.exists(name); }
 
   // Reading the file fails with the errno once that many of its lines have been handed over (at its
   // end when it holds fewer).
   void fail_reading(std::string_view name, int error_number, int lines_before = 0);
-  // Every replace, append and removal fails with this errno; 0: none does.
+  // Every replace, rewrite, append and removal fails with this errno; 0: none does.
   int write_error = 0;
   // Called with the name before a file is read.
   std::function<void(std::string_view)> before_read;
@@ -198,14 +202,10 @@ class RecordingSerial : public SerialPort {
 
 class RecordingShell : public Shell {
  public:
-  explicit RecordingShell(FileSystem& files) : files_(files) {}
-  bool run(std::string_view command) override;
+  FileResult run(std::string_view command) override;
   void announce_alarm(std::string_view message) override { alarm_messages.emplace_back(message); }
   std::vector<std::string> commands;
   std::vector<std::string> alarm_messages;
-
- private:
-  FileSystem& files_;
 };
 
 // A fresh platform per test. Time starts at 2024-03-01 10:00:00.000 unless set otherwise.
@@ -222,7 +222,7 @@ struct TestPlatform {
   TempDirectory dir;
   TestFiles files{dir.path()};
   RecordingSerial serial;
-  RecordingShell shell{files};
+  RecordingShell shell;
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   const ScreenGrid& grid() const { return console.grid(); }

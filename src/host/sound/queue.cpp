@@ -64,8 +64,10 @@ enum class SinkState { opening, open, silent };
 // Sounds that pass in silence take their time on the caller's side; a shutdown signal cuts that short.
 void pause_until(std::chrono::steady_clock::time_point at) {
   using steady = std::chrono::steady_clock;
-  while (shutdown_signal() == 0 && steady::now() < at)
+  while (shutdown_signal() == 0 && steady::now() < at) {
     std::this_thread::sleep_until(std::min(at, steady::now() + shutdown_poll));
+    run_wait_chore();
+  }
 }
 
 }  // namespace
@@ -151,7 +153,8 @@ std::int64_t QueuedSoundOutput::Channel::enqueue(Voice& voice, std::span<const S
 
 // What the sink has taken counts as played; a sink that takes nothing for longer than the sound and
 // the grace is hung, and from then on sounds pass in silence without it. A shutdown signal ends the
-// wait early: the caller then ends the program.
+// wait early: the caller then ends the program. The wait's chore runs without the lock, so that the
+// audio thread goes on meanwhile.
 void QueuedSoundOutput::Channel::wait_until_played(Voice& voice, std::int64_t position) {
   using steady = std::chrono::steady_clock;
   std::unique_lock lock(mutex);
@@ -165,6 +168,9 @@ void QueuedSoundOutput::Channel::wait_until_played(Voice& voice, std::int64_t po
       return;
     }
     played.wait_until(lock, std::min(deadline, steady::now() + shutdown_poll));
+    lock.unlock();
+    run_wait_chore();
+    lock.lock();
   }
 }
 
