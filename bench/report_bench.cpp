@@ -21,10 +21,11 @@ void BM_TodayReport(benchmark::State& bench) {
   dir.write("Mar.dat", month_bytes(lines));
   dir.write("alrm.dat", std::string(today) + "\r\nE07:30:35Dentist\r\n");
   DirectoryFiles files(dir.path());
+  const FakeTime zone;
   for (auto _ : bench) {
     ProgramState state;
     state.today = today;
-    const auto faults = load_report_day(state, files, 10);
+    const auto faults = load_report_day(state, files, 10, zone);
     const auto report = compose_today_report(state);
     if (!faults.empty() || state.today_event.empty() || state.facts.history.empty() || report.size() < 12) {
       bench.SkipWithError("the report was made without the files read");

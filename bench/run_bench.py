@@ -170,6 +170,8 @@ def terminal_rows(t, sound_device, menu_seconds):
                     at_most(this, 1.2 * tty_clock) if tty_clock else None, 1))
     rows.append(row("ms from start to the clock screen, %s" % auto, terminal_figure(t, "almanac auto", "start_ms"),
                     goal="report", digits=1))
+    rows.append(row("ms from start to the clock screen, ALMANAC_MOON=sky",
+                    terminal_figure(t, "almanac sky", "start_ms"), goal="report", digits=1))
     large = terminal_figure(t, "almanac large", "start_ms")
     rows.append(row("ms from start to the clock screen, 10^5-line files (real program)", large, goal="<= 100",
                     met=at_most(large, 100), digits=1))
@@ -179,6 +181,8 @@ def terminal_rows(t, sound_device, menu_seconds):
     rows.append(row("peak resident memory MiB (VmHWM), WAV recorder", wav, goal="report"))
     rows.append(row("peak resident memory MiB (VmHWM), %s" % auto,
                     terminal_figure(t, "almanac auto", "peak_kib", 1 / 1024), goal="report"))
+    rows.append(row("peak resident memory MiB (VmHWM), ALMANAC_MOON=sky",
+                    terminal_figure(t, "almanac sky", "peak_kib", 1 / 1024), goal="report"))
     return rows
 
 
@@ -217,6 +221,13 @@ def google_rows(g):
             rows.append(row("painter bytes, %s, %s" % (label, terminal),
                             bench_figure(g, "painter_bench", name, "bytes"), goal="report", digits=0))
             rows.append(row("  ms to work them out", bench_figure(g, "painter_bench", name), goal="-", digits=3))
+    classic = bench_figure(g, "almanac_bench", "BM_CalendarAndMoon")
+    for name, label in (("BM_CalendarAndSkyMoon", "a year's days"), ("BM_CalendarAndSkyMoonHarvestDay",
+                                                                      "the harvest moon's day")):
+        sky = bench_figure(g, "almanac_bench", name)
+        extra = Figure([s - classic.median for s in sky.values] if classic.median is not None else [], sky.error)
+        rows.append(row("ms a recomputation adds with ALMANAC_MOON=sky, %s" % label, extra, goal="<= 2",
+                        met=at_most(extra, 2), digits=3))
     for exe, benchmarks in sorted(g.items()):
         if exe in OWN_ROWS:
             continue

@@ -24,7 +24,7 @@ ProgramState report_state(TestPlatform& t, const std::string& date, int hour, co
   for (const DataFile& file : files) t.dir.write(file.name, file.bytes);
   ProgramState state;
   state.today = date;
-  const std::vector<std::string> found = load_report_day(state, t.files, hour);
+  const std::vector<std::string> found = load_report_day(state, t.files, hour, t.clock.zone());
   if (faults) *faults = found;
   return state;
 }
@@ -122,33 +122,39 @@ TEST(TodayReport, FiguresAreTheClockScreens) {
   } moments[] = {{2000, 1, 1, 0},  {2024, 2, 8, 12},  {2024, 2, 29, 23}, {2024, 3, 1, 5},   {1997, 9, 15, 20},
                  {1985, 6, 15, 0}, {2023, 12, 31, 9}, {2100, 3, 1, 14},  {2026, 10, 7, 18}, {1992, 1, 1, 0},
                  {2024, 2, 27, 3}, {2025, 7, 4, 11},  {2031, 4, 30, 22}};
-  for (const auto& m : moments) {
-    TestPlatform t;
-    t.time.set(m.year, m.month, m.day, m.hour, 20, 0);
-    t.dir.write("almanac.dat",
-                "01-01(New Year's Day)\r\n02-29(Leap day)\r\n07-04(Independence Day)\r\n"
-                "10-07(An event)\r\n03-01(First of March)\r\n09-15(Harvest)\r\n");
-    ProgramState clock;
-    run_stages(Stage::start, clock, t.platform, Stage::clock_cycle);
-    ProgramState report;
-    report.today = t.clock.date_text();
-    load_report_day(report, t.files, m.hour);
-    const Lines lines = compose_today_report(report);
-    const std::string when = report.today + " hour " + std::to_string(m.hour);
-    EXPECT_EQ(report_line(lines, "Day of year:"), collapsed(t.row(10, 46))) << when;
-    EXPECT_EQ(report_line(lines, "Days to go:"), collapsed(t.row(11, 46))) << when;
-    EXPECT_EQ(report_line(lines, "Moon's Age:"), collapsed(t.row(12, 46))) << when;
-    EXPECT_EQ(report_line(lines, "Moon's Place:"), collapsed(t.row(13, 46))) << when;
-    EXPECT_EQ(report_line(lines, "Phase:"), collapsed(t.row(14, 46))) << when;
-    const std::string weekday = collapsed(t.row(9, 46)).substr(std::string_view("Day of Week: ").size());
-    EXPECT_EQ(report_line(lines, "Date:"), "Date: " + weekday + " " + collapsed(t.row(3, 64, 77))) << when;
-    const std::string remark = collapsed(t.row(15, 46));
-    const Lines& all = lines;
-    const bool remark_shown = std::find(all.begin(), all.end(), std::string(15, ' ') + remark) != all.end();
-    EXPECT_TRUE(remark.empty() || remark_shown) << when << ": " << remark;
-    const std::string event = collapsed(t.row(18));
-    EXPECT_EQ(report_line(lines, "Event:"), event.empty() ? "(no Event: line)" : "Event: " + event) << when;
-  }
+  // Either moon, and in a zone away from Greenwich, so that the sky's local day counts.
+  for (const MoonModel model : {MoonModel::classic, MoonModel::sky})
+    for (const auto& m : moments) {
+      TestPlatform t;
+      t.time.set(m.year, m.month, m.day, m.hour, 20, 0);
+      t.time.utc_offset = -7 * 3600;
+      t.dir.write("almanac.dat",
+                  "01-01(New Year's Day)\r\n02-29(Leap day)\r\n07-04(Independence Day)\r\n"
+                  "10-07(An event)\r\n03-01(First of March)\r\n09-15(Harvest)\r\n");
+      ProgramState clock;
+      clock.moon_model = model;
+      run_stages(Stage::start, clock, t.platform, Stage::clock_cycle);
+      ProgramState report;
+      report.moon_model = model;
+      report.today = t.clock.date_text();
+      load_report_day(report, t.files, m.hour, t.clock.zone());
+      const Lines lines = compose_today_report(report);
+      const std::string when =
+          report.today + " hour " + std::to_string(m.hour) + (model == MoonModel::sky ? " sky" : " classic");
+      EXPECT_EQ(report_line(lines, "Day of year:"), collapsed(t.row(10, 46))) << when;
+      EXPECT_EQ(report_line(lines, "Days to go:"), collapsed(t.row(11, 46))) << when;
+      EXPECT_EQ(report_line(lines, "Moon's Age:"), collapsed(t.row(12, 46))) << when;
+      EXPECT_EQ(report_line(lines, "Moon's Place:"), collapsed(t.row(13, 46))) << when;
+      EXPECT_EQ(report_line(lines, "Phase:"), collapsed(t.row(14, 46))) << when;
+      const std::string weekday = collapsed(t.row(9, 46)).substr(std::string_view("Day of Week: ").size());
+      EXPECT_EQ(report_line(lines, "Date:"), "Date: " + weekday + " " + collapsed(t.row(3, 64, 77))) << when;
+      const std::string remark = collapsed(t.row(15, 46));
+      const Lines& all = lines;
+      const bool remark_shown = std::find(all.begin(), all.end(), std::string(15, ' ') + remark) != all.end();
+      EXPECT_TRUE(remark.empty() || remark_shown) << when << ": " << remark;
+      const std::string event = collapsed(t.row(18));
+      EXPECT_EQ(report_line(lines, "Event:"), event.empty() ? "(no Event: line)" : "Event: " + event) << when;
+    }
 }
 
 TEST(TodayReport, LongTextsBreakAtWordsWithinTheWidth) {

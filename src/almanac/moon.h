@@ -4,6 +4,12 @@
 
 #include "state/program_state.h"
 
+// The remarks on the moon's course; the two equator crossings differ in one letter's case.
+inline constexpr std::string_view moon_runs_low = "Moon Runs Low";
+inline constexpr std::string_view moon_rides_high = "Moon Rides High";
+inline constexpr std::string_view moon_on_equator_going_north = "Moon On Equator";
+inline constexpr std::string_view moon_on_equator_going_south = "Moon on Equator";
+
 // Reads year, day, month and days_before_month from facts; writes the moon values.
 void compute_moon(AlmanacFacts& facts, int hour);
 std::string phase_text(const AlmanacFacts& facts);

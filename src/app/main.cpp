@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "almanac/almanac.h"
 #include "app/dispatcher.h"
 #include "app/report_request.h"
 #include "app/usage.h"
@@ -45,14 +47,15 @@ class NoKeyWait : public KeyWait {
 };
 
 // No terminal and no sound: the report works in a pipe, in cron and over ssh.
-int print_today_report(const ReportRequest& request) {
+int print_today_report(const ReportRequest& request, MoonModel moon_model) {
   HostTimeSource time_source;
   NoKeyWait no_wait;
   Clock clock(time_source, no_wait);
   DirectoryFiles files(setting("ALMANAC_DIR", "."));
   ProgramState state;
+  state.moon_model = moon_model;
   state.today = request.date.empty() ? clock.date_text() : request.date;
-  for (const std::string& fault : load_report_day(state, files, hour_of(clock.time_text())))
+  for (const std::string& fault : load_report_day(state, files, hour_of(clock.time_text()), clock.zone()))
     std::fprintf(stderr, "almanac: %s\n", fault.c_str());
   const std::vector<std::string> lines =
       request.one_line ? std::vector{compose_today_line(state)} : compose_today_report(state);
@@ -70,8 +73,13 @@ int print_today_report(const ReportRequest& request) {
 
 int main(int argc, char** argv) {
   if (const int status = answer_help_or_version(argc, argv); status >= 0) return status;
+  const std::optional<MoonModel> moon_model = moon_model_named(setting("ALMANAC_MOON", "classic"));
+  if (!moon_model) {
+    std::fprintf(stderr, "almanac: ALMANAC_MOON must be classic or sky\n");
+    return 1;
+  }
   if (const ReportRequest request = parse_report_request(argc, argv); request.kind != ReportRequest::Kind::none) {
-    if (request.kind == ReportRequest::Kind::report) return print_today_report(request);
+    if (request.kind == ReportRequest::Kind::report) return print_today_report(request, *moon_model);
     std::fprintf(stderr, "%s\n", request.fault.c_str());
     return 2;
   }
@@ -106,6 +114,7 @@ int main(int argc, char** argv) {
 
   ProgramState state;
   state.command_tail = command_tail(argc, argv);
+  state.moon_model = *moon_model;
   // Out of memory, say: the user gets the terminal back and one line of what failed. Nothing here
   // allocates, since memory may be what ran out.
   const auto stop = [&](const char* what) {

@@ -24,6 +24,8 @@ constexpr std::string_view usage_text =
     "  ALMANAC_SOUND=auto|none|wav:FILE   where sound goes (auto)\n"
     "  ALMANAC_COLOURS=cga|terminal       the CGA colours themselves, or the terminal's own 16\n"
     "                                     (cga where the terminal has 256 colours)\n"
+    "  ALMANAC_MOON=classic|sky           the almanac's own moon count, or the moon as it stands in\n"
+    "                                     the sky (classic)\n"
     "  ALMANAC_ALARM_COMMAND=PROGRAM      also run PROGRAM with the alarm message when it rings\n"
     "  ALMANAC_COM1, ALMANAC_COM2         the serial devices of COM1: and COM2: (/dev/ttyS0, /dev/ttyS1)\n"
     "  ALMANAC_SET_SYSTEM_CLOCK=1         setting the time sets the system clock\n"

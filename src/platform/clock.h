@@ -15,12 +15,19 @@ struct LocalTime {
   double fraction = 0;  // 0 <= fraction < 1, part of the second
 };
 
+// The local time zone's rules: how many seconds a local time is ahead of UTC (negative west of Greenwich),
+// daylight saving time included.
+class TimeZone {
+ public:
+  virtual ~TimeZone() = default;
+  virtual double utc_offset_seconds(const LocalTime& local) const = 0;
+};
+
 // What the host knows of the time: the moment, the local zone's reading of any moment, and the right
 // to set the system clock. Moments are counted as seconds since 1970-01-01 00:00 UTC, so that an hour
 // skipped or repeated by daylight saving is the zone's business alone.
-class TimeSource {
+class TimeSource : public TimeZone {
  public:
-  virtual ~TimeSource() = default;
   virtual double now() = 0;
   virtual LocalTime local_time(double moment) = 0;
   // Sets the system clock's time of day, keeping its date; false when the process may not.
@@ -57,6 +64,7 @@ class Clock {
   // second shown after 01:59:59 is the zone's next one. In the last half second of the day it is the
   // day's hour 24, not the next day's hour 0.
   LocalTime shown_time();
+  const TimeZone& zone() const { return source_; }
 
  private:
   TimeSource& source_;

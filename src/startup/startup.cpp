@@ -52,15 +52,16 @@ void report_invalid_port(Console& console) {
 
 // Nothing is shown while almanac.dat is read, so each invalid port line is reported once reading ends.
 Stage reload_from_alarm(ProgramState& state, Platform& platform) {
-  const int invalid_ports = load_from_alarm_file(state, platform.files, hour_of(platform.clock.time_text()));
+  const int invalid_ports =
+      load_from_alarm_file(state, platform.files, hour_of(platform.clock.time_text()), platform.clock.zone());
   for (int i = invalid_ports; i > 0; --i) report_invalid_port(platform.console);
   return Stage::choose_quotation;
 }
 
-int load_from_alarm_file(ProgramState& state, FileSystem& files, int hour) {
+int load_from_alarm_file(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
   load_alarm(state, files);
   const int invalid_ports = load_almanac(state, files);
-  recompute_almanac(state, hour);
+  recompute_almanac(state, hour, zone);
   read_history(state, files);
   apply_leap_day_correction(state.facts);
   return invalid_ports;

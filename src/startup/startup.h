@@ -18,9 +18,9 @@ Stage reload_from_alarm(ProgramState& state, Platform& platform);
 Stage choose_quotation(ProgramState& state, Platform& platform);
 
 // What reload_from_alarm reads and works out, without the screen: the alarm, almanac.dat, the
-// almanac facts at the given hour, the history of the day and the leap-day correction. Returns the
-// number of "PORT=" lines that named no port.
-int load_from_alarm_file(ProgramState& state, FileSystem& files, int hour);
+// almanac facts at the given hour (the zone places it in the sky), the history of the day and the
+// leap-day correction. Returns the number of "PORT=" lines that named no port.
+int load_from_alarm_file(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone);
 
 // Leading blanks dropped, a-z made capitals.
 std::string normalise_command_tail(std::string_view raw);

@@ -115,10 +115,10 @@ bool all_digits(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour) {
+std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
   ReadOnlyNotingFiles noting(files);
   load_notepad(state, noting);
-  load_from_alarm_file(state, noting, hour);
+  load_from_alarm_file(state, noting, hour, zone);
   drop_unread_parts(state, noting);
   return noting.faults();
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "state/program_state.h"
 
@@ -10,9 +11,9 @@
 // the same recomputation as the clock screen, printed instead of drawn.
 
 // state.today holds the date. Reads the data files as start-up does and works the almanac out at
-// the given hour. A missing file leaves its part out; a file that cannot be read whole leaves its
+// the given hour in the zone. A missing file leaves its part out; a file that cannot be read whole leaves its
 // part out too, and is named in the result ("alrm.dat: Permission denied") for standard error.
-std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour);
+std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone);
 
 // Labelled lines, none wider than report_width, in code page 437.
 std::vector<std::string> compose_today_report(const ProgramState& state);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/dispatcher.h"
+#include "host/time_source.h"
 
 FakeTime::FakeTime() { set(2024, 3, 1, 10, 0, 0); }
 
@@ -39,13 +40,13 @@ double FakeTime::now() {
   return serial_;
 }
 
+// Zoned, the host's own reading of TZ.
 LocalTime FakeTime::local_time(double moment) {
-  if (!zoned) return from_serial(moment);
-  const double whole = std::floor(moment);
-  const auto seconds = static_cast<std::time_t>(whole);
-  std::tm tm{};
-  localtime_r(&seconds, &tm);
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, moment - whole};
+  return zoned ? HostTimeSource().local_time(moment) : from_serial(moment);
+}
+
+double FakeTime::utc_offset_seconds(const LocalTime& local) const {
+  return zoned ? HostTimeSource().utc_offset_seconds(local) : utc_offset;
 }
 
 ScopedTimeZone::ScopedTimeZone(const char* zone) {

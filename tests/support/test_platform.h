@@ -21,14 +21,15 @@ struct ScriptEnded : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Moments are read in UTC, where the wall clock is the moment itself, unless zoned is set: then in the
-// zone of TZ, as on the host (see ScopedTimeZone).
+// Moments are read as the wall clock itself, unless zoned is set: then in the zone of TZ, as on the host
+// (see ScopedTimeZone). Unzoned, utc_offset only answers those who ask for the zone's offset.
 class FakeTime : public TimeSource {
  public:
   FakeTime();
   double now() override;
   LocalTime local_time(double moment) override;
   bool set_system_time_of_day(int hour, int minute, int second) override;
+  double utc_offset_seconds(const LocalTime& local) const override;
 
   // Local date and time; fraction of a second as given. A time that a zone's change repeats or skips
   // is the C library's to place.
@@ -45,6 +46,7 @@ class FakeTime : public TimeSource {
   bool allow_system_set = false;
   int system_sets = 0;
   bool zoned = false;
+  double utc_offset = 0;  // unless zoned: the same all year, as in a zone without daylight saving time
 
  private:
   double serial_;
