@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/dispatcher.h"
-#include "screen/chimes.h"
+#include "screen/alarm.h"
 #include "screen/clock_loop.h"
 #include "support/test_platform.h"
 

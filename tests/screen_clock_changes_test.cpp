@@ -9,7 +9,7 @@
 
 #include "app/dispatcher.h"
 #include "host/time_source.h"
-#include "screen/chimes.h"
+#include "screen/alarm.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "menu/message_dialog.h"
-#include "screen/chimes.h"
+#include "screen/alarm.h"
 #include "startup/colour_roles.h"
 #include "state/data_files.h"
 

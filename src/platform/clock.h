@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,8 @@ inline constexpr double seconds_per_day = 86400;
 // on daylight saving rules.
 double to_serial(const LocalTime& t);
 LocalTime from_serial(double serial);
+// The serial of the midnight that begins the serial's day.
+inline double day_start(double serial) { return std::floor(serial / seconds_per_day) * seconds_per_day; }
 
 enum class SetTimeOutcome { refused, program_clock_set, system_clock_set };
 

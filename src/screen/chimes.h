@@ -5,35 +5,9 @@
 #include "state/program_state.h"
 #include "state/stage.h"
 
+// The clock's sounds: the tick, the minute beep, the quarter chimes, the hour's tune and strikes.
 void sound_tick(const ProgramState& state, Platform& platform);
 // Ends in redraw_clock_screen or, after the hour, reload_from_alarm.
 Stage minute_sound_step(ProgramState& state, Platform& platform);
-// The dates an alarm rings on: `today`, and the date of the program's clock, which follows midnight
-// as `today` does not. The ring on time, the late ring and the alarm dialogue's test of a new alarm
-// all go by it.
-bool alarm_date_rings(const ProgramState& state, std::string_view alarm_date, std::string_view clock_date);
-// Whether an alarm for this date and time ("hh:mm:ss") can still ring: on a date it rings on, with
-// its time still to come, or on a date the clock has yet to reach.
-bool alarm_can_ring(const ProgramState& state, Clock& clock, std::string_view alarm_date, std::string_view alarm_time);
-// True when the alarm time has come: alarm_ringing and screen_message are then set. Compares the
-// reading the cycle took, so that the second the alarm sees is the second the cycle paces from.
-bool check_alarm(ProgramState& state, const LocalTime& reading);
-// The second of the day an alarm time "hh:mm:ss" stands for (hours 00-23, minutes and seconds
-// 00-59), or -1 for a text the clock can never read.
-int alarm_second_of_day(std::string_view alarm_time);
-// The loop stops while the menu or a command is on the screen.
-void note_loop_paused(ProgramState& state);
-// Every reading of the clock loop's cycle. After a pause, or when the clock has moved on by more than
-// a few seconds since the last reading (a machine resumed, the system's time stepped), what fell due
-// meanwhile comes now: an alarm rings, late and once, and a midnight passed adds its notice once.
-// True when the screen must show it. Nothing that fell due before the program started comes, and a
-// clock that went back brings nothing again.
-bool catch_up_with_clock(ProgramState& state, const LocalTime& reading);
-Stage ring_alarm(ProgramState& state, Platform& platform);
-// Writes `alarm` to alrm.dat and makes it the alarm in memory, going on at reload_from_alarm. When
-// the file cannot be written, says why and falls back; the alarm in memory stays the one on disk.
-Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm);
-// Stores `alarm` disabled at the current hour and minute, dated today, its message kept: after the
-// alarm rang, or when the user asks.
-Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm);
-Stage disable_alarm(ProgramState& state, Platform& platform);
+// "-New Date; re-boot-" on the screen message, once for each date of the clock.
+void add_midnight_notice(ProgramState& state, std::string_view clock_date);

@@ -6,6 +6,8 @@
 
 #include "almanac/calendar.h"
 #include "platform/text.h"
+#include "screen/alarm.h"
+#include "screen/catch_up.h"
 #include "screen/chimes.h"
 #include "screen/frame.h"
 #include "screen/notepad_pane.h"
