@@ -45,7 +45,8 @@ double wait_for_next_second(std::string_view shown, Clock& clock) {
   return std::clamp(wait, 0.0, 1 + turn_margin);
 }
 
-void print_centred(Console& console, int row, int col, std::string_view text) {
+// The callers centre the text themselves; one too long for that starts at the screen's left edge.
+void print_line_kept_on_screen(Console& console, int row, int col, std::string_view text) {
   console.print_line_at(row, std::max(col, 1), text);
 }
 
@@ -55,13 +56,13 @@ void draw_message_or_quotation(const ProgramState& state, Console& console) {
   if (!state.screen_message.empty() || state.alarm_ringing) {
     if (state.alarm_ringing) console.colour(blinking_yellow, s.box_bg);
     const auto half = static_cast<double>(state.screen_message.size()) * 0.5;
-    print_centred(console, 20, static_cast<int>(std::floor(35 - half)), "MESSAGE: " + state.screen_message);
+    print_line_kept_on_screen(console, 20, static_cast<int>(std::floor(35 - half)), "MESSAGE: " + state.screen_message);
     return;
   }
   const int index = state.quote_index >= 1 && state.quote_index < quote_lines ? state.quote_index : 1;
   for (int line = 0; line < 2; ++line) {
     const std::string_view text = quotes[index + line];
-    print_centred(console, 20 + line, 40 - static_cast<int>(std::floor(text.size() * 0.5)), text);
+    print_line_kept_on_screen(console, 20 + line, 40 - static_cast<int>(std::floor(text.size() * 0.5)), text);
   }
 }
 
