@@ -104,7 +104,7 @@ TEST(HostRandom, SameSeedSameRunAndValuesInRange) {
 
 TEST(HostTime, NowIsTheLocalTime) {
   HostTimeSource source;
-  const LocalTime t = source.now();
+  const LocalTime t = source.local_time(source.now());
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);

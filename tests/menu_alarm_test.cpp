@@ -5,7 +5,7 @@
 #include "app/dispatcher.h"
 #include "host/time_source.h"
 #include "menu/alarm_dialog.h"
-#include "screen/chimes.h"
+#include "screen/alarm.h"
 #include "state/data_files.h"
 #include "support/test_platform.h"
 
@@ -158,16 +158,6 @@ TEST(SetAlarm, AnAlarmThatCouldNeverRingIsAskedAgainWithTheReason) {
   }
 }
 
-// The day's last half second reads 24:00:00: every time of today has passed by then.
-TEST(SetAlarm, InTheLastHalfSecondOfTheDayEveryTimeTodayHasPassed) {
-  TestPlatform t;
-  t.time.set(2024, 3, 1, 23, 59, 59, 0.6);
-  ProgramState state = alarm_state();
-  t.keys.type("y\r23:59\r\r");
-  EXPECT_THROW(run_stage(Stage::set_alarm, state, t.platform), ScriptEnded);
-  EXPECT_EQ(t.find("23:59 has already passed today."), std::make_pair(12, 5));
-}
-
 // On the real clock: midnight today has passed (but in the day's first seconds), the last minute
 // of today has not (but in its last seconds).
 TEST(SetAlarm, ATimeTodayIsJudgedOnTheRealClock) {
@@ -182,6 +172,36 @@ TEST(SetAlarm, ATimeTodayIsJudgedOnTheRealClock) {
   t.keys.type("y\r0:00\r\r23:59\r\rLate\r");
   EXPECT_EQ(run_stage(Stage::set_alarm, state, platform), Stage::reload_from_alarm);
   EXPECT_EQ(t.dir.read("alrm.dat"), state.today + "\r\nE23:59:35Late\r\n");
+}
+
+// After midnight `today` stays on the old date while the clock has moved on: an alarm rings on either.
+TEST(SetAlarm, AfterMidnightTheClocksDateCountsToo) {
+  const struct {
+    std::string typed;
+    std::string reason;  // empty: accepted
+  } cases[] = {
+      {"7:00\r\r", ""},
+      {"7:00\r03-02-2024\r", ""},
+      {"0:10\r03-02-2024\r", "00:10 has already passed today."},
+      {"17:00\r02-29-2024\r", "02-29-2024 has passed."},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.time.set(2024, 3, 2, 0, 30, 0);
+    ProgramState state = alarm_state();
+    t.keys.type("y\r" + c.typed + (c.reason.empty() ? "a message\r" : ""));
+    const Stage next = [&] {
+      try {
+        return run_stage(Stage::set_alarm, state, t.platform);
+      } catch (const ScriptEnded&) {
+        return Stage::set_alarm;
+      }
+    }();
+    EXPECT_EQ(next, c.reason.empty() ? Stage::reload_from_alarm : Stage::set_alarm) << c.typed;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(t.find(c.reason), std::make_pair(12, 5)) << c.typed;
+    }
+  }
 }
 
 TEST(SetAlarm, AnEmptyTimeLeavesWithNothingWritten) {

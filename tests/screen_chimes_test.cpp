@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/dispatcher.h"
-#include "screen/chimes.h"
+#include "screen/alarm.h"
 #include "screen/clock_loop.h"
 #include "support/test_platform.h"
 
@@ -155,9 +155,10 @@ TEST(MinutePath, MidnightReadAs24StrikesTwelve) {
 TEST(MinutePath, MidnightNoticeGrowsTo57AndStops) {
   const std::string notice = "-New Date; re-boot-";
   ProgramState state = clock_state();
+  int day = 1;
   for (std::size_t expected : {19u, 38u, 57u, 57u}) {
     TestPlatform t;
-    t.time.set(2024, 3, 1, 23, 59, 58);
+    t.time.set(2024, 3, day++, 23, 59, 58);
     cycle_and_minute_path(state, t);
     EXPECT_EQ(state.screen_message.size(), expected);
   }

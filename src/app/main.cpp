@@ -100,10 +100,12 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<SoundOutput> sound_output =
       make_host_sound_output(setting("ALMANAC_SOUND", "auto"), [&terminal] { terminal->bell(); });
+  HostSerialPort serial;
   set_shutdown_action([&](int signal) {
     terminal->restore();
     // Pending notes are cut off; nothing else needs saving, since no file is ever left open.
     sound_output.reset();
+    serial.hang_up();
     std::_Exit(128 + signal);
   });
   set_wait_chore([&terminal] { terminal->follow_pending_resize(); });
@@ -116,7 +118,6 @@ int main(int argc, char** argv) {
   HostRandom random;
   DirectoryFiles files(data_directory);
   files.remove_abandoned_temporaries();
-  HostSerialPort serial;
   HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};
 

@@ -3,12 +3,15 @@
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 
-LocalTime HostTimeSource::now() {
-  using namespace std::chrono;
-  const auto moment = system_clock::now();
-  const auto whole = floor<seconds>(moment);
-  const time_t t = system_clock::to_time_t(whole);
+double HostTimeSource::now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+LocalTime HostTimeSource::local_time(double moment) {
+  const double whole = std::floor(moment);
+  const auto t = static_cast<time_t>(whole);
   tm local{};
   ::localtime_r(&t, &local);
   LocalTime out;
@@ -18,7 +21,7 @@ LocalTime HostTimeSource::now() {
   out.hour = local.tm_hour;
   out.minute = local.tm_min;
   out.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  out.fraction = duration<double>(moment - whole).count();
+  out.fraction = moment - whole;
   return out;
 }
 

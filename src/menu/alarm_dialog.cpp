@@ -5,7 +5,7 @@
 #include <string>
 
 #include "menu/message_dialog.h"
-#include "screen/chimes.h"
+#include "screen/alarm.h"
 #include "startup/colour_roles.h"
 #include "state/data_files.h"
 
@@ -48,18 +48,9 @@ bool digits_at(std::string_view text, std::initializer_list<std::size_t> positio
 
 int two_digits(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
 
-bool written_as_date(std::string_view date) {
-  return date.size() == 10 && digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) && date[2] == '-' && date[5] == '-';
-}
-
-// Year, month and day as one number that orders dates.
-int date_order(std::string_view date) {
-  return (two_digits(date, 6) * 100 + two_digits(date, 8)) * 10000 + two_digits(date, 0) * 100 + two_digits(date, 3);
-}
-
 // The alarm date is compared with today as text, so only a real date written mm-dd-yyyy can match.
 bool is_real_date(std::string_view date) {
-  if (!written_as_date(date)) return false;
+  if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-') return false;
   const int year = two_digits(date, 6) * 100 + two_digits(date, 8);
   const std::chrono::year_month_day ymd{std::chrono::year{year},
                                         std::chrono::month{static_cast<unsigned>(two_digits(date, 0))},
@@ -67,23 +58,14 @@ bool is_real_date(std::string_view date) {
   return ymd.ok();
 }
 
-// The second of the day the clock shows now; in the day's last half second, which reads 24:00:00, every
-// second of the day has passed.
-int shown_second_of_day(Clock& clock) {
-  const int second = alarm_second_of_day(clock.time_text());
-  return second < 0 ? static_cast<int>(seconds_per_day) : second;
-}
-
-// Why an alarm at `alarm_time` (hh:mm:ss) on `date` could never ring, or nothing. The clock rings an
-// alarm dated `today` at its time; `today` never moves on by itself, so an earlier date, or a time of
-// today's that has passed, never comes.
-std::optional<std::string> why_alarm_could_never_ring(std::string_view date, std::string_view alarm_time,
-                                                      std::string_view today, Clock& clock) {
-  if (!written_as_date(today)) return std::nullopt;
-  if (date_order(date) < date_order(today)) return std::string(date) + " has passed.";
-  if (date == today && alarm_second_of_day(alarm_time) <= shown_second_of_day(clock))
+// Why an alarm at `alarm_time` (hh:mm:ss) on `date` could never ring, or nothing; when an alarm rings is
+// the clock's own rule.
+std::optional<std::string> why_alarm_could_never_ring(const ProgramState& state, Clock& clock, std::string_view date,
+                                                      std::string_view alarm_time) {
+  if (alarm_can_ring(state, clock, date, alarm_time)) return std::nullopt;
+  if (date == state.today || date == clock.date_text())
     return std::string(alarm_time.substr(0, 5)) + " has already passed today.";
-  return std::nullopt;
+  return std::string(date) + " has passed.";
 }
 }  // namespace
 
@@ -116,7 +98,7 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
       refused_because = quoted(date) + " is not a date written MM-DD-YYYY.";
       continue;
     }
-    if (const auto never = why_alarm_could_never_ring(date, alarm.alarm_time, state.today, platform.clock)) {
+    if (const auto never = why_alarm_could_never_ring(state, platform.clock, date, alarm.alarm_time)) {
       refused_because = *never;
       continue;
     }

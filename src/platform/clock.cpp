@@ -44,33 +44,39 @@ bool read_field(std::string_view& text, int& value, bool last) {
 Clock::Clock(TimeSource& source, KeyWait& key_wait, bool set_system_clock)
     : source_(source), key_wait_(key_wait), set_system_clock_(set_system_clock) {}
 
-LocalTime Clock::now() {
-  const LocalTime t = source_.now();
-  if (offset_seconds_ == 0) return t;
-  return from_serial(to_serial(t) + offset_seconds_);
+double Clock::moment() { return source_.now() + offset_seconds_; }
+
+LocalTime Clock::now() { return source_.local_time(moment()); }
+
+LocalTime Clock::shown_time() {
+  const double exact = moment();
+  const LocalTime today = source_.local_time(exact);
+  LocalTime shown = source_.local_time(std::floor(exact + 0.5));
+  shown.fraction = 0;
+  if (shown.day != today.day && shown.hour == 0) {
+    shown.year = today.year;
+    shown.month = today.month;
+    shown.day = today.day;
+    shown.hour = 24;
+  }
+  return shown;
 }
 
-std::string Clock::date_text() {
-  const LocalTime t = now();
+std::string date_text_of(const LocalTime& t) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", t.month % 100, t.day % 100, t.year % 10000);
   return buf;
 }
 
-std::string Clock::time_text() {
-  const LocalTime t = now();
-  int hour = t.hour, minute = t.minute, second = t.second;
-  if (t.fraction >= 0.5 && ++second == 60) {
-    second = 0;
-    if (++minute == 60) {
-      minute = 0;
-      ++hour;  // reads 24 in the last half second of the day
-    }
-  }
+std::string time_text_of(const LocalTime& t) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hour, minute, second);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
   return buf;
 }
+
+std::string Clock::date_text() { return date_text_of(now()); }
+
+std::string Clock::time_text() { return time_text_of(shown_time()); }
 
 double Clock::seconds_since_midnight() {
   const LocalTime t = now();
@@ -84,7 +90,7 @@ SetTimeOutcome Clock::set_time(std::string_view text) {
     offset_seconds_ = 0;
     return SetTimeOutcome::system_clock_set;
   }
-  const LocalTime t = source_.now();
+  const LocalTime t = source_.local_time(source_.now());
   const double current = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction;
   offset_seconds_ = target - current;
   return SetTimeOutcome::program_clock_set;

@@ -23,9 +23,12 @@ int shutdown_signal() noexcept { return recorded_signal; }
 
 void set_shutdown_action(std::function<void(int)> a) { action() = std::move(a); }
 
+// The action's own waits (the modem's hang-up) look for the signal too, and must not start it again.
 void end_if_shutdown_requested() {
+  static bool ending = false;
   const int signal = recorded_signal;
-  if (signal == 0) return;
+  if (signal == 0 || ending) return;
+  ending = true;
   if (action()) action()(signal);
   std::exit(128 + signal);
 }

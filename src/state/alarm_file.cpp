@@ -35,3 +35,9 @@ FileResult write_alarm_record(const AlarmRecord& alarm, FileSystem& files) {
   std::string line(alarm_state_letter(alarm.alarm_state));
   return files.replace(alarm_file, {alarm.alarm_date, line + alarm.alarm_time + alarm.alarm_message});
 }
+
+FileResult store_alarm_record(ProgramState& state, FileSystem& files, const AlarmRecord& alarm) {
+  const FileResult written = write_alarm_record(alarm, files);
+  if (written) state.alarm = alarm;
+  return written;
+}

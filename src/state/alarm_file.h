@@ -13,3 +13,6 @@ void load_alarm(ProgramState& state, FileSystem& files);
 std::string_view alarm_state_letter(AlarmState state);
 // Fails with the reason when the file could not be written; it then holds what it held before.
 FileResult write_alarm_record(const AlarmRecord& alarm, FileSystem& files);
+// Writes `alarm` and makes it the alarm in memory; when it cannot be written, the alarm in memory stays
+// the one on disk.
+FileResult store_alarm_record(ProgramState& state, FileSystem& files, const AlarmRecord& alarm);

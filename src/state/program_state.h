@@ -100,8 +100,10 @@ struct ProgramState {
   int clock_hour = 0;
   std::string cycle_minute;
   std::string cycle_second;
-  // When the loop last gave way to the menu, in seconds of the local time line; below 0 while it runs.
-  double loop_paused_at = -1;
+  // The loop's last reading of the clock, in seconds of the local wall clock; below 0 before the first.
+  double loop_seen_at = -1;
+  bool loop_paused = false;         // gave way to the menu since that reading
+  std::string midnight_noticed_on;  // the date whose midnight last added the notice
 
   int exit_status = 0;  // of the program, when it ends
 };

@@ -80,8 +80,9 @@ libfaketime() {
 # Starts the program in the directory of NAME under `bash`, which afterwards records the exit status and
 # the terminal modes and shows "EXITED <status>". ALMANAC_SOUND defaults to none. FAKETIME=... (libfaketime's
 # syntax, "@2024-03-01 10:14:50" starts the clock at that moment) preloads libfaketime; only the wall clock
-# is shifted, so waits and the pace of sound stay real. IN=OTHER runs it in the directory of OTHER instead,
-# beside another copy, while what bash records stays in NAME's own.
+# is shifted, so waits and the pace of sound stay real. FAKETIME_TIMESTAMP_FILE=FILE does the same with the
+# moment read from FILE, which set_clock changes while the program runs. IN=OTHER runs it in the directory of
+# OTHER instead, beside another copy, while what bash records stays in NAME's own.
 start_almanac() {
   workdir "$1"
   shift
@@ -97,7 +98,7 @@ start_almanac() {
   done
   local var
   for var in "${vars[@]}"; do
-    if [ "${var%%=*}" = FAKETIME ]; then
+    if [ "${var%%=*}" = FAKETIME ] || [ "${var%%=*}" = FAKETIME_TIMESTAMP_FILE ]; then
       local lib
       lib=$(libfaketime) || fail "libfaketime is not installed (the package faketime; scripts/setup.sh installs it)"
       vars+=("LD_PRELOAD=$lib" "DONT_FAKE_MONOTONIC=1" "FAKETIME_NO_CACHE=1")
@@ -124,6 +125,14 @@ start_almanac() {
 }
 
 program_pid() { cat "$(dir_of)/.pid"; }
+
+# set_clock FILE "YYYY-MM-DD hh:mm:ss": the clock of a program started with FAKETIME_TIMESTAMP_FILE=FILE
+# stands at that moment and runs on from it. The file is replaced whole, so that no reading sees it half
+# written.
+set_clock() {
+  printf '@%s\n' "$2" >"$1.new"
+  mv -f "$1.new" "$1"
+}
 
 # "TOP LEFT": how many rows and columns of the window stand above and left of the program's grid; "0 0" while
 # the program shows no screen of its own (before it starts, after it ends, in the command shell) or the

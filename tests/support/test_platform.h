@@ -21,28 +21,47 @@ struct ScriptEnded : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Moments are read as the wall clock itself, unless zoned is set: then in the zone of TZ, as on the host
+// (see ScopedTimeZone). Unzoned, utc_offset only answers those who ask for the zone's offset.
 class FakeTime : public TimeSource {
  public:
   FakeTime();
-  LocalTime now() override;
+  double now() override;
+  LocalTime local_time(double moment) override;
   bool set_system_time_of_day(int hour, int minute, int second) override;
-  double utc_offset_seconds(const LocalTime&) const override { return utc_offset; }
+  double utc_offset_seconds(const LocalTime& local) const override;
 
-  // Local date and time; fraction of a second as given.
+  // Local date and time; fraction of a second as given. A time that a zone's change repeats or skips
+  // is the C library's to place.
   void set(int year, int month, int day, int hour, int minute, int second, double fraction = 0);
   void advance(double seconds);
   void advance_to(double serial) {
     if (serial > serial_) serial_ = serial;
   }
-  double serial() const { return serial_; }  // seconds since 1970 as naive local time
+  // The moment the clock stands at; moved at will, forwards or back, as the system clock may be.
+  void jump_to(double serial) { serial_ = serial; }
+  double serial() const { return serial_; }  // seconds since 1970-01-01 00:00 UTC
   // Called at every now(); returns extra seconds to let pass, to model work that takes time.
   std::function<double()> work;
   bool allow_system_set = false;
   int system_sets = 0;
-  double utc_offset = 0;  // the same all year, as in a zone without daylight saving time
+  bool zoned = false;
+  double utc_offset = 0;  // unless zoned: the same all year, as in a zone without daylight saving time
 
  private:
   double serial_;
+};
+
+// TZ set for the life of the object, and set back after it.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
 };
 
 class ScriptedKeyboard : public Keyboard {

@@ -34,12 +34,18 @@ constexpr int shutdown_signals[] = {SIGINT, SIGTERM, SIGHUP};
 // Written by the signal handlers, read by the keyboard wait.
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t pending_resize = 0;
+volatile sig_atomic_t pending_stop = 0;
+volatile sig_atomic_t pending_continue = 0;
 Terminal* active = nullptr;
 
 extern "C" void on_signal(int signal) {
   const int saved = errno;
   if (signal == SIGWINCH) {
     pending_resize = 1;
+  } else if (signal == SIGTSTP) {
+    pending_stop = 1;
+  } else if (signal == SIGCONT) {
+    pending_continue = 1;
   } else {
     note_shutdown_signal(signal);
   }
@@ -48,14 +54,31 @@ extern "C" void on_signal(int signal) {
   errno = saved;
 }
 
-// Installed before curses starts, so that curses keeps its own handlers out of the way.
-void install_handlers() {
+void handle(int signal) {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal : shutdown_signals) ::sigaction(signal, &action, nullptr);
-  ::sigaction(SIGWINCH, &action, nullptr);
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Installed before curses starts, so that curses keeps its own handlers out of the way. Ctrl-Z is
+// left alone where whoever started the program ignores it.
+void install_handlers() {
+  for (int signal : shutdown_signals) handle(signal);
+  handle(SIGWINCH);
+  handle(SIGCONT);
+  struct sigaction tstp {};
+  if (::sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_DFL) handle(SIGTSTP);
+}
+
+// Stops the program's job as Ctrl-Z would have without a handler. Where no shell could continue it
+// (a process group that none controls, such as a program that is itself a terminal window's command)
+// the system lets it run on at once.
+void stop_job() {
+  ::signal(SIGTSTP, SIG_DFL);
+  ::kill(0, SIGTSTP);
+  handle(SIGTSTP);
 }
 
 void restore_at_exit() {
@@ -175,12 +198,15 @@ Terminal::~Terminal() {
   active = nullptr;
 }
 
+// While suspended the terminal is the shell escape's, which a signal may have ended in its own modes.
 void Terminal::restore() {
   if (restored_) return;
   restored_ = true;
   if (!::isendwin()) {
     if (painter_) write_out(painter_->hand_back() + paste_marks_off_);
     ::endwin();
+  } else if (suspended_) {
+    ::reset_shell_mode();
   }
 }
 
@@ -281,18 +307,13 @@ void Terminal::bell() {
   ::beep();
 }
 
-void Terminal::suspend() {
-  if (suspended_ || restored_) return;
-  suspended_ = true;
+void Terminal::hand_over() {
   ::def_prog_mode();
   write_out(painter_->hand_back() + paste_marks_off_);
   ::endwin();
-  write_screen_text();
 }
 
-void Terminal::resume() {
-  if (!suspended_ || restored_) return;
-  suspended_ = false;
+void Terminal::take_over() {
   ::reset_prog_mode();
   // Curses takes the terminal back (its own screen and keypad mode) with an empty update of its own.
   ::refresh();
@@ -300,11 +321,45 @@ void Terminal::resume() {
   follow_resize();
 }
 
+void Terminal::suspend() {
+  if (suspended_ || restored_) return;
+  suspended_ = true;
+  hand_over();
+  write_screen_text();
+}
+
+// A Ctrl-Z typed while the command shell had the terminal was the shell's.
+void Terminal::resume() {
+  if (!suspended_ || restored_) return;
+  suspended_ = false;
+  pending_stop = 0;
+  take_over();
+}
+
+// Ctrl-Z: the terminal goes back to the shell in its own modes while the program is stopped, and
+// the whole screen is painted again as soon as it continues. Only the keyboard's waits stop: a sound's
+// wait that stood still would take its sink for hung.
+void Terminal::stop() {
+  pending_stop = 0;
+  if (suspended_ || restored_) return;
+  hand_over();
+  stop_job();
+  pending_continue = 0;
+  take_over();
+}
+
 void Terminal::follow_pending_resize() {
   if (pending_resize) follow_resize();
 }
 
 void Terminal::take_signals() {
+  if (pending_stop) stop();
+  // Continued after a stop it did not ask for (kill -STOP): whatever the shell wrote is on the screen,
+  // and the modes may be the shell's.
+  if (pending_continue) {
+    pending_continue = 0;
+    if (!suspended_ && !restored_) take_over();
+  }
   follow_pending_resize();
   end_if_shutdown_requested();
 }

@@ -20,6 +20,8 @@
 // wait, which, like the waits for sounds and the serial port, then runs the shutdown action; without
 // one the program exits with 128 + the signal, and the terminal is restored on the way out. No file
 // is being written at those points. A terminal that hangs up, or input that ends, counts as SIGHUP.
+// Ctrl-Z (SIGTSTP) gives the terminal back and stops the program at the next keyboard wait; when it
+// continues (SIGCONT, also after a stop it did not ask for) the whole screen is painted again.
 //
 // A window too small for the screen gets a notice of the size needed instead; keys typed meanwhile are
 // dropped, but for Esc outside a line being edited, so that Esc still ends the program from the clock
@@ -53,6 +55,9 @@ class Terminal : public Display, public Keyboard {
   void restore_leaving_text();
 
  private:
+  void hand_over();
+  void take_over();
+  void stop();
   void repaint_all();
   void write_out(const std::string& bytes) const;
   void show_notice(WindowSize needed);
