@@ -165,7 +165,7 @@ TEST(SetAlarm, ATimeTodayIsJudgedOnTheRealClock) {
   HostTimeSource host_time;
   Clock real_clock(host_time, t.console);
   Platform platform{t.console, real_clock, t.sound, t.random, t.files, t.serial, t.shell};
-  const int now = alarm_second_of_day(real_clock.time_text());
+  const int now = read_alarm_time(real_clock.time_text());
   if (now < 60 || now > 23 * 3600 + 59 * 60) GTEST_SKIP() << "too near midnight to tell";
   ProgramState state = alarm_state();
   state.today = real_clock.date_text();

@@ -364,7 +364,7 @@ TEST(Alarm, OnlyATimeTheClockReadsHasASecondOfTheDay) {
   const std::pair<const char*, int> cases[] = {
       {"00:00:35", 35}, {"07:30:35", 27035}, {"23:59:35", 86375}, {"24:00:35", -1},       {"12:60:35", -1},
       {"7:30:35", -1},  {"07:30", -1},       {"07-30-35", -1},    {"Disabled 07:30", -1}, {"", -1}};
-  for (const auto& [text, second] : cases) EXPECT_EQ(alarm_second_of_day(text), second) << text;
+  for (const auto& [text, second] : cases) EXPECT_EQ(read_alarm_time(text), second) << text;
 }
 
 TEST(Alarm, AClockSetBackInTheMenuDoesNotRingTheAlarm) {

@@ -1,6 +1,5 @@
 #include "menu/alarm_dialog.h"
 
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -40,24 +39,6 @@ std::string alarm_time_text(std::string typed) {
   return typed + ":35";
 }
 
-bool digits_at(std::string_view text, std::initializer_list<std::size_t> positions) {
-  for (std::size_t i : positions)
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
-int two_digits(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
-
-// The alarm date is compared with today as text, so only a real date written mm-dd-yyyy can match.
-bool is_real_date(std::string_view date) {
-  if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-') return false;
-  const int year = two_digits(date, 6) * 100 + two_digits(date, 8);
-  const std::chrono::year_month_day ymd{std::chrono::year{year},
-                                        std::chrono::month{static_cast<unsigned>(two_digits(date, 0))},
-                                        std::chrono::day{static_cast<unsigned>(two_digits(date, 3))}};
-  return ymd.ok();
-}
-
 // Why an alarm at `alarm_time` (hh:mm:ss) on `date` could never ring, or nothing; when an alarm rings is
 // the clock's own rule.
 std::optional<std::string> why_alarm_could_never_ring(const ProgramState& state, Clock& clock, std::string_view date,
@@ -88,13 +69,13 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
     if (time.empty()) return Stage::redraw_clock_screen;
     if (time == "D" || time == "d") return disable_alarm(state, platform, alarm);
     alarm.alarm_time = alarm_time_text(time);
-    if (alarm_second_of_day(alarm.alarm_time) < 0) {
+    if (read_alarm_time(alarm.alarm_time) < 0) {
       refused_because = quoted(time) + " is not a time of day.";
       continue;
     }
     std::string date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
     if (date.empty()) date = state.today;
-    if (!is_real_date(date) && date != state.today) {
+    if (const auto read = read_date(date); (!read || !is_real_date(*read)) && date != state.today) {
       refused_because = quoted(date) + " is not a date written MM-DD-YYYY.";
       continue;
     }

@@ -4,17 +4,8 @@
 #include <string_view>
 
 #include "platform/keyboard.h"
-
-// A date and time of the local zone's wall clock, with the part of a second.
-struct LocalTime {
-  int year = 2000;
-  int month = 1;  // 1-12
-  int day = 1;    // 1-31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  double fraction = 0;  // 0 <= fraction < 1, part of the second
-};
+#include "platform/local_time.h"
+#include "platform/time_text.h"
 
 // The local time zone's rules: how many seconds a local time is ahead of UTC (negative west of Greenwich),
 // daylight saving time included.
@@ -76,13 +67,3 @@ class Clock {
   double moment();
   double offset_seconds_ = 0;  // added to the source's moment
 };
-
-// "mm-dd-yyyy" and "hh:mm:ss" of a local time.
-std::string date_text_of(const LocalTime& t);
-std::string time_text_of(const LocalTime& t);
-
-// The hour of a "hh:mm:ss" time text, 0-23: the 24:00:00 of the day's last half second is hour 0.
-int hour_of(std::string_view time_text);
-
-// Parses a time text for set_time: seconds since midnight, or -1 when it is no valid time.
-int parse_time_of_day(std::string_view text);

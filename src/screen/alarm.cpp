@@ -1,5 +1,6 @@
 #include "screen/alarm.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/text.h"
@@ -8,18 +9,9 @@
 #include "state/data_files.h"
 
 namespace {
-// "yyyymmdd" of a date written "mm-dd-yyyy", so that dates compare in order; "" for any other text.
-std::string date_order(std::string_view date) {
-  if (date.size() != 10 || date[2] != '-' || date[5] != '-') return {};
-  for (std::size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-    if (date[i] < '0' || date[i] > '9') return {};
-  std::string order(date.substr(6, 4));
-  return order.append(date.substr(0, 2)).append(date.substr(3, 2));
-}
-
 bool is_later(std::string_view date, std::string_view than) {
-  const std::string a = date_order(date), b = date_order(than);
-  return !a.empty() && !b.empty() && a > b;
+  const std::optional<LocalTime> a = read_date(date), b = read_date(than);
+  return a && b && to_serial(*a) > to_serial(*b);
 }
 }  // namespace
 
@@ -30,16 +22,12 @@ void start_ringing(ProgramState& state) {
 
 // Only the first day after `from` and the alarm's own date can hold it.
 double missed_alarm_moment(const ProgramState& state, double from, double to) {
-  const int due = alarm_second_of_day(state.alarm.alarm_time);
+  const int due = read_alarm_time(state.alarm.alarm_time);
   if (due < 0) return -1;
   double next = day_start(from) + due;
   if (next <= from) next += seconds_per_day;
   double candidates[] = {next, -1};
-  const std::string own = date_order(state.alarm.alarm_date);
-  if (!own.empty()) {
-    const LocalTime day{std::stoi(own.substr(0, 4)), std::stoi(own.substr(4, 2)), std::stoi(own.substr(6, 2))};
-    candidates[1] = to_serial(day) + due;
-  }
+  if (const std::optional<LocalTime> own = read_date(state.alarm.alarm_date)) candidates[1] = to_serial(*own) + due;
   double found = -1;
   for (const double moment : candidates) {
     if (moment <= from || moment > to || (found >= 0 && moment >= found)) continue;
@@ -53,7 +41,7 @@ bool alarm_date_rings(const ProgramState& state, std::string_view alarm_date, st
 }
 
 bool alarm_can_ring(const ProgramState& state, Clock& clock, std::string_view alarm_date, std::string_view alarm_time) {
-  const int due = alarm_second_of_day(alarm_time);
+  const int due = read_alarm_time(alarm_time);
   if (due < 0) return false;
   const LocalTime shown = clock.shown_time();
   const std::string clock_date = date_text_of(shown);
@@ -69,15 +57,6 @@ bool check_alarm(ProgramState& state, const LocalTime& reading) {
     return false;
   start_ringing(state);
   return true;
-}
-
-int alarm_second_of_day(std::string_view alarm_time) {
-  if (alarm_time.size() != 8 || alarm_time[2] != ':' || alarm_time[5] != ':') return -1;
-  for (std::size_t i : {0, 1, 3, 4, 6, 7})
-    if (alarm_time[i] < '0' || alarm_time[i] > '9') return -1;
-  const auto field = [&](std::size_t at) { return (alarm_time[at] - '0') * 10 + (alarm_time[at + 1] - '0'); };
-  if (field(0) > 23 || field(3) > 59 || field(6) > 59) return -1;
-  return field(0) * 3600 + field(3) * 60 + field(6);
 }
 
 // The alarm sounds whatever the switches say. The screen is shown only while the program waits,

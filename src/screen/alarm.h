@@ -15,9 +15,6 @@ bool alarm_can_ring(const ProgramState& state, Clock& clock, std::string_view al
 // True when the alarm time has come: alarm_ringing and screen_message are then set. Compares the
 // reading the cycle took, so that the second the alarm sees is the second the cycle paces from.
 bool check_alarm(ProgramState& state, const LocalTime& reading);
-// The second of the day an alarm time "hh:mm:ss" stands for (hours 00-23, minutes and seconds
-// 00-59), or -1 for a text the clock can never read.
-int alarm_second_of_day(std::string_view alarm_time);
 // The first moment in (from, to], as serials, at which the alarm fell due on a date it rings on; -1 for none.
 double missed_alarm_moment(const ProgramState& state, double from, double to);
 // Sets alarm_ringing and puts the alarm's message on the screen.

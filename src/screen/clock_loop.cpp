@@ -39,7 +39,7 @@ void print_time_line(Console& console, int hour, std::string_view minute, std::s
 // the minute, which a change of the zone's offset leaves alone.
 double wait_for_next_second(std::string_view shown, Clock& clock) {
   const LocalTime t = clock.now();
-  double wait = text_value(text_part(shown, 7, 2)) + 0.5 + turn_margin - (t.second + t.fraction);
+  double wait = text_value(second_text_of(shown)) + 0.5 + turn_margin - (t.second + t.fraction);
   if (wait < -30) wait += 60;
   if (wait > 30) wait -= 60;
   return std::clamp(wait, 0.0, 1 + turn_margin);
@@ -99,8 +99,8 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   const bool caught_up = catch_up_with_clock(state, reading);
   if (state.alarm_ringing || check_alarm(state, reading) || caught_up) return Stage::redraw_clock_screen;
   state.clock_hour = hour_of(now);
-  state.cycle_minute = text_part(now, 4, 2);
-  state.cycle_second = text_part(now, 7, 2);
+  state.cycle_minute = minute_text_of(now);
+  state.cycle_second = second_text_of(now);
   print_time_line(console, state.clock_hour, state.cycle_minute, state.cycle_second);
   console.print_line_at(3, 64, date_line(state.today, state.facts.day));
   if (state.cycle_second == "58" || state.cycle_second == "59") return Stage::minute_path;
@@ -119,13 +119,13 @@ Stage minute_path(ProgramState& state, Platform& platform) {
   platform.clock.sleep(1);
   std::string now = platform.clock.time_text();
   // The sound belongs to the minute that has ended, so the path waits for the turn if it is early.
-  while (text_part(now, 4, 2) == state.cycle_minute) {
+  while (minute_text_of(now) == state.cycle_minute) {
     platform.clock.sleep(wait_for_next_second(now, platform.clock));
     now = platform.clock.time_text();
   }
   state.clock_hour = hour_of(now);
-  state.cycle_second = text_part(now, 7, 2);
-  print_time_line(console, state.clock_hour, text_part(now, 4, 2), state.cycle_second);
+  state.cycle_second = second_text_of(now);
+  print_time_line(console, state.clock_hour, minute_text_of(now), state.cycle_second);
   console.present();  // the new minute stands while the hour's tunes hold the program
   return minute_sound_step(state, platform);
 }
