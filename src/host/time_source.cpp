@@ -43,14 +43,7 @@ bool HostTimeSource::set_system_time_of_day(int hour, int minute, int second) {
 // A local time that the zone skips (the hour lost in spring) is taken as the C library moves it, so
 // that local time less the offset is the moment the library chose.
 double HostTimeSource::utc_offset_seconds(const LocalTime& local) const {
-  tm fields{};
-  fields.tm_year = local.year - 1900;
-  fields.tm_mon = local.month - 1;
-  fields.tm_mday = local.day;
-  fields.tm_hour = local.hour;
-  fields.tm_min = local.minute;
-  fields.tm_sec = local.second;
-  fields.tm_isdst = -1;
+  tm fields = tm_of(local);
   tm as_utc = fields;
   const time_t moment = ::mktime(&fields);
   if (moment == static_cast<time_t>(-1)) return 0;

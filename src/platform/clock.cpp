@@ -5,13 +5,7 @@
 #include <ctime>
 
 double to_serial(const LocalTime& t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
+  std::tm tm = tm_of(t);
   return static_cast<double>(timegm(&tm)) + t.fraction;
 }
 
