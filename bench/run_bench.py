@@ -13,6 +13,7 @@ import platform
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import terminal_bench
@@ -20,7 +21,7 @@ import terminal_bench
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEERS = ["tty-clock", "calcurse"]
 # Benchmarks of bench/*.cpp that have rows of their own below; any other one gets a generic row.
-OWN_ROWS = {"startup_bench", "notepad_bench", "loop_bench", "painter_bench"}
+OWN_ROWS = {"startup_bench", "notepad_bench", "loop_bench", "painter_bench", "report_bench"}
 
 
 def log(message):
@@ -160,6 +161,8 @@ def terminal_rows(t, sound_device, menu_seconds):
                     at_most(this, 1.2 * tty_clock) if tty_clock else None, 1))
     rows.append(row("ms from start to the clock screen, %s" % auto, terminal_figure(t, "almanac auto", "start_ms"),
                     goal="report", digits=1))
+    rows.append(row("ms from start to the clock screen, ALMANAC_MOON=sky",
+                    terminal_figure(t, "almanac sky", "start_ms"), goal="report", digits=1))
     large = terminal_figure(t, "almanac large", "start_ms")
     rows.append(row("ms from start to the clock screen, 10^5-line files (real program)", large, goal="<= 100",
                     met=at_most(large, 100), digits=1))
@@ -169,6 +172,8 @@ def terminal_rows(t, sound_device, menu_seconds):
     rows.append(row("peak resident memory MiB (VmHWM), WAV recorder", wav, goal="report"))
     rows.append(row("peak resident memory MiB (VmHWM), %s" % auto,
                     terminal_figure(t, "almanac auto", "peak_kib", 1 / 1024), goal="report"))
+    rows.append(row("peak resident memory MiB (VmHWM), ALMANAC_MOON=sky",
+                    terminal_figure(t, "almanac sky", "peak_kib", 1 / 1024), goal="report"))
     return rows + sound_server_rows(t)
 
 
@@ -283,6 +288,13 @@ def google_rows(g):
             rows.append(row("painter bytes, %s, %s" % (label, terminal),
                             bench_figure(g, "painter_bench", name, "bytes"), goal="report", digits=0))
             rows.append(row("  ms to work them out", bench_figure(g, "painter_bench", name), goal="-", digits=3))
+    classic = bench_figure(g, "almanac_bench", "BM_CalendarAndMoon")
+    for name, label in (("BM_CalendarAndSkyMoon", "a year's days"), ("BM_CalendarAndSkyMoonHarvestDay",
+                                                                      "the harvest moon's day")):
+        sky = bench_figure(g, "almanac_bench", name)
+        extra = Figure([s - classic.median for s in sky.values] if classic.median is not None else [], sky.error)
+        rows.append(row("ms a recomputation adds with ALMANAC_MOON=sky, %s" % label, extra, goal="<= 2",
+                        met=at_most(extra, 2), digits=3))
     for exe, benchmarks in sorted(g.items()):
         if exe in OWN_ROWS:
             continue
@@ -291,6 +303,39 @@ def google_rows(g):
             continue
         for name in benchmarks:
             rows.append(row("%s: %s, ms" % (exe, name), bench_figure(g, exe, name), goal="-", digits=4))
+    return rows
+
+
+def report_program_ms(build, lines, runs, starts=20):
+    """`almanac --today` as a whole process, in a directory of data files of `lines` lines: per run the
+    median of `starts` starts, in ms."""
+    almanac = os.path.abspath(os.path.join(build, "almanac"))
+    values = []
+    with tempfile.TemporaryDirectory() as directory:
+        terminal_bench.write_large_files(directory, lines)
+        for _ in range(runs):
+            times = []
+            for _ in range(starts):
+                began = time.perf_counter()
+                done = subprocess.run([almanac, "--today"], cwd=directory, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL)
+                times.append((time.perf_counter() - began) * 1000)
+                if done.returncode != 0 or b"Today's event" not in done.stdout:
+                    return Figure([], "the report did not come out whole")
+            values.append(statistics.median(times))
+    return Figure(values)
+
+
+def report_rows(g, build, runs):
+    rows = []
+    for lines, label, goal in ((100, "files of 100 lines", "<= 5"), (100000, "files of 10^5 lines", "<= 100")):
+        limit = float(goal.split()[-1])
+        f = bench_figure(g, "report_bench", "BM_TodayReport/lines:%d/" % lines)
+        rows.append(row("ms the day's report (--today), %s, read and composed" % label, f, goal=goal,
+                        met=at_most(f, limit), digits=3))
+        f = report_program_ms(build, lines, runs)
+        rows.append(row("ms almanac --today, %s, the whole process" % label, f, goal=goal,
+                        met=at_most(f, limit), digits=2))
     return rows
 
 
@@ -330,7 +375,7 @@ def main():
     offsets = terminal_bench.measure_offsets(build, offset_seconds, [
         ("PulseAudio, idle", "pulseaudio", False), ("PulseAudio, every core busy", "pulseaudio", True),
         ("PipeWire, idle", "pipewire", False)], log)
-    rows = terminal_rows(t, sound_device, menu_seconds) + offset_rows(offsets) + google_rows(g)
+    rows = terminal_rows(t, sound_device, menu_seconds) + offset_rows(offsets) + google_rows(g) + report_rows(g, build, runs)
     print()
     print("Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." %
           (machine(), runs, seconds, time.time() - began))

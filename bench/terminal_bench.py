@@ -297,6 +297,8 @@ def variants(build):
                                  enter=menu + [("4", ["Enter new alarm information?"])], short=True),
         "almanac large": dict(argv=[almanac], env={"ALMANAC_SOUND": "none"}, markers=clock_hints,
                               files="large", idle=False),
+        "almanac sky": dict(argv=[almanac], env={"ALMANAC_SOUND": "none", "ALMANAC_MOON": "sky"},
+                            markers=clock_hints, short=True),
         "tty-clock": dict(argv=["tty-clock", "-s"], env={}, markers=[today]),
         "calcurse": dict(argv=["calcurse"], env={"HOME": "{dir}", "XDG_CONFIG_HOME": "{dir}/config",
                                                  "XDG_DATA_HOME": "{dir}/data"},

@@ -5,5 +5,5 @@ set -euo pipefail
 # program loads at run time; the journeys run PulseAudio, and PipeWire with WirePlumber under a D-Bus bus
 # of their own.
 exec "$(dirname "$0")/install-packages.sh" cmake g++ make pkg-config libncurses-dev libpulse-dev libasound2-dev \
-  libgtest-dev libbenchmark-dev tmux faketime sox python3 clang libclang-rt-14-dev calendar dpkg-dev man-db mandoc \
-  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon
+  libnova-dev libgtest-dev libbenchmark-dev tmux faketime sox python3 clang libclang-rt-14-dev calendar dpkg-dev \
+  man-db mandoc pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon strace

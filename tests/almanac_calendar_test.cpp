@@ -16,7 +16,7 @@ namespace {
 AlmanacFacts facts_for(const std::string& today) {
   ProgramState state;
   state.today = today;
-  recompute_almanac(state, 0);
+  recompute_almanac(state, 0, FakeTime());
   apply_leap_day_correction(state.facts);
   return state.facts;
 }

@@ -24,7 +24,7 @@ struct HistoryFixture : ::testing::Test {
   }
   const std::vector<HistoryEntry>& read_for(const std::string& today) {
     state.today = today;
-    recompute_almanac(state, 0);
+    recompute_almanac(state, 0, t.clock.zone());
     read_history(state, t.files);
     return state.facts.history;
   }

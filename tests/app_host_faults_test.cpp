@@ -21,6 +21,7 @@
 #include "app/dispatcher.h"
 #include "host/serial_port.h"
 #include "host/sound/output.h"
+#include "support/environment_variable.h"
 #include "support/test_platform.h"
 
 namespace fs = std::filesystem;
@@ -51,22 +52,6 @@ class FileSizeLimit {
   bool set_ = false;
 };
 
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvironmentVariable() {
-    if (saved_) ::setenv(name_, saved_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
 std::set<std::string> names_in(const std::string& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
@@ -87,7 +72,7 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"SetAlarm", Stage::set_alarm, "y\r7:45\r\rLunch with Ann\r", "alrm.dat"},
+    {"SetAlarm", Stage::set_alarm, "y\r17:45\r\rLunch with Ann\r", "alrm.dat"},
     {"DisableAlarm", Stage::set_alarm, "y\rd\r", "alrm.dat"},
     {"AlarmThatRang", Stage::ring_alarm, "", "alrm.dat"},
     {"AddNotes", Stage::notepad_maintenance, "1\r\rCall Ann\rBring the long report\r*\r", "notepad.dat"},
@@ -164,7 +149,7 @@ TEST(UnwritableFile, WriteWithinTheLimitSucceeds) {
   t.dir.write("alrm.dat", alarm);
   ProgramState state;
   state.today = "03-01-2024";
-  t.keys.type("y\r7:45\r\rLunch\r");
+  t.keys.type("y\r17:45\r\rLunch\r");
   Stage next;
   {
     FileSizeLimit limit(4096);
@@ -172,7 +157,7 @@ TEST(UnwritableFile, WriteWithinTheLimitSucceeds) {
     next = run_stage(Stage::set_alarm, state, t.platform);
   }
   EXPECT_EQ(next, Stage::reload_from_alarm);
-  EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nE07:45:35Lunch\r\n");
+  EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nE17:45:35Lunch\r\n");
 }
 
 // Data files that are directories are missing files to the loading stages: start-up goes on.

@@ -28,7 +28,7 @@ MonthFiles import_fixture(CalendarInput* input_out = nullptr) {
 std::vector<HistoryEntry> history_on(TestPlatform& t, const std::string& today) {
   ProgramState state;
   state.today = today;
-  recompute_almanac(state, 0);
+  recompute_almanac(state, 0, t.clock.zone());
   read_history(state, t.files);
   return state.facts.history;
 }

@@ -7,10 +7,15 @@
 
 #include <fcntl.h>
 
+#include <sys/syscall.h>
+
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "host/directory_files.h"
+#include "support/system_call_stop.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -24,6 +29,13 @@ class HostFiles : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The temporary files of writes in the directory.
+  std::set<std::string> temporaries() const {
+    std::set<std::string> names;
+    for (const auto& name : entries())
+      if (name.starts_with(".almanac-")) names.insert(name);
     return names;
   }
   mode_t mode_of(const std::string& name) const {
@@ -239,6 +251,166 @@ TEST_F(HostFiles, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(entries(), (Lines{"almanac.dat", "notepad.dat"}));
 }
 
+std::size_t count_of(const Lines& lines, std::string_view line) {
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// Copy A adds a block of today's notes while copy B deletes today's notes: however the two meet,
+// A's block is in the file afterwards, and every date line B saw is marked. A's start is spread over
+// the time one deletion takes, so that in some runs it comes between B's read and B's rename.
+TEST_F(HostFiles, AnAppendRacingADeletionOfTodaysNotesIsNeverLost) {
+  constexpr int old_blocks = 20000;
+  std::string notes;
+  for (int i = 0; i < old_blocks; ++i) notes += "03-01-2024\r\nnote " + std::to_string(i) + "\r\n*\r\n";
+  const auto mark_today = [](Lines& lines) {
+    for (auto& line : lines)
+      if (line == "03-01-2024") line = "Deleted 03-02-2024";
+  };
+  dir.write("notepad.dat", notes);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(files.rewrite("notepad.dat", mark_today));
+  const auto one_deletion = std::chrono::steady_clock::now() - started;
+
+  constexpr int runs = 20;
+  for (int run = 0; run < runs; ++run) {
+    SCOPED_TRACE(run);
+    dir.write("notepad.dat", notes);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const std::string added = "added in run " + std::to_string(run);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char start;
+      ::close(go[1]);
+      if (::read(go[0], &start, 1) != 0) ::_exit(2);
+      std::this_thread::sleep_for(one_deletion * run / runs);
+      ::_exit(files.append("notepad.dat", {"03-01-2024", added, "*"}) ? 0 : 1);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    const FileResult deleted = files.rewrite("notepad.dat", mark_today);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(deleted) << deleted.reason();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const auto [read, lines] = files.read_lines("notepad.dat");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(lines.size(), 3u * old_blocks + 3);
+    EXPECT_EQ(count_of(lines, added), 1u) << "the added block is gone";
+    // Marked with the others when it came first, else still today's.
+    EXPECT_EQ(count_of(lines, "Deleted 03-02-2024") + count_of(lines, "03-01-2024"), old_blocks + 1u);
+    EXPECT_GE(count_of(lines, "Deleted 03-02-2024"), static_cast<std::size_t>(old_blocks));
+  }
+}
+
+TEST_F(HostFiles, RewriteChangesTheLinesItReads) {
+  dir.write("notepad.dat",
+            "03-01-2024\r\nkeep\n*\r\x1a"
+            "after the end");
+  ASSERT_TRUE(files.rewrite("notepad.dat", [](Lines& lines) { lines.insert(lines.begin() + 1, "new"); }));
+  EXPECT_EQ(dir.read("notepad.dat"), "03-01-2024\r\nnew\r\nkeep\r\n*\r\n");
+  EXPECT_EQ(entries(), Lines{"notepad.dat"});
+
+  bool changed = false;
+  const auto change = [&](Lines&) { changed = true; };
+  EXPECT_EQ(files.rewrite("alrm.dat", change).error, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(dir.exists("alrm.dat"));
+  ASSERT_EQ(::symlink("/proc/self/mem", (dir.path() + "/almanac.dat").c_str()), 0);
+  EXPECT_EQ(files.rewrite("almanac.dat", change).error, std::errc::io_error);
+  EXPECT_FALSE(changed) << "a file that was not read whole was changed";
+}
+
+// What a file holds without the end-of-file bytes at its end.
+std::string without_end_marks(std::string bytes) {
+  while (bytes.ends_with('\x1a')) bytes.pop_back();
+  return bytes;
+}
+
+// An append killed at any of its steps leaves the old bytes, or the new lines (with, at most, the
+// end-of-file bytes that were still to be cut off after them): never the old lines without their
+// end-of-file bytes, nor part of the new lines.
+TEST_F(HostFiles, AnAppendKilledAtAnyStepLeavesTheOldFileOrTheNew) {
+  const struct {
+    const char* name;
+    long call;
+  } steps[] = {{"fcntl", SYS_fcntl},         {"pwrite", SYS_pwrite64}, {"write", SYS_write},
+               {"ftruncate", SYS_ftruncate}, {"fsync", SYS_fsync},     {"close", SYS_close}};
+  const std::string befores[] = {"first\r\n\x1a", "first" + std::string(200, '\x1a'), "first\r\n", "first"};
+  for (const std::string& before : befores) {
+    dir.write("almanac.dat", before);
+    ASSERT_TRUE(files.append("almanac.dat", {"new"}));
+    const std::string after = dir.read("almanac.dat");
+    bool killed_writing = false;
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(step.name) + " of " + std::to_string(before.size()) + " bytes");
+      dir.write("almanac.dat", before);
+      const int status = run_killed_at({step.call}, [&] { files.append("almanac.dat", {"new"}); });
+      const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+      ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+      if (killed && (step.call == SYS_pwrite64 || step.call == SYS_write)) killed_writing = true;
+      const std::string left = dir.read("almanac.dat");
+      EXPECT_TRUE(left == before || without_end_marks(left) == after) << "left: " << without_end_marks(left);
+    }
+    EXPECT_TRUE(killed_writing) << "no kill came before the lines were written";
+  }
+}
+
+// A replacement killed before its rename leaves its temporary file; the next start, replacement or
+// rewrite in the directory removes it, but never the temporary file of a copy that is still writing.
+TEST_F(HostFiles, TemporariesOfCutOffWritesGoButNotThoseOfARunningCopy) {
+  const struct {
+    const char* name;
+    std::function<void(DirectoryFiles&)> clean;
+  } cleaners[] = {
+      {"start", [](DirectoryFiles& f) { f.remove_abandoned_temporaries(); }},
+      {"replacement",
+       [](DirectoryFiles& f) {
+         ASSERT_TRUE(f.replace("alrm.dat", {"03-01-2024", "D"}));
+       }},
+      {"rewrite", [](DirectoryFiles& f) { ASSERT_TRUE(f.rewrite("notepad.dat", [](Lines&) {})); }},
+  };
+  const std::string notes = "03-01-2024\r\nkeep\r\n*\r\n";
+  for (const auto& cleaner : cleaners) {
+    SCOPED_TRACE(cleaner.name);
+    dir.write("notepad.dat", notes);
+    const int status =
+        run_killed_at(rename_calls(), [&] { files.replace("notepad.dat", Lines(100000, "never renamed")); });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::set<std::string> crashed = temporaries();
+    ASSERT_EQ(crashed.size(), 1u);
+    HeldAtSystemCall running(rename_calls(), [&] { files.replace("almanac.dat", {"PORT=COM2:"}); });
+    ASSERT_TRUE(running.held());
+    std::set<std::string> still_writing = temporaries();
+    for (const auto& name : crashed) still_writing.erase(name);
+    ASSERT_EQ(still_writing.size(), 1u);
+
+    cleaner.clean(files);
+    EXPECT_EQ(temporaries(), still_writing);
+    EXPECT_EQ(dir.read("notepad.dat"), notes);
+    // Once that copy is gone too, its temporary file is a leftover like the first.
+    running.kill();
+    cleaner.clean(files);
+    EXPECT_EQ(temporaries(), std::set<std::string>{});
+    EXPECT_FALSE(dir.exists("almanac.dat"));
+  }
+}
+
+TEST_F(HostFiles, OnlyTemporaryFilesAreTakenForLeftovers) {
+  const Lines kept = {".almanac-12345", ".almanac-1234567", ".almanac-12345.", "almanac-123456", ".almanac-ab_def"};
+  for (const auto& name : kept) dir.write(name, "x");
+  std::filesystem::create_directory(dir.path() + "/.almanac-Folder");
+  ASSERT_EQ(::symlink("notepad.dat", (dir.path() + "/.almanac-Linked").c_str()), 0);
+  dir.write("notepad.dat", "x");
+  dir.write(".almanac-Ab3dE9", "a leftover");
+  files.remove_abandoned_temporaries();
+  Lines expected = kept;
+  expected.insert(expected.end(), {".almanac-Folder", ".almanac-Linked", "notepad.dat"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(), expected);
+}
+
 // A FIFO, a device or a directory under a data file's name is a file that cannot be opened, and
 // nothing waits on it.
 TEST_F(HostFiles, OnlyRegularFilesAreReadOrWritten) {
@@ -254,6 +426,8 @@ TEST_F(HostFiles, OnlyRegularFilesAreReadOrWritten) {
     EXPECT_EQ(lines, 0);
     EXPECT_FALSE(files.append(name, {"x"}));
     EXPECT_FALSE(files.replace(name, {"x"}));
+    EXPECT_EQ(files.rewrite(name, [](Lines&) {}).error, expected);
+    EXPECT_EQ(files.remove(name).error, expected);
   }
   // A program reading the FIFO does not make it a file either.
   const int reader = ::open((dir.path() + "/alrm.dat").c_str(), O_RDONLY | O_NONBLOCK);
@@ -333,6 +507,18 @@ TEST_F(HostFiles, RemoveSucceedsForMissingFiles) {
   dir.write("NOTEPAD.DAT", "x");
   EXPECT_TRUE(files.remove("notepad.dat"));
   EXPECT_EQ(entries(), Lines{});
+}
+
+TEST_F(HostFiles, AMissingDirectoryIsMadeButNeverItsParents) {
+  const std::string made = dir.path() + "/almanac";
+  EXPECT_EQ(make_directory(made), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_directory(made));
+  EXPECT_EQ(make_directory(made), std::nullopt) << "one that is there";
+  EXPECT_EQ(make_directory(dir.path() + "/typo/almanac"), "its parent directory is missing");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/typo"));
+  dir.write("notes", "x");
+  EXPECT_EQ(make_directory(dir.path() + "/notes"), "not a directory");
+  EXPECT_EQ(make_directory(dir.path() + "/notes/almanac"), "Not a directory");
 }
 
 }  // namespace

@@ -81,6 +81,41 @@ TEST_F(HostSerial, SetsTheLineTo300BaudRawOutput) {
   EXPECT_FALSE(tio.c_oflag & OPOST) << "line ends must go out unchanged";
 }
 
+// The program ends on a signal: a modem that may have dialled hears ATH, and the port's last close
+// drops the line. An ordinary close leaves the line as it was.
+TEST_F(HostSerial, HangUpOnShutdownSendsATHAndClosesWithHangUp) {
+  const struct {
+    const char* what;
+    bool open;
+    const char* line;  // written before; nullptr for none
+    bool closed_before;
+    const char* heard;
+    bool hang_up_on_close;
+  } cases[] = {
+      {"dialled", true, "ATDT555-0143", false, "ATH\r", true},
+      {"opened, nothing sent", true, nullptr, false, "", true},
+      {"closed after the call", true, "ATDT555-0143", true, "", false},
+      {"never opened", false, nullptr, false, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(slave_, &tio), 0);
+    tio.c_cflag &= ~HUPCL;
+    ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &tio), 0);
+    HostSerialPort port;
+    if (c.open) ASSERT_TRUE(port.open("COM1:"));
+    if (c.line) ASSERT_TRUE(port.write_line(c.line));
+    received();
+    if (c.closed_before) port.close();
+    port.hang_up();
+    EXPECT_EQ(received(), c.heard);
+    ASSERT_EQ(::tcgetattr(slave_, &tio), 0);
+    EXPECT_EQ((tio.c_cflag & HUPCL) != 0, c.hang_up_on_close);
+    EXPECT_FALSE(port.write_line("ATH")) << "the port is closed";
+  }
+}
+
 TEST_F(HostSerial, SecondPortHasItsOwnDevice) {
   ::setenv("ALMANAC_COM1", "/nonexistent/tty", 1);
   ::setenv("ALMANAC_COM2", slave_name_.c_str(), 1);

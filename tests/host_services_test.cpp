@@ -9,7 +9,6 @@
 #include <ctime>
 #include <set>
 
-#include "host/directory_files.h"
 #include "host/random.h"
 #include "host/shell.h"
 #include "host/time_source.h"
@@ -17,30 +16,23 @@
 
 namespace {
 
-TEST(HostShell, DeletesTheNotepadDirectlyAndRunsNothingElse) {
+// Only the interactive shell is a command; the notepad is deleted through the files, never here.
+TEST(HostShell, RunsNothingButTheInteractiveShell) {
   TempDirectory dir;
-  DirectoryFiles files(dir.path());
   TestDisplay display;
-  HostShell shell(display, files);
-
-  dir.write("NOTEPAD.DAT", "03-01-2024\r\nnote\r\n*\r\n");
-  dir.write("alrm.dat", "keep\r\n");
-  EXPECT_TRUE(shell.run("DEL NOTEPAD.DAT"));
-  EXPECT_FALSE(dir.exists("NOTEPAD.DAT"));
-  EXPECT_TRUE(shell.run("del notepad.dat")) << "a missing file is already deleted";
-
-  for (const char* other : {"del alrm.dat", "del notepad.dat; rm alrm.dat", "del  notepad.dat", "dir", ""}) {
+  HostShell shell(display);
+  dir.write("notepad.dat", "03-01-2024\r\nnote\r\n*\r\n");
+  for (const char* other : {"del notepad.dat", "DEL NOTEPAD.DAT", "del notepad.dat; rm alrm.dat", "dir", ""}) {
     EXPECT_FALSE(shell.run(other)) << other;
   }
-  EXPECT_TRUE(dir.exists("alrm.dat"));
+  EXPECT_TRUE(dir.exists("notepad.dat"));
   EXPECT_EQ(display.suspends, 0) << "only the interactive shell hands the terminal over";
 }
 
 TEST(HostShell, InteractiveShellHandsTheTerminalOverAndBack) {
   TempDirectory dir;
-  DirectoryFiles files(dir.path());
   TestDisplay display;
-  HostShell shell(display, files);
+  HostShell shell(display);
   // A shell that ends at once stands in for the user typing exit.
   ::setenv("SHELL", "/bin/true", 1);
   EXPECT_TRUE(shell.run("Command.Com"));
@@ -62,7 +54,6 @@ TEST(HostShell, InteractiveShellHandsTheTerminalOverAndBack) {
 // lets it go, so an announcement that waited for it would never return before the record is written.
 TEST(HostShell, AlarmCommandRunsDetachedWithTheMessageAsItsOneArgument) {
   TempDirectory dir;
-  DirectoryFiles files(dir.path());
   TestDisplay display;
   const std::string script = dir.path() + "/record alarm";
   dir.write("record alarm",
@@ -75,7 +66,7 @@ TEST(HostShell, AlarmCommandRunsDetachedWithTheMessageAsItsOneArgument) {
             "echo noise; exit 3\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
 
-  HostShell shell(display, files, script);
+  HostShell shell(display, script);
   // Code page 437 in, UTF-8 out; blanks, quotes and a semicolon reach it as they are, through no shell.
   shell.announce_alarm("Dentist; \"2 o'clock\" \x82");
   dir.write("go", "");
@@ -86,9 +77,9 @@ TEST(HostShell, AlarmCommandRunsDetachedWithTheMessageAsItsOneArgument) {
   EXPECT_EQ(errno, ECHILD);
 
   // No alarm command, or one that does not exist: nothing runs and nothing fails.
-  HostShell(display, files).announce_alarm("Dentist");
-  HostShell(display, files, dir.path() + "/missing").announce_alarm("Dentist");
-  HostShell(display, files, "no-such-program-anywhere").announce_alarm("Dentist");
+  HostShell(display).announce_alarm("Dentist");
+  HostShell(display, dir.path() + "/missing").announce_alarm("Dentist");
+  HostShell(display, "no-such-program-anywhere").announce_alarm("Dentist");
   EXPECT_EQ(display.suspends, 0);
 }
 
@@ -113,7 +104,7 @@ TEST(HostRandom, SameSeedSameRunAndValuesInRange) {
 
 TEST(HostTime, NowIsTheLocalTime) {
   HostTimeSource source;
-  const LocalTime t = source.now();
+  const LocalTime t = source.local_time(source.now());
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);

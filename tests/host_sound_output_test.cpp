@@ -355,6 +355,37 @@ TEST(QueueHungSink, NeitherForegroundSoundsNorClosingWaitForever) {
   gate->set_open(true);  // lets the stuck audio thread end on its own
 }
 
+// While a tune holds the program its wait does the wait's chore (the terminal following a resize) several
+// times, on the program's own thread, whether the tune sounds or passes in silence.
+TEST(QueueWaiting, AForegroundTuneRunsTheWaitChoreWhileItHolds) {
+  struct ChoreCount {
+    std::thread::id caller = std::this_thread::get_id();
+    int runs = 0, elsewhere = 0;
+  };
+  struct Case {
+    const char* what;
+    QueuedSoundOutput::SinkOpener open_sink;
+  };
+  const Case cases[] = {
+      {"sounding", [] { return std::make_unique<PacedSink>([](std::span<const std::int16_t>) {}); }},
+      {"in silence", [] { return std::unique_ptr<AudioSink>(); }},
+  };
+  for (const Case& c : cases) {
+    ChoreCount count;
+    set_wait_chore([&count] {
+      ++count.runs;
+      if (std::this_thread::get_id() != count.caller) ++count.elsewhere;
+    });
+    {
+      QueuedSoundOutput output(c.open_sink, nullptr, false);
+      output.tune(parse_music("MFl4o3c"));  // half a second
+    }
+    set_wait_chore(nullptr);
+    EXPECT_GE(count.runs, 2) << c.what;
+    EXPECT_EQ(count.elsewhere, 0) << c.what;
+  }
+}
+
 TEST(QueueClosing, CutsOffBackgroundNotesWithAFade) {
   auto recorded = std::make_shared<std::vector<std::int16_t>>();
   auto output = recording_queue(recorded);

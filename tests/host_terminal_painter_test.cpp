@@ -149,7 +149,8 @@ TEST_P(Painting, TheTerminalShowsEveryGridThroughRandomChanges) {
   ScreenPainter painter(ansi_strings(setup.bce), setup.mode);
   painter.reset(setup.lines, setup.columns);
   FakeTerminal terminal(setup.lines, setup.columns, setup.bce);
-  const int top = (setup.lines - screen_rows) / 2, left = (setup.columns - screen_columns) / 2;
+  const int top = std::max(0, (setup.lines - screen_rows) / 2),
+            left = std::max(0, (setup.columns - screen_columns) / 2);
   std::mt19937 random(7);
   ScreenGrid grid = boxes_screen(1, 12, 15);
   for (int round = 0; round < 60; ++round) {
@@ -181,7 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalSize{ColourMode::none, 26, 81}, TerminalSize{ColourMode::none, 25, 80},
                       TerminalSize{ColourMode::cga, 25, 80, true}, TerminalSize{ColourMode::cga, 30, 100, true},
                       TerminalSize{ColourMode::cga, 25, 100, true}, TerminalSize{ColourMode::sixteen, 31, 80, true},
-                      TerminalSize{ColourMode::eight, 25, 80, true}));
+                      TerminalSize{ColourMode::eight, 25, 80, true},
+                      // A window of 24 lines shows rows 1-24; a small one, for add-event mode, the top left part.
+                      TerminalSize{ColourMode::cga, 24, 80}, TerminalSize{ColourMode::cga, 24, 80, true},
+                      TerminalSize{ColourMode::sixteen, 24, 101, true}, TerminalSize{ColourMode::cga, 14, 45},
+                      TerminalSize{ColourMode::cga, 14, 45, true}));
 
 TEST(Painting, ASecondsUpdateIsOneMoveAndTheDigitsWithNoColour) {
   for (const bool bce : {false, true}) {
@@ -294,16 +299,64 @@ TEST(Erasing, InALargerTerminalTheEraseStaysInsideTheScreenAndTheSurroundKeepsTh
 TEST(Painting, ATooSmallTerminalGetsTheNoticeAndThenTheWholeScreen) {
   ScreenPainter painter(ansi_strings(), ColourMode::cga);
   painter.reset(20, 70);
-  EXPECT_FALSE(painter.fits());
+  EXPECT_FALSE(painter.holds({24, 80}));
   FakeTerminal small(20, 70);
-  small.feed(painter.notice("Please enlarge the terminal to 80 x 25."));
-  EXPECT_EQ(small.at(0, 0).ch, U'P');
-  painter.reset(25, 80);
-  ASSERT_TRUE(painter.fits());
-  FakeTerminal terminal(25, 80);
+  small.feed(painter.paint(boxes_screen(1, 12, 15), 1, 1, false));
+  small.feed(painter.notice({"Please enlarge", "It is 70 x 20 now.", std::string(75, 'x')}));
+  const auto shown = [&](int row, int first, int count) {
+    std::u32string text;
+    for (int col = first; col < first + count; ++col) text += small.at(row, col).ch;
+    return text;
+  };
+  EXPECT_EQ(shown(0, 0, 15), U"Please enlarge ");
+  EXPECT_EQ(shown(1, 0, 19), U"It is 70 x 20 now. ");
+  EXPECT_EQ(shown(2, 69, 1), U"x") << "a line longer than the window is cut at its edge";
+  EXPECT_EQ(small.row, 2) << "and does not wrap";
+  EXPECT_EQ(shown(5, 0, 70), std::u32string(70, U' ')) << "the screen behind is cleared";
+  painter.reset(24, 80);
+  ASSERT_TRUE(painter.holds({24, 80}));
+  FakeTerminal terminal(24, 80);
   const ScreenGrid grid = boxes_screen(1, 12, 15);
   terminal.feed(painter.paint(grid, 1, 1, false));
   terminal.expect_shows(grid, ColourMode::cga, 0, 0);
+}
+
+ScreenGrid with_text(std::initializer_list<std::pair<int, int>> marks) {
+  ScreenGrid grid;
+  grid.fill(Cell{' ', 14, 1, false});
+  for (const auto& [row, col] : marks) grid.at(row, col).ch = 'x';
+  return grid;
+}
+
+TEST(NeededSize, TheWholeScreenNeedsItsFirst24RowsAScreenOfTextOnlyWhatHoldsTextAndTheCursor) {
+  struct Case {
+    const char* name;
+    ScreenGrid grid;
+    ScreenExtent extent;
+    int cursor_row, cursor_col;
+    bool cursor_visible;
+    WindowSize needed;
+  };
+  const Case cases[] = {
+      {"whole, blank", ScreenGrid(), ScreenExtent::whole_screen, 1, 1, false, {24, 80}},
+      {"whole, text on row 25", with_text({{25, 80}}), ScreenExtent::whole_screen, 1, 1, true, {24, 80}},
+      {"text, the farthest row and column from different cells",
+       with_text({{10, 43}, {15, 12}}),
+       ScreenExtent::text,
+       1,
+       1,
+       false,
+       {15, 43}},
+      {"text, a blank background counts for nothing", with_text({{3, 5}}), ScreenExtent::text, 1, 1, false, {3, 5}},
+      {"text, the cursor beyond the text", with_text({{10, 43}}), ScreenExtent::text, 13, 50, true, {13, 50}},
+      {"text, a hidden cursor needs no room", with_text({{10, 43}}), ScreenExtent::text, 13, 50, false, {10, 43}},
+      {"text, the bottom right cell", with_text({{25, 80}}), ScreenExtent::text, 1, 1, false, {25, 80}},
+      {"text, nothing at all", ScreenGrid(), ScreenExtent::text, 1, 1, false, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const WindowSize got = needed_size(c.grid, c.extent, c.cursor_row, c.cursor_col, c.cursor_visible);
+    EXPECT_EQ(got, c.needed) << c.name << ": " << got.columns << " x " << got.lines;
+  }
 }
 
 TEST(CgaPalette, EachColourIsTheNearestFixedEntryNeverOneAThemeRemaps) {

@@ -1,6 +1,7 @@
 // Every command that writes a data file, against a file system that refuses every write: the old
 // content stays, and the command ends in the failure fallback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -53,7 +54,7 @@ TEST_P(RefusedWrite, KeepsEveryFileAndFallsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, RefusedWrite,
-    ::testing::Values(FailCase{"SetAlarm", Stage::set_alarm, "y\r7:30\r\rWake up\r", Stage::choose_quotation,
+    ::testing::Values(FailCase{"SetAlarm", Stage::set_alarm, "y\r17:30\r\rWake up\r", Stage::choose_quotation,
                                "ALRM.DAT could not be written (No space left on device); nothing was saved."},
                       FailCase{"DisableAlarm", Stage::set_alarm, "y\rd\r", Stage::choose_quotation,
                                "ALRM.DAT could not be written (No space left on device); nothing was saved."},
@@ -61,22 +62,46 @@ INSTANTIATE_TEST_SUITE_P(
                                "NOTEPAD.DAT could not be written (No space left on device); nothing was saved."},
                       FailCase{"DeleteTodaysNotes", Stage::notepad_maintenance, "2\r", Stage::choose_quotation,
                                "NOTEPAD.DAT could not be changed (No space left on device); nothing deleted."},
-                      FailCase{"DeleteNotepadFile", Stage::notepad_maintenance, "3\ry\r", Stage::main_menu, ""},
+                      FailCase{"DeleteNotepadFile", Stage::notepad_maintenance, "3\ry\r", Stage::main_menu,
+                               "NOTEPAD.DAT could not be deleted (No space left on device); nothing was deleted."},
                       FailCase{"AddEvent", Stage::add_event_mode, "07-04Independence Day\r", Stage::exit, ""},
                       FailCase{"DialerPort", Stage::phone_dialer, "2\r", Stage::choose_quotation,
                                "ALMANAC.DAT could not be written (No space left on device); nothing was saved."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RefusedWrite, AddEventModeSaysSoOnOneLineAndEndsWithAnErrorStatus) {
+// The reason on row 15, from column 10 or as far left as it needs to stay on the row.
+TEST(RefusedWrite, AddEventModeSaysWhyOnOneLineAndEndsWithAnErrorStatus) {
+  const struct {
+    int error;
+    const char* message;
+    int column;
+  } cases[] = {
+      {EISDIR, "ALMANAC.DAT could not be written (Is a directory); nothing was added.", 10},
+      {EACCES, "ALMANAC.DAT could not be written (Permission denied); nothing was added.", 9},
+      {ENOSPC, "ALMANAC.DAT could not be written (No space left on device); nothing was added.", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    TestPlatform t;
+    t.files.write_error = c.error;
+    ProgramState state;
+    t.keys.type("07-04Independence Day\r");
+    EXPECT_EQ(run_stage(Stage::add_event_mode, state, t.platform), Stage::exit);
+    EXPECT_NE(state.exit_status, 0);
+    EXPECT_EQ(t.find(c.message), std::make_pair(15, c.column));
+    EXPECT_EQ(t.find("has been added"), std::make_pair(0, 0));
+    EXPECT_EQ(t.row(16), std::string(80, ' '));
+  }
+}
+
+// Not a regular file: the real file system's refusal, in the same words.
+TEST(RefusedWrite, AddEventModeToAFifo) {
   TestPlatform t;
-  t.files.write_error = ENOSPC;
+  ASSERT_EQ(::mkfifo((t.dir.path() + "/almanac.dat").c_str(), 0644), 0);
   ProgramState state;
   t.keys.type("07-04Independence Day\r");
   EXPECT_EQ(run_stage(Stage::add_event_mode, state, t.platform), Stage::exit);
-  EXPECT_NE(state.exit_status, 0);
-  EXPECT_EQ(t.find("has been added"), std::make_pair(0, 0));
-  EXPECT_NE(t.row(15), std::string(80, ' '));
-  EXPECT_EQ(t.row(16), std::string(80, ' '));
+  EXPECT_EQ(t.row(15), "       ALMANAC.DAT could not be written (Not a regular file); nothing was added.");
 }
 
 // The same on the real file system: a directory where notepad.dat should be cannot take a block.
@@ -117,7 +142,7 @@ TEST(RefusedWrite, ALongReasonGoesOnToASecondLine) {
   t.files.write_error = EOVERFLOW;
   ProgramState state;
   state.today = "03-01-2024";
-  t.keys.type("y\r7:30\r\rWake up\r");
+  t.keys.type("y\r17:30\r\rWake up\r");
   EXPECT_EQ(run_stage(Stage::set_alarm, state, t.platform), Stage::choose_quotation);
   EXPECT_EQ(t.find("ALRM.DAT could not be written (Value too large for defined data type); nothing"),
             std::make_pair(10, 2));

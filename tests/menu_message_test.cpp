@@ -29,6 +29,7 @@ TEST(MessageBox, ShadowBoxAndTypedTextStandWhereTheyBelong) {
   EXPECT_EQ(t.cell(11, 10).bg, 12);
   EXPECT_EQ(t.console.foreground(), 14);
   EXPECT_EQ(t.console.background(), 1);
+  EXPECT_EQ(t.row(15), std::string(80, ' ')) << "no reason on a first asking";
 }
 
 TEST(MessageBox, StoresAnyLengthForTheCallerToJudge) {
@@ -73,6 +74,9 @@ TEST(ScreenMessage, SixtyCharactersFitSixtyOneAskAgainInAnEmptyBox) {
   EXPECT_EQ(u.row(11, 10, 69), std::string(60, ' '));
   EXPECT_EQ(u.row(11, 70, 71), "  ");
   EXPECT_EQ(u.find("Type Message in box:"), std::make_pair(9, 10));
+  EXPECT_EQ(u.find("The message is longer than 60 characters."), std::make_pair(15, 10));
+  EXPECT_EQ(u.cell(15, 10).fg, 14);
+  EXPECT_EQ(u.cell(15, 10).bg, 1);
   u.keys.type("short\r");
   EXPECT_EQ(run_stage(Stage::screen_message, other, u.platform), Stage::redraw_clock_screen);
   EXPECT_EQ(other.screen_message, "short");

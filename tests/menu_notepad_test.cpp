@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,50 @@ TEST(NotepadMaintenance, EntryScreenLayout) {
   for (const auto& c : cells) EXPECT_EQ(t.cell(c.row, c.col).bg, c.bg) << c.row << "," << c.col;
 }
 
+// A line or date asked again on its row starts from an empty field: nothing of the refused text stays,
+// and the box, its frame and its shadow are whole again where the text ran over them.
+TEST(NotepadMaintenance, ALineAskedAgainLeavesNothingOfTheRefusedOne) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  state.scheme = ColourScheme{};
+  t.keys.type("1\r*\r\rCall Anne is definitely longer than thirty-one\rShort\r");
+  EXPECT_THROW(run_stage(Stage::notepad_maintenance, state, t.platform), ScriptEnded);
+  EXPECT_EQ(t.row(4, 22, 80), "Enter date as MM-DD-YYYY: " + std::string(33, ' '));
+  EXPECT_EQ(t.cell(4, 48).bg, 1);
+  EXPECT_EQ(t.row(7, 24, 80), ">Short" + std::string(51, ' '));
+  struct {
+    int col, bg;
+  } cells[] = {{30, 12}, {55, 12}, {56, 11}, {57, 11}, {58, 0}, {59, 0}, {60, 1}, {72, 1}};
+  for (const auto& c : cells) EXPECT_EQ(t.cell(7, c.col).bg, c.bg) << c.col;
+}
+
+// Why a date or a line is asked again stands under it, and goes once an answer is taken.
+TEST(NotepadMaintenance, TheReasonForAskingAgainShowsUntilAnAnswerIsTaken) {
+  const struct {
+    std::string typed;
+    int row;
+    std::string reason;  // empty: none on the screen
+  } cases[] = {
+      {"1\r*\r", 5, "* cannot be a date: it ends a block of notes."},
+      {"1\r*\r\r", 5, ""},
+      {"1\r\r" + std::string(32, 'n') + "\r", 16, "The line is longer than 31 characters."},
+      {"1\r\r" + std::string(32, 'n') + "\rshort\r", 16, ""},
+      {"1\r\rfirst\r", 16, ""},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    ProgramState state = notepad_state();
+    state.scheme = ColourScheme{};
+    t.keys.type(c.typed);
+    EXPECT_THROW(run_stage(Stage::notepad_maintenance, state, t.platform), ScriptEnded) << c.typed;
+    EXPECT_EQ(t.row(c.row), std::string(21, ' ') + c.reason + std::string(59 - c.reason.size(), ' ')) << c.typed;
+    EXPECT_EQ(t.cell(c.row, 22).bg, 1) << c.typed;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(t.cell(c.row, 22).fg, 15) << c.typed;
+    }
+  }
+}
+
 TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {
   TestPlatform t;
   // today was typed in the date dialogue; the system date is 03-01-2024.
@@ -199,26 +246,49 @@ TEST(NotepadMaintenance, DeleteWholeFileOnlyOnYAlone) {
     EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu) << c.answer;
     EXPECT_EQ(t.find("ARE YOU SURE? (Y/N)"), std::make_pair(11, 26));
     EXPECT_EQ(t.dir.exists("notepad.dat"), !c.deleted) << c.answer;
-    EXPECT_EQ(t.shell.commands.size(), c.deleted ? 1u : 0u);
-    if (c.deleted) {
-      EXPECT_EQ(t.shell.commands[0], "del notepad.dat");
-    }
+    EXPECT_TRUE(t.shell.commands.empty()) << "the file is removed directly, through no shell";
     EXPECT_EQ(state.notepad_lines, (std::vector<std::string>{"Today one", "*"}));
   }
 }
 
-// A missing file and one that cannot be removed (here a directory in its place) both end in the menu.
-TEST(NotepadMaintenance, DeletingEndsInTheMenuWhateverTheOutcome) {
-  for (const bool removable : {true, false}) {
+// A file that cannot be removed stays, and one line says why before the menu comes back; a missing
+// file is deleted already.
+TEST(NotepadMaintenance, DeletingEndsInTheMenuSayingWhyAFileStays) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> put;
+    const char* reason;  // "" when the file is gone
+  } cases[] = {
+      {"missing", [](const std::string&) {}, ""},
+      {"read-only",
+       [](const std::string& path) {
+         std::ofstream(path) << earlier_block;
+         std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+       },
+       "Permission denied"},
+      {"FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0644); }, "Not a regular file"},
+      {"directory", [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); },
+       "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TestPlatform t;
-    if (!removable) {
-      std::filesystem::create_directories(t.dir.path() + "/notepad.dat/inside");
-    }
+    const std::string path = t.dir.path() + "/notepad.dat";
+    c.put(path);
     ProgramState state = notepad_state();
     t.keys.type("3\ry\r");
-    EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu) << removable;
-    EXPECT_EQ(t.shell.commands, std::vector<std::string>{"del notepad.dat"});
-    EXPECT_EQ(t.dir.exists("notepad.dat"), !removable);
+    EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::main_menu);
+    EXPECT_TRUE(t.shell.commands.empty());
+    const bool kept = *c.reason != 0;
+    EXPECT_EQ(std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found, kept);
+    const std::string message =
+        kept ? "NOTEPAD.DAT could not be deleted (" + std::string(c.reason) + "); nothing was deleted." : "";
+    EXPECT_EQ(t.find("could not be deleted").first, kept ? 10 : 0) << t.row(10);
+    if (kept) {
+      EXPECT_EQ(t.find(message), std::make_pair(10, 1 + (80 - static_cast<int>(message.size())) / 2));
+      ASSERT_FALSE(t.keys.wait_lengths.empty());
+      EXPECT_EQ(t.keys.wait_lengths.back(), 5) << "shown until a key or 5 seconds pass";
+    }
   }
 }
 

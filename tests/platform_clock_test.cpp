@@ -41,11 +41,11 @@ TEST(Clock, HourOfATimeText) {
 
 TEST(Clock, SetTimeFormsAndRefusals) {
   for (const char* good : {"7", "07:30", "7:30:15", "23.59.59", "0", " 12:00 "})
-    EXPECT_GE(parse_time_of_day(good), 0) << good;
+    EXPECT_GE(read_time_of_day(good), 0) << good;
   for (const char* bad : {"25:00", "12:60", "12:00:60", "", "  ", "7:", "ab", "1:2:3:4", "123", "12-30", "-1"})
-    EXPECT_EQ(parse_time_of_day(bad), -1) << bad;
-  EXPECT_EQ(parse_time_of_day("7:30:15"), 7 * 3600 + 30 * 60 + 15);
-  EXPECT_EQ(parse_time_of_day("23.59"), 23 * 3600 + 59 * 60);
+    EXPECT_EQ(read_time_of_day(bad), -1) << bad;
+  EXPECT_EQ(read_time_of_day("7:30:15"), 7 * 3600 + 30 * 60 + 15);
+  EXPECT_EQ(read_time_of_day("23.59"), 23 * 3600 + 59 * 60);
 }
 
 TEST(Clock, SettingTheTimeShiftsTheProgramClockOnly) {

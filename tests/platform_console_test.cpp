@@ -216,3 +216,116 @@ TEST(Console, ExtendedKeysAreNotTyped) {
   t.keys.type("z\r");
   EXPECT_EQ(t.console.input_line(""), "z");
 }
+
+namespace {
+// A row of "=" in 4 on 2, as a frame or a box under an entry field, and the colours of entry after it.
+void fill_row(Console& c, int row) {
+  c.colour(4, 2);
+  c.locate(row, 1);
+  c.print(std::string(80, '='));
+  c.colour(14, 1);
+}
+
+constexpr Cell frame_cell{'=', 4, 2, false};
+}  // namespace
+
+TEST(Console, LineEditingKeysWorkOnTheScreenAndGiveBackWhatTheTextCovered) {
+  TestPlatform t;
+  fill_row(t.console, 5);
+  t.keys.type("abcdef");
+  for (const std::string& key : {keys::left, keys::left, keys::left, keys::backspace, keys::del}) t.keys.press(key);
+  t.keys.type("\r");
+  t.console.locate(5, 10);
+  EXPECT_EQ(t.console.input_line("> "), "abef");
+  EXPECT_EQ(t.row(5, 10, 17), "> abef==");
+  EXPECT_EQ(t.cell(5, 15), (Cell{'f', 14, 1, false}));
+  EXPECT_EQ(t.cell(5, 16), frame_cell);
+  EXPECT_EQ(t.cell(5, 17), frame_cell);
+  // The cursor was shown where the editing left it: after "ab".
+  EXPECT_TRUE(t.display.cursor_visible);
+  EXPECT_EQ(t.display.cursor_row, 5);
+  EXPECT_EQ(t.display.cursor_col, 14);
+  EXPECT_EQ(t.console.row(), 6);
+}
+
+TEST(Console, EscClearsALineThatRanOntoTheNextRow) {
+  TestPlatform t;
+  fill_row(t.console, 7);
+  fill_row(t.console, 8);
+  t.keys.type(std::string(15, 'x'));
+  t.keys.press(keys::escape);
+  t.keys.type("ok\r");
+  t.console.locate(7, 70);
+  EXPECT_EQ(t.console.input_line(""), "ok");
+  EXPECT_EQ(t.row(7, 70, 80), "ok=========");
+  EXPECT_EQ(t.row(8, 1, 10), "==========");
+  EXPECT_EQ(t.cell(8, 1), frame_cell);
+}
+
+TEST(Console, ACharacterThatCannotBeStoredOrDoesNotFitRingsTheBell) {
+  TestPlatform t;
+  t.keys.type("a");
+  t.keys.press(keys::unstorable);
+  t.keys.type("b\r");
+  EXPECT_EQ(t.console.input_line(""), "ab");
+  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 1);
+  t.keys.press(keys::paste(std::string("c\0d", 3)));
+  t.keys.type("\r");
+  EXPECT_EQ(t.console.input_line(""), "cd");
+  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 2) << "pasted, too";
+  t.keys.type(std::string(257, 'y') + "\r");
+  EXPECT_EQ(t.console.input_line(""), std::string(255, 'y'));
+  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 4);
+  // At the foot of the screen the field ends where the screen does, the cursor's cell kept.
+  t.console.locate(25, 75);
+  t.keys.type("1234567\r");
+  EXPECT_EQ(t.console.input_text(""), "123");
+  EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 8);
+}
+
+TEST(Console, AnEntryAskedAgainOnItsRowStartsFromAnEmptyField) {
+  TestPlatform t;
+  fill_row(t.console, 9);
+  t.keys.type("a line too long for its box\rshort\r");
+  t.console.locate(9, 24);
+  EXPECT_EQ(t.console.input_line(">"), "a line too long for its box");
+  t.console.erase_entry();
+  EXPECT_EQ(t.console.row(), 9);
+  EXPECT_EQ(t.console.column(), 25);
+  EXPECT_EQ(t.row(9, 24, 60), ">" + std::string(36, '='));
+  t.console.locate(9, 24);
+  EXPECT_EQ(t.console.input_line(">"), "short");
+  EXPECT_EQ(t.row(9, 24, 60), ">short" + std::string(31, '='));
+}
+
+TEST(Console, APasteTypesItsCharactersIntoTheLineBeingEdited) {
+  struct Case {
+    const char* what;
+    std::string pasted;
+    std::string typed_after;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a paste, then typing and ENTER", "Hello", "!\r", "Hello!"},
+      {"typing edits a pasted text", "abc", "\b\bX\r", "aX"},
+      {"a character outside code page 437 types nothing", std::string("a\0b", 3), "\r", "ab"},
+      {"commas and quotes are kept", "1, \"2\"", "\r", "1, \"2\""},
+  };
+  for (const Case& c : cases) {
+    TestPlatform t;
+    t.keys.press(keys::paste(c.pasted));
+    t.keys.type(c.typed_after);
+    t.console.locate(4, 3);
+    EXPECT_EQ(t.console.input_line(">"), c.line) << c.what;
+    EXPECT_EQ(t.row(4, 3, 3 + static_cast<int>(c.line.size())), ">" + c.line) << c.what;
+  }
+}
+
+TEST(Console, OutsideALineAPasteIsOneKeyOfNoCode) {
+  TestPlatform t;
+  t.keys.press(keys::paste("5\r"));
+  t.keys.press(keys::paste("abc"));
+  EXPECT_EQ(t.console.wait_for_key(), keys::other);
+  EXPECT_EQ(t.console.poll_key(), keys::other);
+  EXPECT_EQ(t.console.poll_key(), "");
+}

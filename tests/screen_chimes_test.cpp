@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/dispatcher.h"
-#include "screen/chimes.h"
+#include "screen/alarm.h"
 #include "screen/clock_loop.h"
 #include "support/test_platform.h"
 
@@ -155,9 +155,10 @@ TEST(MinutePath, MidnightReadAs24StrikesTwelve) {
 TEST(MinutePath, MidnightNoticeGrowsTo57AndStops) {
   const std::string notice = "-New Date; re-boot-";
   ProgramState state = clock_state();
+  int day = 1;
   for (std::size_t expected : {19u, 38u, 57u, 57u}) {
     TestPlatform t;
-    t.time.set(2024, 3, 1, 23, 59, 58);
+    t.time.set(2024, 3, day++, 23, 59, 58);
     cycle_and_minute_path(state, t);
     EXPECT_EQ(state.screen_message.size(), expected);
   }
@@ -363,7 +364,7 @@ TEST(Alarm, OnlyATimeTheClockReadsHasASecondOfTheDay) {
   const std::pair<const char*, int> cases[] = {
       {"00:00:35", 35}, {"07:30:35", 27035}, {"23:59:35", 86375}, {"24:00:35", -1},       {"12:60:35", -1},
       {"7:30:35", -1},  {"07:30", -1},       {"07-30-35", -1},    {"Disabled 07:30", -1}, {"", -1}};
-  for (const auto& [text, second] : cases) EXPECT_EQ(alarm_second_of_day(text), second) << text;
+  for (const auto& [text, second] : cases) EXPECT_EQ(read_alarm_time(text), second) << text;
 }
 
 TEST(Alarm, AClockSetBackInTheMenuDoesNotRingTheAlarm) {

@@ -60,6 +60,7 @@ TEST(AddEventMode, StartedByTheTailAddAlone) {
     EXPECT_EQ(trace, (std::vector<Stage>{Stage::start, Stage::add_event_mode})) << tail;
     EXPECT_EQ(t.dir.read("almanac.dat"), "05-05(Picnic)\r\n");
     EXPECT_TRUE(t.random.seeds.empty());
+    EXPECT_EQ(t.display.extent, ScreenExtent::text) << "a window that holds the lines will do";
   }
 }
 
@@ -70,5 +71,6 @@ TEST(AddEventMode, ALongerTailStartsNormally) {
   EXPECT_EQ(run_stage(Stage::start, state, t.platform), Stage::reload_all);
   EXPECT_TRUE(state.chimes_off);
   EXPECT_FALSE(t.dir.exists("almanac.dat"));
+  EXPECT_EQ(t.display.extent, ScreenExtent::whole_screen);
 }
 }  // namespace

@@ -52,3 +52,12 @@ int weekday_number(float n) {
   const int index = weekday_index(n);
   return index == 0 ? 7 : index;
 }
+
+std::string_view weekday_name(float day_number) { return weekday_names[weekday_index(day_number)]; }
+
+std::string date_line(std::string_view today, float day) {
+  const int month = static_cast<int>(text_value(text_part(today, 1, 2)));
+  std::string line(month >= 1 && month <= 12 ? month_names[month] : "");
+  line += number_text(day) + " ";
+  return line.append(year_of(today));
+}

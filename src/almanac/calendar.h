@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 // Calendar arithmetic on single-precision reals holding whole numbers.
@@ -18,3 +19,6 @@ float days_in_year(float year);
 float day_number(float year, float month, float day);
 int weekday_index(float n);
 int weekday_number(float n);  // 1 Sunday ... 7 Saturday
+std::string_view weekday_name(float day_number);
+// The date as the clock's date box shows it: "Dec 24 1993", "Dec 5 1993".
+std::string date_line(std::string_view today, float day);

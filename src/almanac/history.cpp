@@ -47,3 +47,8 @@ void read_history(ProgramState& state, FileSystem& files) {
     return static_cast<int>(facts.history.size()) < history_limit;
   });
 }
+
+std::string history_entry_line(const HistoryEntry& entry) {
+  const std::string_view prefix = entry.born ? "Born " : entry.year != history_no_year ? "  In " : "     ";
+  return std::string(prefix) + entry.year + " " + entry.text;
+}

@@ -28,5 +28,9 @@ std::string month_file_name(float month);
 // The year shown for an entry whose condition is "C".
 inline constexpr std::string_view history_no_year = "    ";
 
+// An entry as the history screen lists it: "Born " or "  In " and the year, or ten blanks for an
+// entry without a year, then a blank and the text.
+std::string history_entry_line(const HistoryEntry& entry);
+
 // Fills state.facts.history from the month file of today.
 void read_history(ProgramState& state, FileSystem& files);

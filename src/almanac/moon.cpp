@@ -40,10 +40,10 @@ struct Place {
 // Laid out by hand, a week of sidereal days to a line.
 // clang-format off
 constexpr std::array<Place, 28> places{{
-    {1, ""}, {1, ""}, {2, ""}, {2, "Moon Runs Low"}, {3, ""}, {3, ""}, {3, ""},
-    {4, ""}, {4, ""}, {5, "Moon On Equator"}, {6, ""}, {6, ""}, {6, ""}, {6, ""},
-    {7, ""}, {7, ""}, {8, ""}, {8, "Moon Rides High"}, {9, ""}, {9, ""}, {10, ""},
-    {11, ""}, {11, ""}, {11, ""}, {12, "Moon on Equator"}, {12, ""}, {12, ""}, {1, ""},
+    {1, ""}, {1, ""}, {2, ""}, {2, moon_runs_low}, {3, ""}, {3, ""}, {3, ""},
+    {4, ""}, {4, ""}, {5, moon_on_equator_going_north}, {6, ""}, {6, ""}, {6, ""}, {6, ""},
+    {7, ""}, {7, ""}, {8, ""}, {8, moon_rides_high}, {9, ""}, {9, ""}, {10, ""},
+    {11, ""}, {11, ""}, {11, ""}, {12, moon_on_equator_going_south}, {12, ""}, {12, ""}, {1, ""},
 }};
 // clang-format on
 
@@ -106,8 +106,14 @@ void compute_moon(AlmanacFacts& facts, int hour) {
 }
 
 std::string phase_text(const AlmanacFacts& f) {
-  const bool harvest_time = (f.month == 9 && f.day > 9) || (f.month == 10 && f.day < 8);
+  const bool harvest_time = f.harvest_moon.value_or((f.month == 9 && f.day > 9) || (f.month == 10 && f.day < 8));
   if (f.phase_index == 6 && harvest_time) return "Full Harvest";
   const int index = f.phase_index >= 0 && f.phase_index < 8 ? f.phase_index : 4;
   return std::string(phase_names[index]);
+}
+
+float shown_moon_age(float display_age) { return std::floor(display_age * 10.0f + 0.5f) / 10.0f; }
+
+std::string_view zodiac_name(int sign) {
+  return sign >= 1 && sign < static_cast<int>(zodiac_names.size()) ? zodiac_names[sign] : std::string_view{};
 }

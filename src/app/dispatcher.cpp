@@ -7,7 +7,7 @@
 #include "menu/message_dialog.h"
 #include "menu/notepad_dialog.h"
 #include "menu/utilities_menu.h"
-#include "screen/chimes.h"
+#include "screen/alarm.h"
 #include "screen/clock_loop.h"
 #include "startup/add_event.h"
 #include "startup/startup.h"

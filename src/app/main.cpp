@@ -1,11 +1,19 @@
 // Builds the host platform and runs the stages until the program ends.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "almanac/almanac.h"
 #include "app/dispatcher.h"
+#include "app/report_request.h"
+#include "app/settings.h"
 #include "app/usage.h"
 #include "host/directory_files.h"
 #include "host/random.h"
@@ -13,56 +21,109 @@
 #include "host/shell.h"
 #include "host/sound/output.h"
 #include "host/terminal/terminal.h"
+#include "host/terminal/terminal_colours.h"
 #include "host/time_source.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/shutdown.h"
+#include "startup/today_report.h"
 
 namespace {
-std::string setting(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
+bool zero_or_one(std::string_view value) { return value.empty() || value == "0" || value == "1"; }
+bool names_a_moon_model(std::string_view value) { return value.empty() || moon_model_named(value).has_value(); }
+
+constexpr SettingRule setting_rules[] = {
+    {"ALMANAC_SOUND", is_sound_setting, "auto, none or wav:FILE"},
+    {"ALMANAC_COLOURS", is_colours_setting, "cga or terminal"},
+    {"ALMANAC_SET_SYSTEM_CLOCK", zero_or_one, "0 or 1"},
+    {"ALMANAC_MOON", names_a_moon_model, "classic or sky"},
+};
+
+int refuse(const std::string& problem) {
+  std::fprintf(stderr, "almanac: %s\n", problem.c_str());
+  return 1;
 }
 
-std::string command_tail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+// The report reads the clock but never waits on it, so no keyboard stands behind the waits.
+class NoKeyWait : public KeyWait {
+ public:
+  void present_then_wait(double) override {}
+  void present_then_pause(double) override {}
+};
+
+// No terminal and no sound: the report works in a pipe, in cron and over ssh.
+int print_today_report(const ReportRequest& request, const std::string& data_directory, MoonModel moon_model) {
+  HostTimeSource time_source;
+  NoKeyWait no_wait;
+  Clock clock(time_source, no_wait);
+  DirectoryFiles files(data_directory);
+  ProgramState state;
+  state.moon_model = moon_model;
+  state.today = request.date.empty() ? clock.date_text() : request.date;
+  for (const std::string& fault : load_report_day(state, files, hour_of(clock.time_text()), clock.zone()))
+    std::fprintf(stderr, "almanac: %s\n", fault.c_str());
+  const std::vector<std::string> lines =
+      request.one_line ? std::vector{compose_today_line(state)} : compose_today_report(state);
+  for (const std::string& line : lines) {
+    const std::string text = cp437_to_utf8(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
   }
-  return tail;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "almanac: standard output: %s\n", std::generic_category().message(errno).c_str());
+    return 1;
+  }
+  return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = answer_help_or_version(argc, argv); status >= 0) return status;
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  const CommandLine command_line = read_command_line(words);
+  if (const int status = answer_command_line(command_line); status >= 0) return status;
+  // Everything the user can have got wrong is told before the terminal is touched.
+  if (const auto problem = load_settings_file(settings_file_path())) return refuse(*problem);
+  if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
+  const std::string data_directory = setting("ALMANAC_DIR", ".");
+  const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
+  if (const ReportRequest request = report_request(command_line); request.kind != ReportRequest::Kind::none) {
+    if (request.kind == ReportRequest::Kind::report) return print_today_report(request, data_directory, moon_model);
+    std::fprintf(stderr, "%s\n", request.fault.c_str());
+    return 2;
+  }
+  if (const auto problem = make_directory(data_directory))
+    return refuse("data directory " + data_directory + ": " + *problem);
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>(setting("ALMANAC_COLOURS", ""));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "almanac: %s\n", e.what());
-    return 1;
+    return refuse(e.what());
   }
   std::unique_ptr<SoundOutput> sound_output =
       make_host_sound_output(setting("ALMANAC_SOUND", "auto"), [&terminal] { terminal->bell(); });
+  HostSerialPort serial;
   set_shutdown_action([&](int signal) {
     terminal->restore();
     // Pending notes are cut off; nothing else needs saving, since no file is ever left open.
     sound_output.reset();
+    serial.hang_up();
     std::_Exit(128 + signal);
   });
+  set_wait_chore([&terminal] { terminal->follow_pending_resize(); });
 
   HostTimeSource time_source;
   Console console(*terminal, *terminal);
   Clock clock(time_source, console, setting("ALMANAC_SET_SYSTEM_CLOCK", "") == "1");
   Sound sound(*sound_output);
+  console.set_bell([&sound] { sound.beep(); });
   HostRandom random;
-  DirectoryFiles files(".");
-  HostSerialPort serial;
-  HostShell shell(*terminal, files, setting("ALMANAC_ALARM_COMMAND", ""));
+  DirectoryFiles files(data_directory);
+  files.remove_abandoned_temporaries();
+  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""));
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   ProgramState state;
-  state.command_tail = command_tail(argc, argv);
+  state.command_tail = command_line.tail;
+  state.moon_model = moon_model;
   // Out of memory, say: the user gets the terminal back and one line of what failed. Nothing here
   // allocates, since memory may be what ran out.
   const auto stop = [&](const char* what) {

@@ -1,42 +1,116 @@
 #include "app/usage.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <string_view>
 
 #include "version.h"
 
 namespace {
-constexpr std::string_view usage_text =
+constexpr OptionRule options[] = {
+    {"-h", "--help", "", "prints this usage and ends", [](CommandLine& line, std::string_view) { line.help = true; }},
+    {"-V", "--version", "", "prints the version and ends",
+     [](CommandLine& line, std::string_view) { line.version = true; }},
+    {"", "--today", "", "prints today's almanac as text and ends: no terminal needed",
+     [](CommandLine& line, std::string_view) { line.today = true; }},
+    {"", "--date", "MM-DD-YYYY", "the same for another day",
+     [](CommandLine& line, std::string_view date) { line.dates.emplace_back(date); }},
+    {"", "--line", "", "one line for a status bar instead (with --date: that day's)",
+     [](CommandLine& line, std::string_view) { line.one_line = true; }},
+};
+
+constexpr std::string_view usage_head =
     "usage: almanac [NC] [NT]\n"
     "       almanac ADD\n"
-    "       almanac --help | --version\n"
+    "       almanac --today | --line | --date MM-DD-YYYY [--line]\n"
+    "       almanac -h | --help | -V | --version\n"
     "\n"
-    "A desk clock and almanac on an 80 x 25 screen, run in the directory that holds your data files.\n"
+    "A desk clock and almanac on an 80 x 25 screen.\n"
     "  NC    no chimes, hour strikes or midnight notice\n"
     "  NT    no tick each second and no beep each minute\n"
-    "  ADD   asks for one event line (MM-DD then the text), appends it to almanac.dat and ends\n"
+    "  ADD   asks for one event line (MM-DD followed at once by the text: 07-04Independence Day),\n"
+    "        appends it to almanac.dat and ends\n"
+    "\n";
+
+constexpr std::string_view usage_tail =
     "\n"
-    "Settings (environment):\n"
+    "Settings (environment, or NAME=value lines in ~/.config/almanac/settings):\n"
+    "  ALMANAC_DIR=DIRECTORY              the data directory (the current directory)\n"
     "  ALMANAC_SOUND=auto|none|wav:FILE   where sound goes (auto)\n"
     "  ALMANAC_COLOURS=cga|terminal       the CGA colours themselves, or the terminal's own 16\n"
     "                                     (cga where the terminal has 256 colours)\n"
+    "  ALMANAC_MOON=classic|sky           the almanac's own moon count, or the moon as it stands in\n"
+    "                                     the sky (classic)\n"
     "  ALMANAC_ALARM_COMMAND=PROGRAM      also run PROGRAM with the alarm message when it rings\n"
     "  ALMANAC_COM1, ALMANAC_COM2         the serial devices of COM1: and COM2: (/dev/ttyS0, /dev/ttyS1)\n"
-    "  ALMANAC_SET_SYSTEM_CLOCK=1         setting the time sets the system clock\n"
+    "  ALMANAC_SET_SYSTEM_CLOCK=0|1       1: setting the time sets the system clock (0)\n"
     "\n"
-    "Data files in the current directory: notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat.\n"
+    "Data files in the data directory: notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat.\n"
     "The manual: man almanac (and man almanac-history).\n";
+
+std::string usage_text() {
+  std::string text(usage_head);
+  text += "Options:\n";
+  for (const OptionRule& option : options) {
+    std::string names = "  ";
+    if (!option.short_name.empty()) names += std::string(option.short_name) + ", ";
+    names += option.long_name;
+    if (!option.value_name.empty()) names += " " + std::string(option.value_name);
+    names.resize(std::max<std::size_t>(names.size() + 2, 37), ' ');
+    text += names + std::string(option.meaning) + "\n";
+  }
+  return text + std::string(usage_tail);
+}
+
+const OptionRule* find_option(std::span<const OptionRule> rules, std::string_view name) {
+  for (const OptionRule& option : rules)
+    if (name == option.short_name || name == option.long_name) return &option;
+  return nullptr;
+}
+
+bool flush(std::FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
 }  // namespace
 
-int answer_help_or_version(int argc, char** argv) {
-  if (argc != 2) return -1;
-  const std::string_view word = argv[1];
-  if (word == "--help") {
-    std::fwrite(usage_text.data(), 1, usage_text.size(), stdout);
-  } else if (word == "--version") {
+std::span<const OptionRule> option_rules() { return options; }
+
+CommandLine read_command_line(std::span<const std::string_view> words, std::span<const OptionRule> rules) {
+  CommandLine line;
+  std::size_t tail_words = 0;
+  for (std::size_t i = 0; i < words.size() && line.problem.empty(); ++i) {
+    const std::string_view word = words[i];
+    if (!word.starts_with('-')) {
+      if (tail_words++ > 0) line.tail += ' ';
+      line.tail += word;
+      continue;
+    }
+    const std::size_t equals = word.starts_with("--") ? word.find('=') : std::string_view::npos;
+    const OptionRule* option = find_option(rules, word.substr(0, equals));
+    if (!option) {
+      line.problem = "unknown option " + std::string(word);
+    } else if (option->value_name.empty()) {
+      if (equals != std::string_view::npos) line.problem = std::string(option->long_name) + " takes no value";
+      else option->take(line, {});
+    } else if (equals != std::string_view::npos) {
+      option->take(line, word.substr(equals + 1));
+    } else if (i + 1 < words.size()) {
+      option->take(line, words[++i]);
+    } else {
+      line.problem = std::string(word) + " needs " + std::string(option->value_name);
+    }
+  }
+  return line;
+}
+
+int answer_command_line(const CommandLine& line) {
+  if (!line.problem.empty()) {
+    std::fprintf(stderr, "almanac: %s\n%s", line.problem.c_str(), usage_text().c_str());
+    return 2;
+  }
+  if (line.help) {
+    std::fputs(usage_text().c_str(), stdout);
+  } else if (line.version) {
     std::printf("almanac %s\n", almanac_version);
   } else {
     return -1;
   }
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  return flush(stdout) ? 0 : 1;
 }

@@ -1,6 +1,38 @@
 #pragma once
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
-// `almanac --help` and `almanac --version`: answered before the terminal is opened, so that they
-// work anywhere. Returns the exit status when the command line was one of them, -1 otherwise
-// (every other tail is the clock's own, read as always).
-int answer_help_or_version(int argc, char** argv);
+// The command line: options begin with "-", every other word belongs to the command tail (NC, NT,
+// ADD), whose words never do.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool today = false;              // the day's almanac as text
+  bool one_line = false;           // ... as one line
+  std::vector<std::string> dates;  // ... of these days, each as given
+  std::string tail;                // the tail's words, one blank between them
+  std::string problem;             // why the command line is not understood; empty when it is
+};
+
+// One option: its short and long names, the name of the value it takes (empty for none; the value
+// follows as the next word or after "="), what it means for the usage, and how it is taken.
+struct OptionRule {
+  std::string_view short_name;  // "-h", or empty
+  std::string_view long_name;   // "--help"
+  std::string_view value_name;  // "MM-DD-YYYY", or empty
+  std::string_view meaning;
+  void (*take)(CommandLine& line, std::string_view value);
+};
+
+std::span<const OptionRule> option_rules();
+
+// The words after the program's name, read with the program's options or the ones given.
+CommandLine read_command_line(std::span<const std::string_view> words,
+                              std::span<const OptionRule> rules = option_rules());
+
+// Answers --help and --version on standard output, and a command line that is not understood with
+// the usage on standard error, before anything else is touched. Returns the exit status then, -1
+// when the clock is to run.
+int answer_command_line(const CommandLine& line);

@@ -1,6 +1,5 @@
 // almanac-history: fills a directory with the clock's month history files from calendar files.
 
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -79,10 +78,8 @@ int run(const Options& options) {
     for (const std::string& name : input.unreadable) std::cerr << "almanac-history: cannot read " << name << '\n';
     return 1;
   }
-  std::error_code error;
-  std::filesystem::create_directories(options.directory, error);
-  if (error) {
-    std::cerr << "almanac-history: cannot create " << options.directory << ": " << error.message() << '\n';
+  if (const auto problem = make_directory(options.directory)) {
+    std::cerr << "almanac-history: cannot create " << options.directory << ": " << *problem << '\n';
     return 1;
   }
   const MonthFiles months = build_month_files(input.entries);

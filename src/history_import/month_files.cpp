@@ -1,8 +1,6 @@
 #include "history_import/month_files.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "almanac/history.h"
@@ -70,13 +68,11 @@ std::vector<CrowdedDay> crowded_days(const std::vector<std::string>& month_lines
   return crowded;
 }
 
-WriteResult write_month_files(DirectoryFiles& directory, const MonthFiles& files, bool force) {
+WriteResult write_month_files(FileSystem& directory, const MonthFiles& files, bool force) {
   WriteResult result;
   if (!force) {
     for (int month = 1; month <= 12; ++month) {
-      std::error_code error;
-      const auto status = std::filesystem::symlink_status(directory.resolve(month_file_name(month)), error);
-      if (std::filesystem::exists(status)) result.names.push_back(month_file_name(month));
+      if (directory.exists(month_file_name(month))) result.names.push_back(month_file_name(month));
     }
     if (!result.names.empty()) {
       result.outcome = WriteOutcome::refused;

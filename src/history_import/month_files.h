@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "history_import/calendar_files.h"
-#include "host/directory_files.h"
+#include "platform/files.h"
 
 struct MonthFiles {
   std::array<std::vector<std::string>, 12> lines;  // Jan.dat ... Dec.dat, in day order
@@ -27,4 +27,4 @@ struct WriteResult {
 };
 // Writes all twelve files, empty ones included so that a new import leaves nothing stale. Without
 // force it writes none of them when any of them exists, in whatever case its name is written.
-WriteResult write_month_files(DirectoryFiles& directory, const MonthFiles& files, bool force);
+WriteResult write_month_files(FileSystem& directory, const MonthFiles& files, bool force);

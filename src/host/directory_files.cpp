@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
+
+#include "host/file_locks.h"
 
 namespace {
 
@@ -18,22 +22,9 @@ constexpr std::string_view line_end = "\r\n";
 constexpr char end_of_file_byte = 26;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-bool exists(const std::string& path) {
+bool path_exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-FileResult regular_file(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return {};
-  if (S_ISDIR(st.st_mode)) return FileResult::failed(EISDIR);
-  return {FileFault::not_a_regular_file};
 }
 
 // The user made the file read-only to keep it. Root passes every access test, so for root the
@@ -44,39 +35,16 @@ FileResult may_write(const std::string& path, const struct stat& st) {
   return {};
 }
 
-// Non-blocking, so that a FIFO or a device under the name is found out by fstat before anything
-// waits on it.
-constexpr int open_flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-struct OpenFile {
-  int fd = -1;
-  FileResult result;
-  struct stat st {};
-};
-
-OpenFile open_regular(const std::string& path, int flags) {
-  OpenFile file;
-  file.fd = ::open(path.c_str(), flags | open_flags, 0666);
-  if (file.fd < 0 || ::fstat(file.fd, &file.st) != 0) {
-    file.result = FileResult::failed(errno);
-  } else {
-    file.result = regular_file(file.st);
-  }
-  if (!file.result && file.fd >= 0) {
-    ::close(file.fd);
-    file.fd = -1;
-  }
-  return file;
-}
-
-// 0, or the errno of the write that failed.
-int write_all(int fd, std::string_view data) {
+// 0, or the errno of the write that failed. At the file's end, or at `offset` when one is given.
+int write_all(int fd, std::string_view data, off_t offset = -1) {
   while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
+    const ssize_t n =
+        offset < 0 ? ::write(fd, data.data(), data.size()) : ::pwrite(fd, data.data(), data.size(), offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     data.remove_prefix(static_cast<size_t>(n));
+    if (offset >= 0) offset += n;
   }
   return 0;
 }
@@ -109,30 +77,41 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The file that a new content goes over, locked when it exists, so that no other copy appends to
+// it or replaces it until the new content is in its place.
+struct Target {
+  FileResult result;
+  std::string path;
+  OpenFile old;  // not open when there is no file yet
+};
+
+Target lock_target(const std::string& path) {
+  Target target{{}, real_target(path), {}};
+  auto [result, file] = lock_current_file(target.path, O_RDONLY);
+  if (result.error == std::errc::no_such_file_or_directory) return target;
+  target.result = result ? may_write(target.path, file.status()) : result;
+  target.old = std::move(file);
+  return target;
+}
+
 // Writes the content to a temporary file beside the target and renames it over the target, so the
 // target holds either its old or its new content, never a part.
-FileResult write_replacing(const std::string& path, std::string_view content) {
-  const std::string target = real_target(path);
-  struct stat old {};
-  const bool had_old = ::stat(target.c_str(), &old) == 0;
-  if (!had_old && errno != ENOENT) return FileResult::failed(errno);
-  if (had_old) {
-    if (auto r = regular_file(old); !r) return r;
-    if (auto r = may_write(target, old); !r) return r;
-  }
-  const std::string dir = directory_of(target);
-  std::string temp = dir + "/.almanac-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return FileResult::failed(errno);
+FileResult write_over(const Target& target, std::string_view content) {
+  const std::string dir = directory_of(target.path);
+  remove_abandoned_temporaries(dir);
+  const TemporaryFile temp = create_locked_temporary(dir);
+  if (!temp.result) return temp.result;
+  const int fd = temp.file.fd();
+  const bool had_old = target.old.fd() >= 0;
+  const struct stat& old = target.old.status();
   const mode_t mode = had_old ? (old.st_mode & 07777) : new_file_mode();
   // Only a privileged process may give the file back to its owner; others already own it.
   [[maybe_unused]] const int owner_kept = had_old ? ::fchown(fd, old.st_uid, old.st_gid) : 0;
   int error = ::fchmod(fd, mode) == 0 ? write_all(fd, content) : errno;
   if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (!error && ::rename(temp.path.c_str(), target.path.c_str()) != 0) error = errno;
   if (error) {
-    ::unlink(temp.c_str());
+    ::unlink(temp.path.c_str());
     return FileResult::failed(error);
   }
   sync_directory(dir);
@@ -230,6 +209,43 @@ class LineSplitter {
   bool first_ = true;
 };
 
+// Hands the file's lines to `take`, from where the file is read next.
+FileResult read_lines_from(int fd, const std::function<bool(std::string_view)>& take) {
+  LineSplitter lines(take);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FileResult::failed(errno);
+    if (n == 0) break;
+    if (!lines.feed({buffer, static_cast<size_t>(n)})) return {};
+  }
+  lines.finish();
+  return {};
+}
+
+// The text goes where the old text ends in one write, over the end-of-file bytes after it, if any,
+// which are cut off only afterwards: a kill at any moment leaves the old lines or the new ones (a
+// byte 26 still after the new lines ends the file for the readers). 0, or the errno of what failed,
+// once the old bytes are back.
+int write_at_end(int fd, const AppendPoint& point, off_t size, std::string_view text) {
+  const bool over_marks = point.length < size;
+  // An O_APPEND write would go after the marks, whatever the offset.
+  const int flags = ::fcntl(fd, F_GETFL);
+  int error = over_marks && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_APPEND) != 0) ? errno : 0;
+  if (!error) error = write_all(fd, text, over_marks ? point.length : -1);
+  const off_t end = point.length + static_cast<off_t>(text.size());
+  if (!error && end < size && ::ftruncate(fd, end) != 0) error = errno;
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (error) {
+    // The marks first, so that whatever is left after them is behind the end of the file.
+    if (over_marks)
+      write_all(fd, std::string(static_cast<size_t>(size - point.length), end_of_file_byte), point.length);
+    ::ftruncate(fd, size);
+  }
+  return error;
+}
+
 }  // namespace
 
 DirectoryFiles::DirectoryFiles(std::string directory) : directory_(std::move(directory)) {
@@ -238,7 +254,7 @@ DirectoryFiles::DirectoryFiles(std::string directory) : directory_(std::move(dir
 
 std::string DirectoryFiles::resolve(std::string_view name) const {
   std::string given = directory_ + "/" + std::string(name);
-  if (exists(given) || name.find('/') != std::string_view::npos) return given;
+  if (path_exists(given) || name.find('/') != std::string_view::npos) return given;
   struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
   };
@@ -252,62 +268,74 @@ std::string DirectoryFiles::resolve(std::string_view name) const {
 }
 
 FileResult DirectoryFiles::for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) {
-  const OpenFile file = open_regular(resolve(name), O_RDONLY);
-  if (!file.result) return file.result;
-  FdCloser closer{file.fd};
-  LineSplitter lines(take);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileResult::failed(errno);
-    if (n == 0) break;
-    if (!lines.feed({buffer, static_cast<size_t>(n)})) return {};
-  }
-  lines.finish();
-  return {};
+  const Opened opened = open_regular_file(resolve(name), O_RDONLY);
+  if (!opened.result) return opened.result;
+  return read_lines_from(opened.file.fd(), take);
 }
 
 FileResult DirectoryFiles::replace(std::string_view name, const std::vector<std::string>& lines) {
-  return write_replacing(resolve(name), joined(lines));
+  const Target target = lock_target(resolve(name));
+  if (!target.result) return target.result;
+  return write_over(target, joined(lines));
 }
 
-// One write at the end of the file (O_APPEND), so that programs appending at the same time each
-// keep their lines; the lock makes them take turns at mending the old end. A write that fails part
-// way is cut back off.
+// The lines are read under the lock that the rename ends, so that an append by another copy comes
+// wholly before the read or wholly after the rename, and is kept.
+FileResult DirectoryFiles::rewrite(std::string_view name,
+                                   const std::function<void(std::vector<std::string>&)>& change) {
+  const Target target = lock_target(resolve(name));
+  if (!target.result) return target.result;
+  if (target.old.fd() < 0) return FileResult::failed(ENOENT);
+  std::vector<std::string> lines;
+  const FileResult read = read_lines_from(target.old.fd(), [&](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
+  if (!read) return read;
+  change(lines);
+  return write_over(target, joined(lines));
+}
+
+// One write at the end of the file, under the file's lock, so that copies appending or rewriting
+// at the same time each keep their lines. A write that fails part way is taken back.
 FileResult DirectoryFiles::append(std::string_view name, const std::vector<std::string>& lines) {
   const std::string path = resolve(name);
-  OpenFile file = open_regular(path, O_RDWR | O_APPEND);
-  const bool created = file.result.error == std::errc::no_such_file_or_directory;
-  if (created) file = open_regular(path, O_RDWR | O_APPEND | O_CREAT);
-  if (!file.result) return file.result;
-  FdCloser closer{file.fd};
+  Opened opened = lock_current_file(path, O_RDWR | O_APPEND);
+  const bool created = opened.result.error == std::errc::no_such_file_or_directory;
+  if (created) opened = lock_current_file(path, O_RDWR | O_APPEND | O_CREAT);
+  if (!opened.result) return opened.result;
+  const OpenFile& file = opened.file;
   if (!created)
-    if (auto r = may_write(path, file.st); !r) return r;
-  ::flock(file.fd, LOCK_EX);
-  struct stat st {};
-  if (::fstat(file.fd, &st) != 0) return FileResult::failed(errno);
-  const AppendPoint point = append_point(file.fd, st.st_size);
-  const std::string text = std::string(point.line_end_first) + joined(lines);
-  int error = point.length < st.st_size && ::ftruncate(file.fd, point.length) != 0 ? errno : 0;
-  if (!error) error = write_all(file.fd, text);
-  if (!error && ::fsync(file.fd) != 0) error = errno;
-  if (error) {
-    // Back to the old bytes, the end-of-file marks included.
-    if (::ftruncate(file.fd, point.length) == 0 && point.length < st.st_size)
-      write_all(file.fd, std::string(static_cast<size_t>(st.st_size - point.length), end_of_file_byte));
+    if (auto r = may_write(path, file.status()); !r) return r;
+  const off_t size = file.status().st_size;
+  const AppendPoint point = append_point(file.fd(), size);
+  if (const int error = write_at_end(file.fd(), point, size, std::string(point.line_end_first) + joined(lines)))
     return FileResult::failed(error);
-  }
   if (created) sync_directory(directory_of(path));
   return {};
 }
 
+// A FIFO or a device under the name is left alone, like a file the user may not write.
 FileResult DirectoryFiles::remove(std::string_view name) {
   const std::string path = resolve(name);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? FileResult{} : FileResult::failed(errno);
-  if (S_ISREG(st.st_mode))
-    if (auto r = may_write(path, st); !r) return r;
+  const Opened opened = lock_current_file(path, O_RDONLY);
+  if (opened.result.error == std::errc::no_such_file_or_directory) return {};
+  if (!opened.result) return opened.result;
+  if (auto r = may_write(path, opened.file.status()); !r) return r;
   if (::unlink(path.c_str()) != 0) return FileResult::failed(errno);
   return {};
+}
+
+void DirectoryFiles::remove_abandoned_temporaries() const { ::remove_abandoned_temporaries(directory_); }
+
+bool DirectoryFiles::exists(std::string_view name) { return path_exists(resolve(name)); }
+
+std::optional<std::string> make_directory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return std::nullopt;
+  const int mkdir_error = errno;
+  struct stat status {};
+  if (mkdir_error == EEXIST && ::stat(path.c_str(), &status) == 0)
+    return S_ISDIR(status.st_mode) ? std::nullopt : std::optional<std::string>("not a directory");
+  if (mkdir_error == ENOENT) return "its parent directory is missing";
+  return std::strerror(mkdir_error);
 }

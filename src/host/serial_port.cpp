@@ -66,9 +66,9 @@ Lines control_lines(int fd) {
   return (status & TIOCM_CTS) && (status & TIOCM_DSR) ? Lines::ready : Lines::not_ready;
 }
 
-bool wait_for_lines(int fd, steady::duration limit) {
-  const auto deadline = steady::now() + limit;
+bool wait_for_lines(int fd, steady::time_point deadline) {
   for (;;) {
+    run_wait_chore();
     end_if_shutdown_requested();
     const Lines lines = control_lines(fd);
     if (lines != Lines::not_ready) return true;
@@ -88,6 +88,7 @@ int write_before(int fd, std::string_view data, steady::time_point deadline) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    run_wait_chore();
     end_if_shutdown_requested();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
     if (left.count() <= 0) return ETIMEDOUT;
@@ -111,10 +112,10 @@ bool HostSerialPort::open(std::string_view device_text) {
   if (path_.empty()) return fail("no such port");
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(std::strerror(errno));
-  const char* why = !::isatty(fd)                    ? "not a serial device"
-                    : !configure(fd)                 ? "its line cannot be set to 300 bit/s, 7E1"
-                    : !wait_for_lines(fd, open_wait) ? "the modem did not answer on its control lines"
-                                                     : nullptr;
+  const char* why = !::isatty(fd)                                    ? "not a serial device"
+                    : !configure(fd)                                 ? "its line cannot be set to 300 bit/s, 7E1"
+                    : !wait_for_lines(fd, steady::now() + open_wait) ? "the modem did not answer on its control lines"
+                                                                     : nullptr;
   if (why) {
     ::close(fd);
     return fail(why);
@@ -125,10 +126,11 @@ bool HostSerialPort::open(std::string_view device_text) {
 
 bool HostSerialPort::write_line(std::string_view text) {
   if (fd_ < 0) return fail("not open");
-  if (!wait_for_lines(fd_, write_wait)) return fail("the modem was not ready");
+  if (!wait_for_lines(fd_, steady::now() + write_wait)) return fail("the modem was not ready");
   std::string line(text);
   line += '\r';
   const int error = write_before(fd_, line, steady::now() + write_wait);
+  line_sent_ = error == 0;
   if (error == 0) return true;
   return fail(error == ETIMEDOUT ? "the modem took nothing for a second" : std::strerror(error));
 }
@@ -137,4 +139,18 @@ void HostSerialPort::close() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
+  line_sent_ = false;
+}
+
+// A line cut off half way is not followed by ATH, which would only lengthen the command it ends.
+void HostSerialPort::hang_up() {
+  if (fd_ < 0) return;
+  const auto deadline = steady::now() + write_wait;
+  if (line_sent_ && wait_for_lines(fd_, deadline)) write_before(fd_, "ATH\r", deadline);
+  termios tio{};
+  if (::tcgetattr(fd_, &tio) == 0) {
+    tio.c_cflag |= HUPCL;
+    ::tcsetattr(fd_, TCSANOW, &tio);
+  }
+  close();
 }

@@ -14,10 +14,15 @@ class HostSerialPort : public SerialPort {
   bool write_line(std::string_view text) override;
   void close() override;
   std::string failure() const override { return failure_; }
+  // For a program that ends on a signal with the port open: a modem that may have dialled is sent
+  // ATH, within a write's second, and the port is closed with the hang-up on close, which drops the
+  // line where ATH did not get through.
+  void hang_up();
 
  private:
   bool fail(std::string_view why);
   int fd_ = -1;
+  bool line_sent_ = false;  // the last line written went out whole
   std::string path_;
   std::string failure_;
 };

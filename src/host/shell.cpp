@@ -1,16 +1,21 @@
 #include "host/shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "host/background_command.h"
 #include "platform/cp437.h"
+#include "platform/shutdown.h"
 #include "platform/text.h"
 
 namespace {
@@ -55,6 +60,41 @@ class InterruptsIgnored {
   ::_exit(127);
 }
 
+// SIGTERM or SIGHUP for the program while the shell runs is passed on to the shell, which is given
+// a moment to end; an interactive shell that ignores SIGTERM is hung up as a closed terminal would.
+constexpr auto shell_grace = std::chrono::milliseconds(150);
+
+// Waits up to `limit` for the child to end; false when it has not.
+bool reaped(pid_t child, int pidfd, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) return true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{pidfd, POLLIN, 0};
+    ::poll(&p, pidfd < 0 ? 0 : 1, static_cast<int>(std::min(left, shutdown_poll).count()));
+  }
+}
+
+// Until the shell ends, or a shutdown signal has been passed on to it.
+void wait_for_shell(pid_t child) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  while (!reaped(child, pidfd, shutdown_poll)) {
+    const int signal = shutdown_signal();
+    if (signal == 0) continue;
+    ::kill(child, signal);
+    if (!reaped(child, pidfd, shell_grace) && signal != SIGHUP) {
+      ::kill(child, SIGHUP);
+      reaped(child, pidfd, shell_grace);
+    }
+    break;
+  }
+  if (pidfd >= 0) ::close(pidfd);
+}
+
 // A shell with job control may leave its own process group in charge of the terminal.
 void take_back_terminal() {
   if (!::isatty(STDIN_FILENO)) return;
@@ -69,35 +109,34 @@ void take_back_terminal() {
 
 }  // namespace
 
-bool HostShell::run(std::string_view command) {
+FileResult HostShell::run(std::string_view command) {
   if (same_letters(command, "command.com")) return run_interactive_shell();
-  if (same_letters(command, "del notepad.dat")) return static_cast<bool>(files_.remove("notepad.dat"));
-  return false;
+  return FileResult::failed(ENOENT);
 }
 
-bool HostShell::run_interactive_shell() {
+FileResult HostShell::run_interactive_shell() {
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  if (::pipe2(report, O_CLOEXEC) != 0) return FileResult::failed(errno);
   display_.suspend();
-  bool ran = false;
+  int error = 0;
   {
     InterruptsIgnored ignored;
     const pid_t child = ::fork();
     if (child == 0) exec_shell(report[1]);
+    if (child < 0) error = errno;
     ::close(report[1]);
     if (child > 0) {
-      int error = 0;
       ssize_t n;
       while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
-      ran = n == 0;
-      int status;
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+      if (n != 0 && error == 0) error = EIO;
+      wait_for_shell(child);
     }
     ::close(report[0]);
   }
   take_back_terminal();
+  end_if_shutdown_requested();
   display_.resume();
-  return ran;
+  return error ? FileResult::failed(error) : FileResult{};
 }
 
 void HostShell::announce_alarm(std::string_view message) {

@@ -1,14 +1,16 @@
 #include "menu/alarm_dialog.h"
 
-#include <chrono>
+#include <optional>
 #include <string>
 
 #include "menu/message_dialog.h"
-#include "screen/chimes.h"
-#include "state/colour_roles.h"
+#include "screen/alarm.h"
+#include "startup/colour_roles.h"
 #include "state/data_files.h"
 
 namespace {
+constexpr std::string_view time_prompt = "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ";
+
 void show_stored_alarm(AlarmRecord& alarm, Console& console) {
   if (alarm.alarm_time.empty()) alarm.alarm_time = "none";
   console.print_line_at(8, 5, "Current alarm date: " + alarm.alarm_date);
@@ -16,10 +18,19 @@ void show_stored_alarm(AlarmRecord& alarm, Console& console) {
   console.print_line_at(10, 5, alarm.alarm_message);
 }
 
-std::string ask(Console& console, std::string_view prompt) {
+// On a cleared screen; the reason the last answer was refused, if any, stands one line under it.
+std::string ask(Console& console, std::string_view prompt, std::string_view refused_because = {}) {
   console.clear();
+  console.print_at(12, 5, refused_because);
   console.locate(10, 5);
   return console.input_text(prompt);
+}
+
+// An answer quoted in a reason, kept to one line.
+std::string quoted(std::string_view answer) {
+  constexpr std::size_t longest = 24;
+  if (answer.size() <= longest) return std::string(answer);
+  return std::string(answer.substr(0, longest - 3)) + "...";
 }
 
 // The alarm rings at second 35 of its minute; h:mm is padded so that it can equal a clock time.
@@ -28,22 +39,14 @@ std::string alarm_time_text(std::string typed) {
   return typed + ":35";
 }
 
-bool digits_at(std::string_view text, std::initializer_list<std::size_t> positions) {
-  for (std::size_t i : positions)
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
-int two_digits(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
-
-// The alarm date is compared with today as text, so only a real date written mm-dd-yyyy can match.
-bool is_real_date(std::string_view date) {
-  if (date.size() != 10 || !digits_at(date, {0, 1, 3, 4, 6, 7, 8, 9}) || date[2] != '-' || date[5] != '-') return false;
-  const int year = two_digits(date, 6) * 100 + two_digits(date, 8);
-  const std::chrono::year_month_day ymd{std::chrono::year{year},
-                                        std::chrono::month{static_cast<unsigned>(two_digits(date, 0))},
-                                        std::chrono::day{static_cast<unsigned>(two_digits(date, 3))}};
-  return ymd.ok();
+// Why an alarm at `alarm_time` (hh:mm:ss) on `date` could never ring, or nothing; when an alarm rings is
+// the clock's own rule.
+std::optional<std::string> why_alarm_could_never_ring(const ProgramState& state, Clock& clock, std::string_view date,
+                                                      std::string_view alarm_time) {
+  if (alarm_can_ring(state, clock, date, alarm_time)) return std::nullopt;
+  if (date == state.today || date == clock.date_text())
+    return std::string(alarm_time.substr(0, 5)) + " has already passed today.";
+  return std::string(date) + " has passed.";
 }
 }  // namespace
 
@@ -58,18 +61,33 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
   console.locate(12, 5);
   const std::string answer = console.input_line("Enter new alarm information?");
   if (answer.empty() || (answer[0] != 'Y' && answer[0] != 'y')) return Stage::redraw_clock_screen;
-  // A time or date that could never ring is asked again, like a message too long for the box.
+  // A time or date that could never ring is asked again, like a message too long for the box, with
+  // the reason under the question; an empty time leaves.
+  std::string refused_because;
   for (;;) {
-    alarm.alarm_time = ask(console, "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ");
-    if (alarm.alarm_time == "D" || alarm.alarm_time == "d") return disable_alarm(state, platform, alarm);
-    alarm.alarm_time = alarm_time_text(alarm.alarm_time);
-    if (alarm_second_of_day(alarm.alarm_time) < 0) continue;  // never a time the clock reads
-    alarm.alarm_date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
-    if (alarm.alarm_date.empty()) alarm.alarm_date = state.today;
-    else if (!is_real_date(alarm.alarm_date)) continue;
+    const std::string time = ask(console, time_prompt, refused_because);
+    if (time.empty()) return Stage::redraw_clock_screen;
+    if (time == "D" || time == "d") return disable_alarm(state, platform, alarm);
+    alarm.alarm_time = alarm_time_text(time);
+    if (read_alarm_time(alarm.alarm_time) < 0) {
+      refused_because = quoted(time) + " is not a time of day.";
+      continue;
+    }
+    std::string date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
+    if (date.empty()) date = state.today;
+    if (const auto read = read_date(date); (!read || !is_real_date(*read)) && date != state.today) {
+      refused_because = quoted(date) + " is not a date written MM-DD-YYYY.";
+      continue;
+    }
+    if (const auto never = why_alarm_could_never_ring(state, platform.clock, date, alarm.alarm_time)) {
+      refused_because = *never;
+      continue;
+    }
+    alarm.alarm_date = date;
     alarm.alarm_state = AlarmState::enabled;
     enter_message_in_box(console, alarm.alarm_message);
     if (alarm.alarm_message.size() <= message_limit) break;
+    refused_because = message_too_long;
   }
   return store_alarm(state, platform, alarm);
 }

@@ -6,15 +6,6 @@
 #include "platform/text.h"
 
 namespace {
-// The month indexes the month tables, so only 1 to 12 will do; the day is only kept from 0 and
-// from running past 31.
-bool date_is_proper(std::string_view answer) {
-  const double month = text_value(text_part(answer, 1, 2));
-  const double day = text_value(text_part(answer, 4, 2));
-  if (text_value(answer) == 0 || month > 12 || month < 1) return false;
-  return !(day > 31 || day == 0);
-}
-
 Stage improper_entry(Platform& platform) {
   Console& console = platform.console;
   console.clear();
@@ -46,7 +37,7 @@ Stage set_date_time(ProgramState& state, Platform& platform) {
       state.today = platform.clock.date_text();
       return Stage::reload_all;
     }
-    if (!date_is_proper(new_today)) return improper_entry(platform);
+    if (!is_proper_date_entry(new_today)) return improper_entry(platform);
     // A two-digit year is read as 19yy.
     if (new_today.size() == 8) new_today = new_today.substr(0, 6) + "19" + new_today.substr(6);
   }

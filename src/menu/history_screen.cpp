@@ -12,9 +12,7 @@ Stage show_history(ProgramState& state, Platform& platform) {
   console.print_line_at(2, 2, "Events occuring on " + state.today.substr(0, 5) + " in history...");
   const auto& history = state.facts.history;
   for (std::size_t i = 0; i < history.size() && i < static_cast<std::size_t>(history_limit); ++i) {
-    const HistoryEntry& entry = history[i];
-    const std::string_view prefix = entry.born ? "Born " : entry.year != history_no_year ? "  In " : "     ";
-    console.print_line_at(static_cast<int>(i) + 5, 2, std::string(prefix) + entry.year + " " + entry.text);
+    console.print_line_at(static_cast<int>(i) + 5, 2, history_entry_line(history[i]));
   }
   console.locate(21, 30);
   console.input_line("Press ENTER to continue.");

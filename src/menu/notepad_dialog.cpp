@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "screen/failure_report.h"
 #include "screen/frame.h"
 #include "state/data_files.h"
-#include "state/failure_report.h"
 
 namespace {
 constexpr std::size_t note_line_limit = 31;
 constexpr std::size_t notes_per_addition = 6;
 constexpr int first_note_row = 7;
+constexpr int date_reason_row = 5;   // between the date question and the box
+constexpr int line_reason_row = 16;  // under the box's shadow
 
 void show_note_entry_screen(ProgramState& state, Console& console) {
   const ColourScheme& scheme = state.scheme;
@@ -24,18 +26,26 @@ void show_note_entry_screen(ProgramState& state, Console& console) {
                  {{18, 23, "Press ENTER at end of each line."}, {19, 21, "Type * on a blank line when finished."}});
 }
 
+// Why the answer above is asked again, on a row of its own that is otherwise empty; nothing clears it.
+void show_reason(const ColourScheme& scheme, Console& console, int row, std::string_view reason) {
+  use_colours(console, hidden_colours);
+  console.print_at(row, 1, std::string(screen_columns, ' '));
+  console.colour(scheme.scheme_fg, scheme.screen_bg);
+  console.print_at(row, 22, reason);
+}
+
 // Any text will do as a date but "*", which as a date line would end a block instead of starting one.
 std::string ask_note_date(const ColourScheme& scheme, Console& console) {
   constexpr std::string_view prompt = "Enter date as MM-DD-YYYY: ";
   console.locate(4, 22);
   std::string date = console.input_line(prompt);
   while (date == "*") {
-    use_colours(console, hidden_colours);
-    console.print_at(4, 22 + static_cast<int>(prompt.size()), " ");
-    console.colour(scheme.scheme_fg, scheme.screen_bg);
+    console.erase_entry();
+    show_reason(scheme, console, date_reason_row, "* cannot be a date: it ends a block of notes.");
     console.locate(4, 22);
     date = console.input_line(prompt);
   }
+  show_reason(scheme, console, date_reason_row, "");
   return date;
 }
 
@@ -48,12 +58,15 @@ Stage add_notes(ProgramState& state, Platform& platform) {
   console.print_line_at(3, 17, "Enter date note should appear, or ENTER for today.");
   std::string note_date = ask_note_date(state.scheme, console);
   if (note_date.empty()) note_date = state.today;
-  console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
   std::vector<std::string> lines;
   while (lines.size() < notes_per_addition) {
+    console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
     console.locate(first_note_row + static_cast<int>(lines.size()), 24);
     std::string line = console.input_line(">");
-    if (line.size() > note_line_limit) continue;
+    const bool too_long = line.size() > note_line_limit;
+    if (too_long) console.erase_entry();
+    show_reason(state.scheme, console, line_reason_row, too_long ? "The line is longer than 31 characters." : "");
+    if (too_long) continue;
     if (line.empty() && lines.empty()) return Stage::reload_from_alarm;
     if (line == "*") break;
     lines.push_back(std::move(line));
@@ -80,7 +93,9 @@ Stage delete_notepad(Platform& platform) {
   console.locate(11, 46);
   const std::string answer = console.input_line("");
   // Whatever the answer and whether the file went, the menu comes back: this choice has no fallback.
-  if (answer == "Y" || answer == "y") delete_notepad_file(platform.shell);
+  if (answer == "Y" || answer == "y")
+    if (const FileResult deleted = delete_notepad_file(platform.files); !deleted)
+      report_failure(platform, file_failure_text(notepad_file, deleted, "deleted", "nothing was deleted"));
   return Stage::main_menu;
 }
 }  // namespace

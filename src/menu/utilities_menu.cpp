@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "state/colour_roles.h"
+#include "startup/colour_roles.h"
 
 namespace {
 struct Utility {

@@ -1,25 +1,27 @@
 #pragma once
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "platform/keyboard.h"
+#include "platform/local_time.h"
+#include "platform/time_text.h"
 
-// What the host knows of the time: the local date and time with fractions of a second, and the
-// right to set the system clock.
-struct LocalTime {
-  int year = 2000;
-  int month = 1;  // 1-12
-  int day = 1;    // 1-31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  double fraction = 0;  // 0 <= fraction < 1, part of the second
+// The local time zone's rules: how many seconds a local time is ahead of UTC (negative west of Greenwich),
+// daylight saving time included.
+class TimeZone {
+ public:
+  virtual ~TimeZone() = default;
+  virtual double utc_offset_seconds(const LocalTime& local) const = 0;
 };
 
-class TimeSource {
+// What the host knows of the time: the moment, the local zone's reading of any moment, and the right
+// to set the system clock. Moments are counted as seconds since 1970-01-01 00:00 UTC, so that an hour
+// skipped or repeated by daylight saving is the zone's business alone.
+class TimeSource : public TimeZone {
  public:
-  virtual ~TimeSource() = default;
-  virtual LocalTime now() = 0;
+  virtual double now() = 0;
+  virtual LocalTime local_time(double moment) = 0;
   // Sets the system clock's time of day, keeping its date; false when the process may not.
   virtual bool set_system_time_of_day(int hour, int minute, int second) = 0;
 };
@@ -30,6 +32,8 @@ inline constexpr double seconds_per_day = 86400;
 // on daylight saving rules.
 double to_serial(const LocalTime& t);
 LocalTime from_serial(double serial);
+// The serial of the midnight that begins the serial's day.
+inline double day_start(double serial) { return std::floor(serial / seconds_per_day) * seconds_per_day; }
 
 enum class SetTimeOutcome { refused, program_clock_set, system_clock_set };
 
@@ -40,7 +44,7 @@ class Clock {
   Clock(TimeSource& source, KeyWait& key_wait, bool set_system_clock = false);
 
   std::string date_text();  // "mm-dd-yyyy"
-  std::string time_text();  // "hh:mm:ss", rounded to the nearest second (may read 24:00:00)
+  std::string time_text();  // "hh:mm:ss" of shown_time()
   double seconds_since_midnight();
   // Accepts "hh", "hh:mm", "hh:mm:ss", with a point allowed in place of a colon.
   SetTimeOutcome set_time(std::string_view text);
@@ -48,18 +52,18 @@ class Clock {
   void sleep_or_key(double seconds);
   // Waits the given seconds whatever keys arrive; they stay in the buffer.
   void sleep(double seconds);
-  // The shifted local time, for pacing waits to the turn of the displayed second.
+  // The local time of the program's clock.
   LocalTime now();
+  // The same rounded to the nearest second: the moment is rounded, then read in the zone, so that the
+  // second shown after 01:59:59 is the zone's next one. In the last half second of the day it is the
+  // day's hour 24, not the next day's hour 0.
+  LocalTime shown_time();
+  const TimeZone& zone() const { return source_; }
 
  private:
   TimeSource& source_;
   KeyWait& key_wait_;
   bool set_system_clock_;
-  double offset_seconds_ = 0;
+  double moment();
+  double offset_seconds_ = 0;  // added to the source's moment
 };
-
-// The hour of a "hh:mm:ss" time text, 0-23: the 24:00:00 of the day's last half second is hour 0.
-int hour_of(std::string_view time_text);
-
-// Parses a time text for set_time: seconds since midnight, or -1 when it is no valid time.
-int parse_time_of_day(std::string_view text);

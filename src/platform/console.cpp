@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/line_editor.h"
 #include "platform/text.h"
 
 namespace {
@@ -71,14 +72,38 @@ void Console::tab(int col) {
   col_ = col;
 }
 
-std::string Console::poll_key() { return keyboard_.poll_key(); }
+// Outside a line being edited a paste is one key of no code.
+std::string Console::poll_key() {
+  std::string key = keyboard_.poll_key();
+  return keys::is_paste(key) ? keys::other : key;
+}
 
 std::string Console::wait_for_key() {
   for (;;) {
     present();
     keyboard_.wait_for_key(-1);
-    std::string key = keyboard_.poll_key();
+    std::string key = poll_key();
     if (!key.empty()) return key;
+  }
+}
+
+// The next key for a line being edited. A paste is taken as its characters typed one by one.
+std::string Console::next_line_key() {
+  for (;;) {
+    if (!pasted_keys_.empty()) {
+      std::string key = std::move(pasted_keys_.front());
+      pasted_keys_.pop_front();
+      return key;
+    }
+    display_.present(grid_, row_, col_, true);
+    keyboard_.wait_for_key(-1);
+    std::string key = keyboard_.poll_key();
+    if (!keys::is_paste(key)) {
+      if (key.empty()) continue;
+      return key;
+    }
+    for (const char c : keys::pasted_text(key))
+      pasted_keys_.push_back(c == '\0' ? keys::unstorable : std::string(1, c));
   }
 }
 
@@ -94,31 +119,58 @@ void Console::present_then_pause(double seconds) {
   if (seconds > 0) keyboard_.pause(seconds);
 }
 
-std::string Console::edit_line() {
-  std::string line;
-  for (;;) {
-    display_.present(grid_, row_, col_, true);
-    keyboard_.wait_for_key(-1);
-    const std::string key = keyboard_.poll_key();
-    if (key.empty()) continue;
-    if (key == keys::enter) return line;
-    if (key == keys::backspace) {
-      if (line.empty()) continue;
-      line.pop_back();
-      if (col_ > 1) {
-        --col_;
-      } else if (row_ > 1) {
-        --row_;
-        col_ = screen_columns;
-      }
-      grid_.at(row_, col_) = Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
-      continue;
+void Console::place_cursor(int offset) {
+  row_ = offset / screen_columns + 1;
+  col_ = offset % screen_columns + 1;
+}
+
+// The text from the field's start, and what was under the field where the text has become shorter.
+void Console::show_entry(const std::string& text, std::size_t cursor) {
+  const Cell typed{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
+  for (std::size_t i = 0; i < std::max(text.size(), entry_.shown); ++i) {
+    place_cursor(entry_.offset + static_cast<int>(i));
+    Cell& cell = grid_.at(row_, col_);
+    if (i < text.size()) {
+      cell = typed;
+      cell.ch = static_cast<unsigned char>(text[i]);
+    } else {
+      cell = entry_.under[i];
     }
-    const auto c = static_cast<unsigned char>(key[0]);
-    if (key.size() != 1 || c < 32 || c == 127 || line.size() >= max_entry_length) continue;
-    line.push_back(key[0]);
-    put(c);
   }
+  entry_.shown = text.size();
+  place_cursor(entry_.offset + static_cast<int>(cursor));
+}
+
+// The field runs from the cursor on; the cell after its last character stays on the screen for the cursor.
+std::string Console::edit_line() {
+  entry_ = {(row_ - 1) * screen_columns + (col_ - 1), {}, 0};
+  const int cells_left = screen_rows * screen_columns - entry_.offset;
+  const auto capacity = std::min<std::size_t>(max_entry_length, static_cast<std::size_t>(cells_left - 1));
+  for (std::size_t i = 0; i < capacity; ++i) {
+    place_cursor(entry_.offset + static_cast<int>(i));
+    entry_.under.push_back(grid_.at(row_, col_));
+  }
+  LineEditor editor(capacity);
+  for (;;) {
+    show_entry(editor.text(), editor.cursor());
+    const LineEditor::Outcome outcome = editor.press(next_line_key());
+    if (outcome == LineEditor::Outcome::refused) {
+      if (bell_) bell_();
+      else display_.bell();
+    }
+    if (outcome != LineEditor::Outcome::entered) continue;
+    place_cursor(entry_.offset + static_cast<int>(editor.text().size()));
+    return editor.text();
+  }
+}
+
+void Console::erase_entry() {
+  for (std::size_t i = 0; i < entry_.shown; ++i) {
+    place_cursor(entry_.offset + static_cast<int>(i));
+    grid_.at(row_, col_) = entry_.under[i];
+  }
+  entry_.shown = 0;
+  place_cursor(entry_.offset);
 }
 
 std::string Console::input_line(std::string_view prompt) {

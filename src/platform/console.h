@@ -1,7 +1,10 @@
 #pragma once
+#include <deque>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -41,9 +44,15 @@ class Console : public KeyWait {
   std::string poll_key();
   // Blocks until a key is pressed and returns it.
   std::string wait_for_key();
+  // Line and item entry edit the line with the keys of LineEditor, within the text typed.
   std::string input_line(std::string_view prompt);
   std::string input_text(std::string_view prompt);
   double input_number(std::string_view prompt);
+  // Puts back what the last entry's text covered and the cursor where that text began, so that a
+  // question asked again on the same row starts from an empty field.
+  void erase_entry();
+  // How entry rings the bell for a key it refuses; the display's bell until set.
+  void set_bell(std::function<void()> ring) { bell_ = std::move(ring); }
 
   const ScreenGrid& grid() const { return grid_; }
   // Shows the grid now; the waits call it themselves.
@@ -54,8 +63,18 @@ class Console : public KeyWait {
   Keyboard& keyboard() { return keyboard_; }
 
  private:
+  // Where the text of the current (or last) entry stands, and the cells it covers.
+  struct EntryField {
+    int offset = 0;  // of its first cell, counting the screen's cells from 0
+    std::vector<Cell> under;
+    std::size_t shown = 0;  // characters of text on the screen
+  };
+
   void put(unsigned char ch);
   void new_line();
+  void place_cursor(int offset);
+  void show_entry(const std::string& text, std::size_t cursor);
+  std::string next_line_key();
   std::string edit_line();
   std::string input_item(std::string_view prompt, bool number);
 
@@ -68,6 +87,9 @@ class Console : public KeyWait {
   int bg_ = 0;
   bool blink_ = false;
   bool just_wrapped_ = false;
+  EntryField entry_;
+  std::function<void()> bell_;
+  std::deque<std::string> pasted_keys_;  // the characters of a paste, still to be typed
 };
 
 // A fixed text of a screen at its place; each is printed as a whole line.

@@ -35,8 +35,8 @@ struct FileLines {
 // ends, a UTF-8 byte-order mark at the start skipped and a byte 26 ending the file; they are written
 // with CR LF. A file that is replaced is written whole to a temporary file in the same directory and
 // renamed over the old one; an append is one write at the end, taken back if it fails part way. So
-// a crash or a full disk never leaves a file half written. A file the user may not write is not
-// written.
+// a crash or a full disk never leaves a file half written. Two copies of the program writing one
+// file take turns, so neither loses the other's lines. A file the user may not write is not written.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -47,8 +47,14 @@ class FileSystem {
   // All lines, or the reason they could not all be read.
   FileLines read_lines(std::string_view name);
   virtual FileResult replace(std::string_view name, const std::vector<std::string>& lines) = 0;
+  // Reads the file whole and replaces it with its lines as `change` leaves them, in one step that no
+  // other copy's append or rewrite of the file comes between. Fails when the file is missing or
+  // cannot be read whole, writing nothing.
+  virtual FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) = 0;
   // Adds a missing line end to the old last line first.
   virtual FileResult append(std::string_view name, const std::vector<std::string>& lines) = 0;
-  // Removing a file that does not exist succeeds.
+  // Removing a file that does not exist succeeds; a FIFO or a device under the name is not removed.
   virtual FileResult remove(std::string_view name) = 0;
+  // Anything at all under the name, whatever its case: a file, a directory, a FIFO, a dangling link.
+  virtual bool exists(std::string_view name) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 // Key codes as the stages see them: "" for no key, one character for an ordinary key
 // (ENTER 13, ESC 27, BACKSPACE 8, others code page 437), or character 0 followed by the
@@ -18,10 +19,20 @@ inline const std::string page_up{'\0', 'I'};
 inline const std::string page_down{'\0', 'Q'};
 inline const std::string insert{'\0', 'R'};
 inline const std::string del{'\0', 'S'};
-// A key or sequence with no code of its own (a modified arrow, an unknown sequence, a character outside
-// code page 437): it is "any key" on the clock screen and types nothing.
+// A key or sequence with no code of its own (a modified arrow, an unknown sequence): it is "any key" on
+// the clock screen and types nothing.
 inline const std::string other{'\0', '\0'};
+// A character typed that code page 437 does not hold: like `other`, but entry rings the bell for it.
+inline const std::string unstorable{'\0', '\xfe'};
 inline const std::string shift_tab{'\0', '\x0f'};
+// Ctrl with a letter: character 1 for A to 26 for Z.
+inline std::string ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1f)); }
+// A paste: the characters of its first line in one key, which types them into a line being edited and is
+// a key of no code anywhere else. A character outside code page 437 is held as character 0, and typed as
+// `unstorable`.
+inline std::string paste(std::string_view text) { return std::string{'\0', '\xff'}.append(text); }
+inline bool is_paste(std::string_view key) { return key.size() > 2 && key[0] == '\0' && key[1] == '\xff'; }
+inline std::string_view pasted_text(std::string_view key) { return is_paste(key) ? key.substr(2) : ""; }
 inline std::string function_key(int n) {
   return std::string{'\0', static_cast<char>(n <= 10 ? ';' + n - 1 : (n == 11 ? 0x85 : 0x86))};
 }

@@ -1,13 +1,15 @@
 #pragma once
 #include <string_view>
 
-// The two commands the program gives: "command.com" (an interactive shell for the user) and
-// "del notepad.dat", and the user's own alarm command. No command line is ever built from outside input.
+#include "platform/files.h"
+
+// The one command the program gives, "command.com" (an interactive shell for the user), and the user's
+// own alarm command. No command line is ever built from outside input.
 class Shell {
  public:
   virtual ~Shell() = default;
-  // Returns false when the command is unknown or could not be carried out.
-  virtual bool run(std::string_view command) = 0;
+  // Why the command is unknown or could not be carried out, or nothing when it was.
+  virtual FileResult run(std::string_view command) = 0;
   // The alarm rings with this message (code page 437): the user's alarm command, if any, is started
   // with it and left to run on its own.
   virtual void announce_alarm(std::string_view message) = 0;

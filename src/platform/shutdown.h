@@ -15,5 +15,10 @@ int shutdown_signal() noexcept;
 void set_shutdown_action(std::function<void(int signal)> action);
 // Runs the shutdown action when a signal has been recorded; it does not return then.
 void end_if_shutdown_requested();
+// What a wait that holds the program (a sound being heard, the serial port) does besides, each time it
+// looks for a signal: the terminal follows a resize of its window. Set by the owner of the terminal; it
+// runs on the waiting thread.
+void set_wait_chore(std::function<void()> chore);
+void run_wait_chore();
 // How long a wait may go on before it looks for a signal again.
 inline constexpr std::chrono::milliseconds shutdown_poll{100};

@@ -6,6 +6,8 @@
 
 #include "almanac/calendar.h"
 #include "platform/text.h"
+#include "screen/alarm.h"
+#include "screen/catch_up.h"
 #include "screen/chimes.h"
 #include "screen/frame.h"
 #include "screen/notepad_pane.h"
@@ -23,14 +25,6 @@ std::string time_line(int hour, std::string_view minute, std::string_view second
   return line + (hour <= 11 ? " am" : " pm");
 }
 
-std::string date_line(const ProgramState& state) {
-  const std::string& today = state.today;
-  const int month = static_cast<int>(text_value(text_part(today, 1, 2)));
-  std::string line(month >= 1 && month <= 12 ? month_names[month] : "");
-  line += number_text(state.facts.day) + " ";
-  return line.append(year_of(today));
-}
-
 // Blanked to the width of the longest line, so that a shorter hour leaves no letter of the last one.
 void print_time_line(Console& console, int hour, std::string_view minute, std::string_view second) {
   constexpr std::size_t longest = std::string_view("12:00:00 pm").size();
@@ -41,17 +35,18 @@ void print_time_line(Console& console, int hour, std::string_view minute, std::s
 
 // The cycle's wait ends just after the displayed second that follows the one shown has begun.
 // The time text rounds, so that second begins half a second after the shown one's whole second.
-// A fixed second's wait would now and then step over a second, and an alarm with it.
+// A fixed second's wait would now and then step over a second, and an alarm with it. Counted within
+// the minute, which a change of the zone's offset leaves alone.
 double wait_for_next_second(std::string_view shown, Clock& clock) {
-  const double shown_seconds = text_value(text_part(shown, 1, 2)) * 3600 + text_value(text_part(shown, 4, 2)) * 60 +
-                               text_value(text_part(shown, 7, 2));
-  double wait = shown_seconds + 0.5 + turn_margin - clock.seconds_since_midnight();
-  if (wait < -seconds_per_day / 2) wait += seconds_per_day;
-  if (wait > seconds_per_day / 2) wait -= seconds_per_day;
+  const LocalTime t = clock.now();
+  double wait = text_value(second_text_of(shown)) + 0.5 + turn_margin - (t.second + t.fraction);
+  if (wait < -30) wait += 60;
+  if (wait > 30) wait -= 60;
   return std::clamp(wait, 0.0, 1 + turn_margin);
 }
 
-void print_centred(Console& console, int row, int col, std::string_view text) {
+// The callers centre the text themselves; one too long for that starts at the screen's left edge.
+void print_line_kept_on_screen(Console& console, int row, int col, std::string_view text) {
   console.print_line_at(row, std::max(col, 1), text);
 }
 
@@ -61,13 +56,13 @@ void draw_message_or_quotation(const ProgramState& state, Console& console) {
   if (!state.screen_message.empty() || state.alarm_ringing) {
     if (state.alarm_ringing) console.colour(blinking_yellow, s.box_bg);
     const auto half = static_cast<double>(state.screen_message.size()) * 0.5;
-    print_centred(console, 20, static_cast<int>(std::floor(35 - half)), "MESSAGE: " + state.screen_message);
+    print_line_kept_on_screen(console, 20, static_cast<int>(std::floor(35 - half)), "MESSAGE: " + state.screen_message);
     return;
   }
   const int index = state.quote_index >= 1 && state.quote_index < quote_lines ? state.quote_index : 1;
   for (int line = 0; line < 2; ++line) {
     const std::string_view text = quotes[index + line];
-    print_centred(console, 20 + line, 40 - static_cast<int>(std::floor(text.size() * 0.5)), text);
+    print_line_kept_on_screen(console, 20 + line, 40 - static_cast<int>(std::floor(text.size() * 0.5)), text);
   }
 }
 
@@ -99,13 +94,15 @@ Stage redraw_clock_screen(ProgramState& state, Platform& platform) {
 Stage clock_cycle(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   // One reading serves the alarm, the time line and the pacing, so all three see the same second.
-  const std::string now = platform.clock.time_text();
-  if (check_alarm(state, now) || check_missed_alarm(state, platform.clock)) return Stage::redraw_clock_screen;
+  const LocalTime reading = platform.clock.shown_time();
+  const std::string now = time_text_of(reading);
+  const bool caught_up = catch_up_with_clock(state, reading);
+  if (state.alarm_ringing || check_alarm(state, reading) || caught_up) return Stage::redraw_clock_screen;
   state.clock_hour = hour_of(now);
-  state.cycle_minute = text_part(now, 4, 2);
-  state.cycle_second = text_part(now, 7, 2);
+  state.cycle_minute = minute_text_of(now);
+  state.cycle_second = second_text_of(now);
   print_time_line(console, state.clock_hour, state.cycle_minute, state.cycle_second);
-  console.print_line_at(3, 64, date_line(state));
+  console.print_line_at(3, 64, date_line(state.today, state.facts.day));
   if (state.cycle_second == "58" || state.cycle_second == "59") return Stage::minute_path;
   const double wait = wait_for_next_second(now, platform.clock);
   sound_tick(state, platform, std::max(wait - turn_margin, 0.0));
@@ -127,13 +124,13 @@ Stage minute_path(ProgramState& state, Platform& platform) {
   platform.clock.sleep(1);
   std::string now = platform.clock.time_text();
   // The sound belongs to the minute that has ended, so the path waits for the turn if it is early.
-  while (text_part(now, 4, 2) == state.cycle_minute) {
+  while (minute_text_of(now) == state.cycle_minute) {
     platform.clock.sleep(wait_for_next_second(now, platform.clock));
     now = platform.clock.time_text();
   }
   state.clock_hour = hour_of(now);
-  state.cycle_second = text_part(now, 7, 2);
-  print_time_line(console, state.clock_hour, text_part(now, 4, 2), state.cycle_second);
+  state.cycle_second = second_text_of(now);
+  print_time_line(console, state.clock_hour, minute_text_of(now), state.cycle_second);
   console.present();  // the new minute stands while the hour's tunes hold the program
   return minute_sound_step(state, platform);
 }
@@ -143,6 +140,6 @@ Stage open_main_menu(ProgramState& state, Platform& platform) {
   if (state.clock_key.empty()) return Stage::clock_cycle;
   platform.sound.withdraw_due_tones();
   if (state.clock_key == keys::escape) return Stage::exit_screen;
-  note_loop_paused(state, platform.clock);
+  note_loop_paused(state);
   return Stage::main_menu;
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/console.h"
-#include "state/colour_roles.h"
+#include "startup/colour_roles.h"
 #include "state/program_state.h"
 
 void advance_colour_scheme(ProgramState& state);

@@ -1,18 +1,12 @@
 #include "screen/panel.h"
 
-#include <cmath>
 #include <string>
 
 #include "almanac/calendar.h"
 #include "almanac/moon.h"
 #include "platform/text.h"
-#include "state/tables.h"
 
 namespace {
-std::string_view zodiac_name(int sign) {
-  return sign >= 1 && sign < static_cast<int>(zodiac_names.size()) ? zodiac_names[sign] : std::string_view{};
-}
-
 // Centred by rounding ties to even; a text too long to centre starts at column 1, cut to the row.
 void print_centred_event(Console& console, const std::string& event) {
   const int col = whole(40 - static_cast<double>(event.size()) * 0.5);
@@ -26,13 +20,13 @@ void print_centred_event(Console& console, const std::string& event) {
 
 void draw_almanac_panel(const ProgramState& state, Console& console) {
   const AlmanacFacts& f = state.facts;
-  console.print_line_at(9, 46, "Day of Week:  " + std::string(weekday_names[weekday_index(f.day_number)]));
+  console.print_line_at(9, 46, "Day of Week:  " + std::string(weekday_name(f.day_number)));
   console.print_at(10, 46, "Day of year: ");
   console.print_number_line(f.day_of_year);
   console.print_at(11, 46, "Days to go:  ");
   console.print_number_line(f.days_in_year - f.day_of_year);
   console.print_at(12, 46, "Moon's Age:  ");
-  console.print_number(std::floor(f.display_age * 10.0f + 0.5f) / 10.0f);
+  console.print_number(shown_moon_age(f.display_age));
   console.print_line("days");
   console.print_line_at(13, 46, "Moon's Place: " + std::string(zodiac_name(f.moon_sign)));
   // The course remark goes under the phase line but is printed before it.

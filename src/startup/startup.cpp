@@ -52,12 +52,19 @@ void report_invalid_port(Console& console) {
 
 // Nothing is shown while almanac.dat is read, so each invalid port line is reported once reading ends.
 Stage reload_from_alarm(ProgramState& state, Platform& platform) {
-  load_alarm(state, platform.files);
-  for (int i = load_almanac(state, platform.files); i > 0; --i) report_invalid_port(platform.console);
-  recompute_almanac(state, hour_of(platform.clock.time_text()));
-  read_history(state, platform.files);
-  apply_leap_day_correction(state.facts);
+  const int invalid_ports =
+      load_from_alarm_file(state, platform.files, hour_of(platform.clock.time_text()), platform.clock.zone());
+  for (int i = invalid_ports; i > 0; --i) report_invalid_port(platform.console);
   return Stage::choose_quotation;
+}
+
+int load_from_alarm_file(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
+  load_alarm(state, files);
+  const int invalid_ports = load_almanac(state, files);
+  recompute_almanac(state, hour, zone);
+  read_history(state, files);
+  apply_leap_day_correction(state.facts);
+  return invalid_ports;
 }
 
 Stage choose_quotation(ProgramState& state, Platform& platform) {

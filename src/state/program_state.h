@@ -3,6 +3,7 @@
 // The state layer: the one ProgramState that every stage shares, the Stage names, the built-in
 // tables and quotations, and the data files' records with their readers and writers side by side.
 // It may use platform/ alone. Nothing here draws or asks the user anything.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct HistoryEntry {
 
 inline constexpr int history_limit = 15;
 
+// Where the moon's facts come from: the almanac's own mean-motion count, or the moon's true place in
+// the sky (ALMANAC_MOON).
+enum class MoonModel { classic, sky };
+
 struct AlmanacFacts {
   float month = 0;
   float day = 0;
@@ -36,14 +41,17 @@ struct AlmanacFacts {
   float day_of_year = 0;
   float days_in_year = 0;
   float day_number = 0;
-  float moon_day_count = 0;
+  float moon_day_count = 0;  // classic model only; 0 with the sky
   float moon_age = 0;
   float display_age = 0;
   int phase_index = 0;
   int lit_percent = 0;
-  int sidereal_day = 0;
+  int sidereal_day = 0;  // classic model only; 0 with the sky
   int moon_sign = 1;
   std::string moon_event;
+  // Whether today's full moon is the one nearest the September equinox, where the sky model says;
+  // unset, the calendar window of the harvest moon decides.
+  std::optional<bool> harvest_moon;
   std::vector<HistoryEntry> history;  // at most history_limit, in file order
 };
 
@@ -80,6 +88,7 @@ struct ProgramState {
   bool alarm_ringing = false;
   std::string clock_key;
 
+  MoonModel moon_model = MoonModel::classic;
   AlmanacFacts facts;
 
   int scheme_number = 0;
@@ -91,8 +100,10 @@ struct ProgramState {
   int clock_hour = 0;
   std::string cycle_minute;
   std::string cycle_second;
-  // When the loop last gave way to the menu, in seconds of the local time line; below 0 while it runs.
-  double loop_paused_at = -1;
+  // The loop's last reading of the clock, in seconds of the local wall clock; below 0 before the first.
+  double loop_seen_at = -1;
+  bool loop_paused = false;         // gave way to the menu since that reading
+  std::string midnight_noticed_on;  // the date whose midnight last added the notice
 
   int exit_status = 0;  // of the program, when it ends
 };

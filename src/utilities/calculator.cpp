@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "platform/text.h"
+#include "screen/failure_report.h"
 #include "screen/frame.h"
-#include "state/failure_report.h"
 
 namespace {
 bool is_function_key(std::string_view key) { return key == "+" || key == "-" || key == "*" || key == "/"; }

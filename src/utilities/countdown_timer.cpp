@@ -60,21 +60,21 @@ Shown show_count(const Count& count, Console& console) {
 }
 
 // Runs one hour's worth (or less) of the count; false when a key cancelled it.
-bool count_down_minutes(Count& count, const ProgramState& state, Platform& p) {
+bool count_down_minutes(Count& count, const ProgramState& state, Platform& platform) {
   for (;;) {
     --count.minutes;
     count.seconds = 60;
     for (;;) {
       --count.seconds;
-      const Shown shown = show_count(count, p.console);
-      if (!state.tick_off) p.sound.tone(tick_tone.hz, tick_tone.ticks);
-      if (!p.console.poll_key().empty()) return false;
+      const Shown shown = show_count(count, platform.console);
+      if (!state.tick_off) platform.sound.tone(tick_tone.hz, tick_tone.ticks);
+      if (!platform.console.poll_key().empty()) return false;
       if (shown.seconds_left) {
-        p.clock.sleep_or_key(1);
+        platform.clock.sleep_or_key(1);
         continue;
       }
       if (!shown.minutes_left) return true;
-      p.clock.sleep_or_key(1);
+      platform.clock.sleep_or_key(1);
       break;
     }
   }
@@ -91,17 +91,17 @@ int ask_minutes(Console& console) {
 }
 }  // namespace
 
-Stage run_countdown_timer(ProgramState& state, Platform& p) {
+Stage run_countdown_timer(ProgramState& state, Platform& platform) {
   Count count;
-  count.minutes = ask_minutes(p.console);
+  count.minutes = ask_minutes(platform.console);
   if (count.minutes == 0) return Stage::redraw_clock_screen;
-  draw_dialogue_box(count_box, p.console);
+  draw_dialogue_box(count_box, platform.console);
   for (;;) {
-    hour_step(count, p.console);
-    if (!count_down_minutes(count, state, p)) return Stage::redraw_clock_screen;
+    hour_step(count, platform.console);
+    if (!count_down_minutes(count, state, platform)) return Stage::redraw_clock_screen;
     if (count.hours == 0 && count.minutes == 0 && count.seconds == 0) break;
   }
-  p.console.present();  // 0:00:00 stands while the tune holds the program
-  p.sound.play_alert(alarm_tune);
+  platform.console.present();  // 0:00:00 stands while the tune holds the program
+  platform.sound.play_alert(alarm_tune);
   return Stage::redraw_clock_screen;
 }

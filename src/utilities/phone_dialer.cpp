@@ -3,70 +3,70 @@
 #include <string>
 
 #include "platform/text.h"
+#include "screen/failure_report.h"
 #include "screen/frame.h"
 #include "state/data_files.h"
-#include "state/failure_report.h"
 
 namespace {
 // Asks until the answer is 1 or 2, and records the port in almanac.dat for later runs.
-FileResult ask_port(ProgramState& state, Platform& p) {
+FileResult ask_port(ProgramState& state, Platform& platform) {
   for (;;) {
-    p.console.clear();
-    p.console.print_line("You have not set your communications port in the ALMANAC.DAT file.");
-    const std::string answer = p.console.input_text("Is your modem connected to COM1: or COM2: (type 1 or 2) ");
+    platform.console.clear();
+    platform.console.print_line("You have not set your communications port in the ALMANAC.DAT file.");
+    const std::string answer = platform.console.input_text("Is your modem connected to COM1: or COM2: (type 1 or 2) ");
     if (answer == "1" || answer == "2") {
       state.com_port = answer == "1" ? "COM1:" : "COM2:";
-      return append_almanac_line(p.files, "PORT=" + state.com_port);
+      return append_almanac_line(platform.files, "PORT=" + state.com_port);
     }
   }
 }
 
 // The number as typed; empty when the user typed none.
-std::string ask_number(Platform& p) {
+std::string ask_number(Platform& platform) {
   for (;;) {
-    draw_dialogue_box(entry_box, p.console);
-    p.console.print_line_at(15, 20, "Enter number: ");
-    p.console.locate(15, 34);
-    std::string number = p.console.input_line("");
+    draw_dialogue_box(entry_box, platform.console);
+    platform.console.print_line_at(15, 20, "Enter number: ");
+    platform.console.locate(15, 34);
+    std::string number = platform.console.input_line("");
     if (number.empty() || text_value(number) != 0) return number;
-    use_colours(p.console, dialogue_colours);
-    p.console.clear();
-    p.console.locate(10, 20);
-    p.console.print("Invalid entry; retry...");
-    p.clock.sleep_or_key(3);
+    use_colours(platform.console, dialogue_colours);
+    platform.console.clear();
+    platform.console.locate(10, 20);
+    platform.console.print("Invalid entry; retry...");
+    platform.clock.sleep_or_key(3);
   }
 }
 
 // "COM1: could not be opened (/dev/ttyS0: No such file or directory)."
-Stage port_failed(const ProgramState& state, Platform& p, std::string_view what_failed) {
-  const std::string why = p.serial.failure();
-  p.serial.close();
-  use_colours(p.console, dialogue_colours);
-  return report_failure(
-      p, state.com_port + " could not be " + std::string(what_failed) + (why.empty() ? "" : " (" + why + ")") + ".");
+Stage port_failed(const ProgramState& state, Platform& platform, std::string_view what_failed) {
+  const std::string why = platform.serial.failure();
+  platform.serial.close();
+  use_colours(platform.console, dialogue_colours);
+  return report_failure(platform, state.com_port + " could not be " + std::string(what_failed) +
+                                      (why.empty() ? "" : " (" + why + ")") + ".");
 }
 
 // The modem dials; the user takes the call on the handset and the modem hangs up.
-Stage dial(const std::string& number, const ProgramState& state, Platform& p) {
-  SerialPort& port = p.serial;
-  if (!port.open(state.com_port)) return port_failed(state, p, "opened");
-  if (!port.write_line("ATDT" + number)) return port_failed(state, p, "written");
-  p.clock.sleep_or_key(4);
-  use_colours(p.console, dialogue_colours);
-  p.console.locate(23, 24);
-  p.console.input_text("Lift Receiver and Press ENTER...");
-  if (!port.write_line("ATH")) return port_failed(state, p, "written");
+Stage dial(const std::string& number, const ProgramState& state, Platform& platform) {
+  SerialPort& port = platform.serial;
+  if (!port.open(state.com_port)) return port_failed(state, platform, "opened");
+  if (!port.write_line("ATDT" + number)) return port_failed(state, platform, "written");
+  platform.clock.sleep_or_key(4);
+  use_colours(platform.console, dialogue_colours);
+  platform.console.locate(23, 24);
+  platform.console.input_text("Lift Receiver and Press ENTER...");
+  if (!port.write_line("ATH")) return port_failed(state, platform, "written");
   port.close();
   return Stage::redraw_clock_screen;
 }
 }  // namespace
 
-Stage run_phone_dialer(ProgramState& state, Platform& p) {
+Stage run_phone_dialer(ProgramState& state, Platform& platform) {
   if (state.com_port.empty()) {
-    if (const FileResult stored = ask_port(state, p); !stored)
-      return report_failure(p, file_failure_text(almanac_file, stored));
+    if (const FileResult stored = ask_port(state, platform); !stored)
+      return report_failure(platform, file_failure_text(almanac_file, stored));
   }
-  const std::string number = ask_number(p);
+  const std::string number = ask_number(platform);
   if (number.empty()) return Stage::redraw_clock_screen;
-  return dial(number, state, p);
+  return dial(number, state, platform);
 }

@@ -15,6 +15,9 @@ E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ALMANAC=$(realpath "${1:?usage: test_x.sh path/to/almanac}")
 [ -x "$ALMANAC" ] || { echo "FAIL: no program at $ALMANAC" >&2; exit 1; }
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/almanac-e2e.XXXXXX")
+# The journeys never see the user's own settings: none in the environment, an empty settings directory.
+for var in $(compgen -e); do case $var in ALMANAC_*) unset "$var" ;; esac; done
+export XDG_CONFIG_HOME="$E2E_ROOT/.config"
 E2E_SOCKET="almanac-e2e-$$"
 E2E_NAME=""
 E2E_SEEN=""
@@ -73,23 +76,29 @@ libfaketime() {
   return 1
 }
 
-# start_almanac NAME [VAR=VALUE ...] [-- ARG ...]
+# start_almanac NAME [IN=OTHER] [VAR=VALUE ...] [-- ARG ...]
 # Starts the program in the directory of NAME under `bash`, which afterwards records the exit status and
 # the terminal modes and shows "EXITED <status>". ALMANAC_SOUND defaults to none. FAKETIME=... (libfaketime's
 # syntax, "@2024-03-01 10:14:50" starts the clock at that moment) preloads libfaketime; only the wall clock
-# is shifted, so waits and the pace of sound stay real.
+# is shifted, so waits and the pace of sound stay real. FAKETIME_TIMESTAMP_FILE=FILE does the same with the
+# moment read from FILE, which set_clock changes while the program runs. IN=OTHER runs it in the directory of
+# OTHER instead, beside another copy, while what bash records stays in NAME's own.
 start_almanac() {
   workdir "$1"
   shift
-  local vars=("ALMANAC_SOUND=none") args=()
+  local vars=("ALMANAC_SOUND=none") args=() cwd
+  cwd=$(dir_of)
   while [ $# -gt 0 ]; do
     if [ "$1" = "--" ]; then shift; args=("$@"); break; fi
-    vars+=("$1")
+    case $1 in
+      IN=*) cwd=$(dir_of "${1#IN=}") ;;
+      *) vars+=("$1") ;;
+    esac
     shift
   done
   local var
   for var in "${vars[@]}"; do
-    if [ "${var%%=*}" = FAKETIME ]; then
+    if [ "${var%%=*}" = FAKETIME ] || [ "${var%%=*}" = FAKETIME_TIMESTAMP_FILE ]; then
       local lib
       lib=$(libfaketime) || fail "libfaketime is not installed (the package faketime; scripts/setup.sh installs it)"
       vars+=("LD_PRELOAD=$lib" "DONT_FAKE_MONOTONIC=1" "FAKETIME_NO_CACHE=1")
@@ -101,7 +110,7 @@ start_almanac() {
   {
     echo 'trap : INT'
     printf 'cd %q || exit 1\n' "$dir"
-    printf '( echo $BASHPID >.pid; exec env'
+    printf '( echo $BASHPID >.pid; cd %q || exit 1; exec env' "$cwd"
     printf ' %q' "${vars[@]}" "$ALMANAC" "${args[@]}"
     printf ' )\n'
     echo 'rc=$?'
@@ -116,6 +125,14 @@ start_almanac() {
 }
 
 program_pid() { cat "$(dir_of)/.pid"; }
+
+# set_clock FILE "YYYY-MM-DD hh:mm:ss": the clock of a program started with FAKETIME_TIMESTAMP_FILE=FILE
+# stands at that moment and runs on from it. The file is replaced whole, so that no reading sees it half
+# written.
+set_clock() {
+  printf '@%s\n' "$2" >"$1.new"
+  mv -f "$1.new" "$1"
+}
 
 # "TOP LEFT": how many rows and columns of the window stand above and left of the program's grid; "0 0" while
 # the program shows no screen of its own (before it starts, after it ends, in the command shell) or the

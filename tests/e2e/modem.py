@@ -3,7 +3,8 @@
 usage: modem.py DIR NAME
 Writes the name of the terminal device to DIR/NAME.tty, every byte received to DIR/NAME.log, and, when the
 first bytes arrive, the line settings to DIR/NAME.line ("speed 300 bits 7 parity even stop 1").
-Ends when DIR/NAME.stop appears, or after two minutes.
+Ends when DIR/NAME.stop appears, or after two minutes, writing to DIR/NAME.hupcl whether the line was left
+to hang up on its last close ("on" or "off"; it starts "off").
 """
 import os
 import select
@@ -32,6 +33,7 @@ def main():
     # The slave stays open here too, so that the program closing its side is no hang-up for the master.
     attrs = termios.tcgetattr(slave)
     attrs[1] &= ~termios.OPOST
+    attrs[2] &= ~termios.HUPCL
     termios.tcsetattr(slave, termios.TCSANOW, attrs)
     with open(base + ".tty.tmp", "w") as f:
         f.write(os.ttyname(slave))
@@ -53,6 +55,8 @@ def main():
                     f.write(line_settings(slave))
                 seen_any = True
             log.write(data)
+    with open(base + ".hupcl", "w") as f:
+        f.write("on" if termios.tcgetattr(slave)[2] & termios.HUPCL else "off")
     return 0
 
 

@@ -28,6 +28,18 @@ expect_file almanac.dat $'\r\n'
 wait_for "Event,  has been added to ALMANAC.DAT."
 pass "add in small letters: an empty entry creates almanac.dat with an empty line"
 
+# A read-only almanac.dat (for root too: no write bit) is kept, and the screen says why.
+workdir kept
+put_file almanac.dat "LHome"
+chmod 444 "$(dir_of)/almanac.dat"
+start_almanac kept -- ADD
+wait_for "Add date and event in this format:"
+type_line "07-04Independence Day"
+[ "$(wait_exit)" = 1 ] || fail "a refused event ended with another status than 1"
+wait_for "ALMANAC.DAT could not be written (Permission denied); nothing was added."
+expect_file almanac.dat $'LHome\r\n'
+pass "ADD to a read-only almanac.dat: refused with the reason, status 1"
+
 # A character typed as UTF-8 is read as its code page 437 byte, and shown again as itself.
 workdir accent
 start_almanac accent -- ADD

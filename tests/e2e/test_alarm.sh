@@ -91,6 +91,24 @@ wait_for "Enter new alarm information?"
 type_line ""
 wait_for "Any key for MENU."
 expect_file alrm.dat $'03-01-2024\r\nDDisabled 08:15Train\r\n'
+pass "any answer but y leaves alrm.dat as it was"
+
+# A time that could never ring brings the question back with the reason under it; an empty time leaves.
+open_menu
+keys 4
+wait_for "Enter new alarm information?"
+type_line y
+wait_for "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ?"
+type_line 25:00
+wait_at 12 5 "25:00 is not a time of day."
+type_line 7:00
+wait_for "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ?"
+type_line ""
+wait_at 12 5 "07:00 has already passed today."
+at 10 5 "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ?"
+type_line ""
+wait_for "Any key for MENU."
+expect_file alrm.dat $'03-01-2024\r\nDDisabled 08:15Train\r\n'
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
-pass "any answer but y leaves alrm.dat as it was"
+pass "a time that could never ring is asked again with its reason; an empty time leaves, nothing written"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Data files that misbehave: 1 GiB files without a line end under a memory limit, a FIFO and /dev/zero
-# under data file names, and a dialer whose port line would go into a FIFO. The program reaches the clock
-# every time, waits on nothing, and leaves every file as it was.
+# under data file names, a dialer whose port line would go into a FIFO, and the deletion of a notes file
+# that is a device. The program reaches the clock every time, waits on nothing, and leaves every file as it
+# was.
 source "$(dirname "$0")/lib.sh"
 
 # Sparse files cost no disk: 1 GiB of bytes 0, one line that never ends.
@@ -49,6 +50,21 @@ wait_for "Any key for MENU." 5
 reject_screen "Enter number:"
 [ -p "$(dir_of)/alrm.dat" ] && [ -p "$(dir_of)/almanac.dat" ] || fail "a FIFO was replaced"
 [ "$(readlink "$(dir_of)/notepad.dat")" = /dev/zero ] || fail "the link to /dev/zero was replaced"
+pass "the port line into a FIFO: said so, then the clock screen, nothing waits"
+
+# Deleting the whole notes file, which here is /dev/zero: refused, saying why, and the menu comes back.
+open_menu
+keys 5
+wait_for "Type number of choice:"
+type_line 3
+wait_for "ARE YOU SURE? (Y/N)"
+type_line y
+wait_for "NOTEPAD.DAT could not be deleted (Not a regular file); nothing was deleted." 5
+keys x
+wait_for "MAIN MENU" 5
+[ "$(readlink "$(dir_of)/notepad.dat")" = /dev/zero ] || fail "the link to /dev/zero was deleted"
+keys 1
+wait_for "Any key for MENU." 5
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
-pass "the port line into a FIFO: said so, then the clock screen, nothing waits"
+pass "deleting a notes file that is a device: said so, and left alone"

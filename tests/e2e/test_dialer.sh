@@ -96,3 +96,22 @@ expect_file almanac.dat $'PORT=COM3:\r\nPORT=COM2:\r\n'
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 pass "an invalid port line: the notice at start, then the port asked for"
+
+# Ctrl-C while the modem is dialled: ATH first, then the port closed with the hang-up on close.
+start_modem com3
+workdir interrupted
+put_file almanac.dat "PORT=COM1:"
+start_almanac interrupted "FAKETIME=@2024-03-01 08:15:05" "ALMANAC_COM1=$MODEM_TTY"
+open_dialer
+wait_for "Enter number:"
+type_line 555-0143
+wait_modem com3 'ATDT555-0143\r'
+wait_for "Lift Receiver and Press ENTER...?" 6
+keys C-c
+[ "$(wait_exit 3)" = 130 ] || fail "exit status after Ctrl-C"
+expect_cooked_modes
+wait_modem com3 'ATDT555-0143\rATH\r' 2
+touch "$E2E_ROOT/com3.stop"
+eventually 5 "the modem did not stop" test -s "$E2E_ROOT/com3.hupcl"
+[ "$(cat "$E2E_ROOT/com3.hupcl")" = on ] || fail "the port was not closed with the hang-up on close"
+pass "Ctrl-C while dialled: ATH, then the port closed with the hang-up on close"

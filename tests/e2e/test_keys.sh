@@ -3,7 +3,8 @@
 # menu from the clock screen (Alt+key, keypad keys in either keypad mode, function keys, Shift+Tab, a
 # character outside code page 437, unknown sequences, a sequence split by a slow link); keypad ENTER and
 # digits work in the menu, in line entry and in the calculator; keys typed while the enlarge notice shows
-# are thrown away. The bytes are sent raw (send-keys -H), as a terminal would send them.
+# are thrown away; line entry edits with the usual keys. The bytes are sent raw (send-keys -H), as a
+# terminal would send them.
 source "$(dirname "$0")/lib.sh"
 
 terms=(tmux-256color screen-256color xterm-256color)
@@ -25,7 +26,7 @@ menu_cases=(
   "keypad ENTER, application mode:1b 4f 4d" "keypad +, application mode:1b 4f 6b"
   "Home, tmux and screen:1b 5b 31 7e" "Home, xterm:1b 4f 48" "End, tmux and screen:1b 5b 34 7e"
   "End, xterm:1b 4f 46" "F1:1b 4f 50" "F5:1b 5b 31 35 7e" "F12:1b 5b 32 34 7e" "Shift+Tab:1b 5b 5a"
-  "Ctrl+Left:1b 5b 31 3b 35 44" "an unknown sequence:1b 5b 32 30 30 7e" "the euro sign:e2 82 ac"
+  "Ctrl+Left:1b 5b 31 3b 35 44" "an unknown sequence:1b 5b 32 30 32 7e" "the euro sign:e2 82 ac"
 )
 for case in "${menu_cases[@]}"; do
   what=${case%%:*}
@@ -72,15 +73,39 @@ pass "keypad digits, * and ENTER in the menu, the utilities' line entry and the 
 for term in "${terms[@]}"; do raw "$term" 1b; done
 each wait_for "Any key for MENU." 5
 
-# Keys typed while the window is too small do nothing, seen or unseen.
+# Line editing in the screen message's box: Home, End, Left, Delete, BACKSPACE, Ctrl-A, Ctrl-E, Ctrl-K and
+# Ctrl-W within the line, ESC to clear it, and a character outside code page 437 typed as nothing.
+message_in_box() {
+  clock_ready
+  keys m
+  wait_for "MAIN MENU" 5
+  keys 6
+  wait_for "Type Message in box:" 5
+}
+each message_in_box
+each keys world
+for term in "${terms[@]}"; do raw "$term" e2 82 ac; done
+each keys Home "hello " End '!!' BSpace Left DC C-a DC H C-e " junk" C-w BSpace Enter
+each wait_for "Hello world" 5
+each message_in_box
+# ESC is alone only when nothing follows it at once, as when a person types it.
+each keys "drop this" Escape
+sleep 0.3
+each keys keep Left Left C-k ep End " it" Enter
+each wait_for "keep it" 5
+each reject_screen "drop"
+pass "line editing keys as the terminal sends them: Hello world, keep it"
+
+# Keys typed while the window is too small do nothing, seen or unseen (but Esc, which test_terminal.sh
+# follows).
 on xterm-256color
 tmx resize-window -t xterm-256color -x 70 -y 20
-wait_for "Please enlarge the terminal to 80 x 25."
+wait_for "Please enlarge the terminal"
 keys m
 sleep 0.3
 keys 6
 sleep 0.3
-keys Escape
+keys Enter
 sleep 0.5
 tmx resize-window -t xterm-256color -x 80 -y 25
 wait_for "Any key for MENU."

@@ -39,3 +39,50 @@ pass "the shell's screen shows how to return"
 
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
+
+# Ctrl-C typed at the shell is the shell's: its trap hears it, and the program goes on.
+workdir interrupt
+cat >"$(dir_of)/shell.sh" <<'SH'
+#!/bin/sh
+trap 'echo interrupted >>shell-marker' INT
+echo "IN THE SHELL"
+until [ -s shell-marker ] && grep -q done shell-marker; do sleep 0.1; done
+SH
+chmod +x "$(dir_of)/shell.sh"
+start_almanac interrupt "FAKETIME=@2024-03-01 08:15:05" "SHELL=$(dir_of)/shell.sh"
+open_menu
+keys 2
+wait_for "IN THE SHELL"
+keys C-c
+wait_file_contains shell-marker interrupted 5
+sleep 0.5
+[ ! -e "$(dir_of)/.status" ] || fail "Ctrl-C at the shell ended the program"
+echo done >>"$(dir_of)/shell-marker"
+wait_for "Any key for MENU."
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass "Ctrl-C at the shell belongs to the shell"
+
+# SIGTERM and SIGHUP while an interactive bash runs (it ignores SIGTERM): passed on, the shell ends, and the
+# program ends at once with the terminal restored.
+for signal in TERM HUP; do
+  workdir "$signal"
+  start_almanac "$signal" "FAKETIME=@2024-03-01 08:15:05" "SHELL=$(command -v bash)" "HOME=$(dir_of)"
+  open_menu
+  keys 2
+  wait_for "Type EXIT to return to Almanac."
+  type_line 'echo $$ >shell.pid'
+  eventually 5 "the shell did not answer" test -s "$(dir_of)/shell.pid"
+  shell_pid=$(cat "$(dir_of)/shell.pid")
+  before=$(date +%s.%N)
+  kill "-$signal" "$(program_pid)"
+  eventually 5 "SIG$signal did not end the program" test -s "$(dir_of)/.status"
+  after=$(date +%s.%N)
+  python3 -c "import sys; sys.exit(0 if $after - $before < 1.5 else 1)" ||
+    fail "SIG$signal ended the program only after $(python3 -c "print(round($after - $before, 1))") s"
+  want=$((128 + $(kill -l "$signal")))
+  [ "$(cat "$(dir_of)/.status")" = "$want" ] || fail "SIG$signal: exit status $(cat "$(dir_of)/.status")"
+  expect_cooked_modes
+  eventually 2 "the shell outlived the program" bash -c "! kill -0 $shell_pid 2>/dev/null"
+  pass "SIG$signal during the shell: passed on, ended at once, status $want, terminal restored"
+done

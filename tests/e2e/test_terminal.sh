@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The real terminal: at exactly 80 x 25 the screen fills the window; a larger window shows it in the middle
-# on the terminal's own background and a resize centres it again; a window made smaller than 80 x 25 gets a
-# notice until it is large enough again; and
+# The real terminal: at exactly 80 x 25 the screen fills the window, and at 80 x 24 its first 24 rows do; a
+# larger window shows it in the middle on the terminal's own background and a resize centres it again, also
+# while the hour's tune holds the clock; a window smaller than 80 x 24 gets a notice of the size needed and
+# the size now until it is large enough again, and Esc there ends the program as it does on the clock
+# screen; add-event mode works in any window that holds its lines; and
 # SIGTERM, SIGHUP and Ctrl-C end the program with the terminal given back in its normal modes and the exit
 # status 128 + the signal. Input that is no terminal, or ends, and an unknown terminal type are refused or
 # end the program cleanly.
@@ -25,26 +27,31 @@ at 2 30 "   Corvane Almanac   "
 expect_colour 1 1 - 1
 expect_colour 25 80 - 1
 pass "exactly 80 x 25: the screen fills the window"
-tmx resize-window -t resize -x 70 -y 20
-wait_for "Please enlarge the terminal to 80 x 25."
-reject_screen "Corvane Almanac"
-tmx resize-window -t resize -x 79 -y 30
-sleep 0.5
-expect_screen "Please enlarge the terminal to 80 x 25."
-tmx resize-window -t resize -x 80 -y 25
-wait_for "Corvane Almanac"
-wait_for "Any key for MENU."
-reject_screen "Please enlarge"
+tmx resize-window -t resize -x 80 -y 24
+wait_for "Esc to quit." 5
+[ "$(window | wc -l)" = 24 ] || fail "the window is not 24 rows"
 at 2 30 "   Corvane Almanac   "
-at 7 16 "Mar 2024"
 at 9 46 "Day of Week:  Friday"
 at 23 59 "Esc to quit."
-expect_colour 1 1 - 1
-first=$(row_text 3)
-wait_for_re "8:15:[0-9][0-9] am" 2
-sleep 1.2
-[ "$(row_text 3)" != "$first" ] || fail "the clock stopped after the resize"
-pass "smaller than 80 x 25: the notice; large enough again: the clock screen"
+expect_colour 24 80 - 1
+reject_screen "Please enlarge"
+pass "80 x 24: the screen's first 24 rows fill the window"
+
+# expect_notice COLUMNS LINES: the notice names the size needed and the size now, and how to end, in lines
+# short enough for a narrow window.
+expect_notice() {
+  wait_for "to 80 x 24 (now $1 x $2)." 5
+  expect_screen "Please enlarge the terminal"
+  expect_screen "Ctrl-C ends the program."
+  reject_screen "Corvane Almanac"
+}
+tmx resize-window -t resize -x 70 -y 20
+expect_notice 70 20
+tmx resize-window -t resize -x 79 -y 30
+expect_notice 79 30
+tmx resize-window -t resize -x 80 -y 23
+expect_notice 80 23
+pass "smaller than 80 x 24: the notice; large enough again: the clock screen"
 
 # window_shows ROW COL TEXT: the whole window holds TEXT at that row and column (from 1).
 window_shows() {
@@ -68,8 +75,52 @@ expect_colour 1 1 - 1
 tmx resize-window -t resize -x 121 -y 33
 eventually 5 "the screen centred again at 121 x 33" window_shows 6 50 "   Corvane Almanac   "
 pass "a larger window shows the screen in its middle on the terminal's own background; a resize centres it again"
+tmx resize-window -t resize -x 60 -y 20
+expect_notice 60 20
+keys q
+sleep 0.5
+expect_notice 60 20
+keys Escape
+[ "$(wait_exit 5)" = 0 ] || fail "Esc under the notice: exit status $(wait_exit)"
+expect_screen "Thank you for using the Corvane Almanac."
+pass "Esc under the notice ends the program from the clock screen; other keys do nothing there"
+
+# The hour's tune holds the clock for about fifteen seconds; the window follows a resize meanwhile.
+start_almanac tune "FAKETIME=@2024-03-01 13:59:57" "ALMANAC_SOUND=wav:$E2E_ROOT/tune.wav"
+wait_for_re " 2:00:0[0-2] pm" 10
+held=$(screen | grep -oE " 2:00:0[0-2] pm")
+tmx resize-window -t tune -x 120 -y 34
+eventually 3 "the screen centred at 120 x 34 during the tune" window_shows 6 50 "   Corvane Almanac   "
+tmx resize-window -t tune -x 70 -y 20
+expect_notice 70 20
+tmx resize-window -t tune -x 100 -y 30
+eventually 3 "the screen back at 100 x 30 during the tune" window_shows 4 40 "   Corvane Almanac   "
+expect_screen "$held"
+wait_for_re " 2:00:(1[0-9]|2[0-9]) pm" 25
+pass "a resize while the hour's tune holds the clock is followed at once"
 keys Escape
 wait_exit >/dev/null
+
+# Add-event mode needs no more of the window than its lines.
+E2E_SIZE=50x16
+start_almanac add -- ADD
+E2E_SIZE=100x30
+wait_for "MM-DD(Birthday or event)" 5
+reject_screen "Please enlarge"
+type_line "07-04July"
+wait_for "Event, 07-04July has been added" 5
+[ "$(wait_exit 5)" = 0 ] || fail "add-event mode in 50 x 16: exit status $(wait_exit)"
+expect_file almanac.dat $'07-04July\r\n'
+E2E_SIZE=30x10
+start_almanac add-small -- ADD
+E2E_SIZE=100x30
+wait_for "to 43 x 13 (now 30 x 10)." 5
+tmx resize-window -t add-small -x 50 -y 16
+wait_for "MM-DD(Birthday or event)" 5
+type_line "12-25Xmas"
+[ "$(wait_exit 5)" = 0 ] || fail "add-event mode after the notice: exit status $(wait_exit)"
+expect_file almanac.dat $'12-25Xmas\r\n'
+pass "add-event mode in a window that holds its lines; the notice in one that does not"
 
 start_almanac term "FAKETIME=@2024-03-01 08:15:05"
 wait_for "Any key for MENU."

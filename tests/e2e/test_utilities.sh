@@ -70,9 +70,11 @@ pass "C clears: + 5 from a total of 0 gives 5"
 keys /
 wait_for "Next Entry (then press ENTER):     ?"
 type_line 0
-wait_for "Any key for MENU." 5
+wait_for "Division by zero; the calculation was abandoned."
 reject_screen "First Entry"
-pass "a division by zero leaves the calculator for the clock"
+keys x
+wait_for "Any key for MENU." 5
+pass "a division by zero says so and, after a key, leaves the calculator for the clock"
 
 open_utilities
 type_line 2

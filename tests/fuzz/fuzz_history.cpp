@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   serve_file("Mar.dat", data, size);
   ProgramState state;
   state.today = "03-01-2024";
-  recompute_almanac(state, 0);
+  recompute_almanac(state, 0, t.clock.zone());
   read_history(state, t.files);
   const std::vector<HistoryEntry> history = state.facts.history;
   FUZZ_REQUIRE(history.size() <= static_cast<std::size_t>(history_limit));

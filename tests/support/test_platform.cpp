@@ -1,6 +1,7 @@
 #include "support/test_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -9,25 +10,60 @@
 #include <sstream>
 
 #include "app/dispatcher.h"
+#include "host/time_source.h"
 
 FakeTime::FakeTime() { set(2024, 3, 1, 10, 0, 0); }
 
 void FakeTime::set(int year, int month, int day, int hour, int minute, int second, double fraction) {
-  serial_ = to_serial(LocalTime{year, month, day, hour, minute, second, fraction});
+  const LocalTime wanted{year, month, day, hour, minute, second, fraction};
+  if (!zoned) {
+    serial_ = to_serial(wanted);
+    return;
+  }
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  serial_ = static_cast<double>(std::mktime(&tm)) + fraction;
 }
 
 void FakeTime::advance(double seconds) {
   if (seconds > 0) serial_ += seconds;
 }
 
-LocalTime FakeTime::now() {
+double FakeTime::now() {
   if (work) advance(work());
-  return from_serial(serial_);
+  return serial_;
+}
+
+// Zoned, the host's own reading of TZ.
+LocalTime FakeTime::local_time(double moment) {
+  return zoned ? HostTimeSource().local_time(moment) : from_serial(moment);
+}
+
+double FakeTime::utc_offset_seconds(const LocalTime& local) const {
+  return zoned ? HostTimeSource().utc_offset_seconds(local) : utc_offset;
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  if (const char* old = std::getenv("TZ")) old_ = old;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (old_) ::setenv("TZ", old_->c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
 }
 
 bool FakeTime::set_system_time_of_day(int hour, int minute, int second) {
   if (!allow_system_set) return false;
-  const LocalTime t = now();
+  const LocalTime t = local_time(now());
   set(t.year, t.month, t.day, hour, minute, second);
   ++system_sets;
   return true;
@@ -186,6 +222,16 @@ FileResult TestFiles::replace(std::string_view name, const std::vector<std::stri
   return write_error ? FileResult::failed(write_error) : host_.replace(name, lines);
 }
 
+// A read fault of the file makes the rewrite fail as the read would, before anything is written.
+FileResult TestFiles::rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) {
+  if (write_error) return FileResult::failed(write_error);
+  const bool read_fails =
+      std::any_of(read_faults_.begin(), read_faults_.end(), [&](const ReadFault& f) { return f.name == name; });
+  if (read_fails)
+    if (const FileLines read = read_lines(name); !read.result) return read.result;
+  return host_.rewrite(name, change);
+}
+
 FileResult TestFiles::append(std::string_view name, const std::vector<std::string>& lines) {
   return write_error ? FileResult::failed(write_error) : host_.append(name, lines);
 }
@@ -206,13 +252,14 @@ bool RecordingSerial::write_line(std::string_view text) {
   return true;
 }
 
-bool RecordingShell::run(std::string_view command) {
+FileResult RecordingShell::run(std::string_view command) {
   commands.emplace_back(command);
-  if (command == "del notepad.dat") return static_cast<bool>(files_.remove("notepad.dat"));
-  return command == "command.com";
+  return command == "command.com" ? FileResult{} : FileResult::failed(ENOENT);
 }
 
-TestPlatform::TestPlatform() = default;
+TestPlatform::TestPlatform() {
+  console.set_bell([this] { sound.beep(); });
+}
 
 std::pair<int, int> TestPlatform::find(std::string_view text) const {
   for (int r = 1; r <= screen_rows; ++r) {

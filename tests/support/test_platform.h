@@ -21,26 +21,47 @@ struct ScriptEnded : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Moments are read as the wall clock itself, unless zoned is set: then in the zone of TZ, as on the host
+// (see ScopedTimeZone). Unzoned, utc_offset only answers those who ask for the zone's offset.
 class FakeTime : public TimeSource {
  public:
   FakeTime();
-  LocalTime now() override;
+  double now() override;
+  LocalTime local_time(double moment) override;
   bool set_system_time_of_day(int hour, int minute, int second) override;
+  double utc_offset_seconds(const LocalTime& local) const override;
 
-  // Local date and time; fraction of a second as given.
+  // Local date and time; fraction of a second as given. A time that a zone's change repeats or skips
+  // is the C library's to place.
   void set(int year, int month, int day, int hour, int minute, int second, double fraction = 0);
   void advance(double seconds);
   void advance_to(double serial) {
     if (serial > serial_) serial_ = serial;
   }
-  double serial() const { return serial_; }  // seconds since 1970 as naive local time
+  // The moment the clock stands at; moved at will, forwards or back, as the system clock may be.
+  void jump_to(double serial) { serial_ = serial; }
+  double serial() const { return serial_; }  // seconds since 1970-01-01 00:00 UTC
   // Called at every now(); returns extra seconds to let pass, to model work that takes time.
   std::function<double()> work;
   bool allow_system_set = false;
   int system_sets = 0;
+  bool zoned = false;
+  double utc_offset = 0;  // unless zoned: the same all year, as in a zone without daylight saving time
 
  private:
   double serial_;
+};
+
+// TZ set for the life of the object, and set back after it.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
 };
 
 class ScriptedKeyboard : public Keyboard {
@@ -77,15 +98,22 @@ class ScriptedKeyboard : public Keyboard {
 
 class TestDisplay : public Display {
  public:
-  void present(const ScreenGrid& grid, int, int, bool) override {
+  void present(const ScreenGrid& grid, int row, int col, bool visible) override {
     ++presents;
     frame = grid;
+    cursor_row = row;
+    cursor_col = col;
+    cursor_visible = visible;
   }
   ScreenGrid frame;  // what the user saw last
+  int cursor_row = 0, cursor_col = 0;
+  bool cursor_visible = false;
   void bell() override { ++bells; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
+  void set_extent(ScreenExtent e) override { extent = e; }
   int presents = 0, bells = 0, suspends = 0, resumes = 0;
+  ScreenExtent extent = ScreenExtent::whole_screen;
 };
 
 struct SoundEvent {
@@ -145,13 +173,15 @@ class TestFiles : public FileSystem {
   explicit TestFiles(const std::string& directory) : host_(directory) {}
   FileResult for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override;
   FileResult replace(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) override;
   FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
   FileResult remove(std::string_view name) override;
+  bool exists(std::string_view name) override { return host_.exists(name); }
 
   // Reading the file fails with the errno once that many of its lines have been handed over (at its
   // end when it holds fewer).
   void fail_reading(std::string_view name, int error_number, int lines_before = 0);
-  // Every replace, append and removal fails with this errno; 0: none does.
+  // Every replace, rewrite, append and removal fails with this errno; 0: none does.
   int write_error = 0;
   // Called with the name before a file is read.
   std::function<void(std::string_view)> before_read;
@@ -184,14 +214,10 @@ class RecordingSerial : public SerialPort {
 
 class RecordingShell : public Shell {
  public:
-  explicit RecordingShell(FileSystem& files) : files_(files) {}
-  bool run(std::string_view command) override;
+  FileResult run(std::string_view command) override;
   void announce_alarm(std::string_view message) override { alarm_messages.emplace_back(message); }
   std::vector<std::string> commands;
   std::vector<std::string> alarm_messages;
-
- private:
-  FileSystem& files_;
 };
 
 // A fresh platform per test. Time starts at 2024-03-01 10:00:00.000 unless set otherwise.
@@ -208,7 +234,7 @@ struct TestPlatform {
   TempDirectory dir;
   TestFiles files{dir.path()};
   RecordingSerial serial;
-  RecordingShell shell{files};
+  RecordingShell shell;
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   const ScreenGrid& grid() const { return console.grid(); }

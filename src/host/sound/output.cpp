@@ -18,6 +18,12 @@
 
 namespace {
 
+constexpr std::string_view wav_prefix = "wav:";
+
+bool names_wav_file(std::string_view setting) {
+  return setting.size() > wav_prefix.size() && same_letters(setting.substr(0, wav_prefix.size()), wav_prefix);
+}
+
 class SilentSoundOutput : public SoundOutput {
  public:
   void tone(double, double) override {}
@@ -29,11 +35,14 @@ class SilentSoundOutput : public SoundOutput {
 
 }  // namespace
 
+bool is_sound_setting(std::string_view setting) {
+  return setting.empty() || same_letters(setting, "auto") || same_letters(setting, "none") || names_wav_file(setting);
+}
+
 // Anything that is neither "none" nor "wav:FILE" means the sound device.
 std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, std::function<void()> terminal_bell) {
   if (same_letters(setting, "none")) return std::make_unique<SilentSoundOutput>();
-  constexpr std::string_view wav_prefix = "wav:";
-  if (setting.size() > wav_prefix.size() && same_letters(setting.substr(0, wav_prefix.size()), wav_prefix)) {
+  if (names_wav_file(setting)) {
     std::string path(setting.substr(wav_prefix.size()));
     auto open_wav = [path]() -> std::unique_ptr<AudioSink> {
       auto file = std::make_shared<WavFile>(path);

@@ -11,3 +11,5 @@
 // that sounds, in the order played and at its real pace, to a WAV file. The terminal bell is rung
 // through terminal_bell, except with "none".
 std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, std::function<void()> terminal_bell);
+// Whether `setting` is one of those.
+bool is_sound_setting(std::string_view setting);

@@ -166,7 +166,8 @@ void QueuedSoundOutput::Channel::release_due_tones(std::chrono::steady_clock::ti
 
 // What the sink has taken counts as played; a sink that takes nothing for longer than the sound and
 // the grace is hung, and from then on sounds pass in silence without it. A shutdown signal ends the
-// wait early: the caller then ends the program.
+// wait early: the caller then ends the program. The wait's chore runs without the lock, so that the
+// audio thread goes on meanwhile.
 void QueuedSoundOutput::Channel::wait_until_played(Voice& voice, std::int64_t position) {
   using steady = std::chrono::steady_clock;
   std::unique_lock lock(mutex);
@@ -180,6 +181,9 @@ void QueuedSoundOutput::Channel::wait_until_played(Voice& voice, std::int64_t po
       return;
     }
     played.wait_until(lock, std::min(deadline, steady::now() + shutdown_poll));
+    lock.unlock();
+    run_wait_chore();
+    lock.lock();
   }
 }
 

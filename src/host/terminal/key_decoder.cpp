@@ -54,6 +54,8 @@ std::string tilde_key(int n) {
     case 8: return keys::end;
     case 5: return keys::page_up;
     case 6: return keys::page_down;
+    case 200: return paste_start;
+    case 201: return paste_end;
     default: break;
   }
   constexpr std::array<int, 12> function_numbers = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
@@ -140,7 +142,7 @@ DecodedKey character(std::string_view bytes, bool complete) {
     ch = ch << 6 | (next & 0x3f);
   }
   const int code = unicode_to_cp437(ch);
-  return {code < 0 ? keys::other : std::string(1, static_cast<char>(code)), length};
+  return {code < 0 ? keys::unstorable : std::string(1, static_cast<char>(code)), length};
 }
 
 }  // namespace

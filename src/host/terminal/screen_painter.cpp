@@ -12,7 +12,23 @@ std::size_t look_index(int fg, int bg, bool blink, bool blank) {
   const std::size_t colours = static_cast<std::size_t>(fg & 15) * 16 + static_cast<std::size_t>(bg & 15);
   return (colours * 2 + (blink ? 1 : 0)) * 2 + (blank ? 1 : 0);
 }
+// Nothing is drawn below row 23, so a window of 24 lines shows the whole screen but its empty last row.
+constexpr WindowSize whole_screen_size{screen_rows - 1, screen_columns};
 }  // namespace
+
+WindowSize needed_size(const ScreenGrid& grid, ScreenExtent extent, int cursor_row, int cursor_col,
+                       bool cursor_visible) {
+  if (extent == ScreenExtent::whole_screen) return whole_screen_size;
+  WindowSize needed = cursor_visible ? WindowSize{cursor_row, cursor_col} : WindowSize{};
+  for (int row = 1; row <= screen_rows; ++row) {
+    for (int col = screen_columns; col >= 1; --col) {
+      if (is_blank(grid.at(row, col))) continue;
+      needed = {std::max(needed.lines, row), std::max(needed.columns, col)};
+      break;
+    }
+  }
+  return needed;
+}
 
 ScreenPainter::ScreenPainter(TerminalStrings strings, ColourMode mode) : strings_(std::move(strings)), mode_(mode) {
   for (int fg = 0; fg < 16; ++fg) {
@@ -31,6 +47,8 @@ void ScreenPainter::reset(int lines, int columns) {
   columns_ = columns;
   top_ = std::max(0, (lines - screen_rows) / 2);
   left_ = std::max(0, (columns - screen_columns) / 2);
+  shown_rows_ = std::clamp(lines - top_, 0, screen_rows);
+  shown_columns_ = std::clamp(columns - left_, 0, screen_columns);
   view_ = View{};
 }
 
@@ -60,25 +78,30 @@ void ScreenPainter::set_cursor_visible(bool visible, std::string& out) {
   view_.cursor_shown = state;
 }
 
+// Whether the shown part of a row is known to look as it is in the grid already, by its bytes.
+bool ScreenPainter::row_unchanged(const ScreenGrid& grid, int row) const {
+  const auto first = view_.known.begin() + known_index(row, 1);
+  if (!std::all_of(first, first + shown_columns_, [](bool known) { return known; })) return false;
+  if (shown_columns_ == screen_columns) return grid.same_row(view_.cells, row);
+  return std::equal(&grid.at(row, 1), &grid.at(row, 1) + shown_columns_, &view_.cells.at(row, 1));
+}
+
 // Cells of one row that look different, in runs of one key; unchanged cells between two changes of a
 // run are written again when that is shorter than moving the cursor over them.
 void ScreenPainter::collect_spans(const ScreenGrid& grid, int row, std::vector<Span>& spans) const {
-  const bool all_known = std::all_of(&view_.known[static_cast<std::size_t>(known_index(row, 1))],
-                                     &view_.known[static_cast<std::size_t>(known_index(row, screen_columns))] + 1,
-                                     [](bool known) { return known; });
-  if (all_known && grid.same_row(view_.cells, row)) return;
+  if (row_unchanged(grid, row)) return;
   std::array<const Key*, screen_columns + 1> keys{};
-  for (int col = 1; col <= screen_columns; ++col) keys[static_cast<std::size_t>(col)] = &key_of(grid.at(row, col));
+  for (int col = 1; col <= shown_columns_; ++col) keys[static_cast<std::size_t>(col)] = &key_of(grid.at(row, col));
   const auto changed = [&](int col) {
     return !view_.known[static_cast<std::size_t>(known_index(row, col))] ||
            !looks_same(view_.cells.at(row, col), grid.at(row, col));
   };
   int col = 1;
-  while (col <= screen_columns) {
+  while (col <= shown_columns_) {
     Key key = *keys[static_cast<std::size_t>(col)];
     Span span{row, 0, 0, key};
     int gap_bytes = 0;
-    for (; col <= screen_columns; ++col) {
+    for (; col <= shown_columns_; ++col) {
       const Key& next = *keys[static_cast<std::size_t>(col)];
       if (next.pen.bg != key.pen.bg || next.pen.reverse != key.pen.reverse) break;
       if (!next.any_fg) {
@@ -153,7 +176,7 @@ void ScreenPainter::write_cells(const ScreenGrid& grid, const Span& span, std::s
 void ScreenPainter::draw(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible,
                          std::string& out) {
   std::vector<Span> spans;
-  for (int row = 1; row <= screen_rows; ++row) collect_spans(grid, row, spans);
+  for (int row = 1; row <= shown_rows_; ++row) collect_spans(grid, row, spans);
   if (!spans.empty()) set_cursor_visible(false, out);
   // Each colour is set once: its spans are written together, the colour already set first, then the
   // colours of most spans.
@@ -189,8 +212,8 @@ void ScreenPainter::draw(const ScreenGrid& grid, int cursor_row, int cursor_col,
     for (const Span* span : by_key[index]) write_cells(grid, *span, out);
   }
   if (cursor_visible) {
-    move_to(top_ + std::clamp(cursor_row, 1, screen_rows) - 1, left_ + std::clamp(cursor_col, 1, screen_columns) - 1,
-            out);
+    move_to(top_ + std::clamp(cursor_row, 1, std::max(1, shown_rows_)) - 1,
+            left_ + std::clamp(cursor_col, 1, std::max(1, shown_columns_)) - 1, out);
   }
   set_cursor_visible(cursor_visible, out);
 }
@@ -201,8 +224,8 @@ const Cell* ScreenPainter::commonest_erasable_blank(const ScreenGrid& grid) cons
   if (covers_terminal() ? strings_.clear.empty() : strings_.erase_line.empty()) return nullptr;
   std::array<int, 257> counts{};  // by pen background, the default first
   std::array<const Cell*, 257> samples{};
-  for (int row = 1; row <= screen_rows; ++row) {
-    for (int col = 1; col <= screen_columns; ++col) {
+  for (int row = 1; row <= shown_rows_; ++row) {
+    for (int col = 1; col <= shown_columns_; ++col) {
       const Cell& cell = grid.at(row, col);
       if (!is_blank(cell)) continue;
       const Pen& pen = key_of(cell).pen;
@@ -224,14 +247,14 @@ void ScreenPainter::erase_to(const Cell& blank, std::string& out) {
   } else {
     if (!view_.cleared) clear_all(out);
     set_pen(key, out);
-    for (int row = 0; row < screen_rows; ++row) {
+    for (int row = 0; row < shown_rows_; ++row) {
       move_to(top_ + row, left_, out);
       out += strings_.erase_line;
     }
-    if (left_ + screen_columns < columns_ && key.pen.bg >= 0) {
+    if (left_ + shown_columns_ < columns_ && key.pen.bg >= 0) {
       set_pen(Key{Pen{}, true}, out);
-      for (int row = 0; row < screen_rows; ++row) {
-        move_to(top_ + row, left_ + screen_columns, out);
+      for (int row = 0; row < shown_rows_; ++row) {
+        move_to(top_ + row, left_ + shown_columns_, out);
         out += strings_.erase_line;
       }
     }
@@ -260,10 +283,16 @@ std::string ScreenPainter::paint(const ScreenGrid& grid, int cursor_row, int cur
   return out;
 }
 
-std::string ScreenPainter::notice(std::string_view text) {
+std::string ScreenPainter::notice(const std::vector<std::string>& lines) {
   std::string out;
   clear_all(out);
-  out += text.substr(0, static_cast<std::size_t>(std::max(0, columns_)));
+  for (int row = 0; row < std::min(lines_, static_cast<int>(lines.size())); ++row) {
+    const bool corner = strings_.corner_scrolls && row == lines_ - 1;
+    const auto width = static_cast<std::size_t>(std::max(0, corner ? columns_ - 1 : columns_));
+    move_to(row, 0, out);
+    out += lines[static_cast<std::size_t>(row)].substr(0, width);
+    view_.cursor_row = view_.cursor_col = -1;
+  }
   set_cursor_visible(false, out);
   view_.cursor_row = view_.cursor_col = -1;
   // The screen is painted whole once the window is large enough.

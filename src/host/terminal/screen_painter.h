@@ -6,7 +6,18 @@
 #include <vector>
 
 #include "host/terminal/terminal_colours.h"
+#include "platform/display.h"
 #include "platform/screen_grid.h"
+
+struct WindowSize {
+  int lines = 0, columns = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// The rows and columns of the grid, from its top left, that a terminal must hold to show it. The whole
+// screen needs 80 x 24: nothing is drawn below row 23, so a window of 24 lines leaves out only row 25.
+WindowSize needed_size(const ScreenGrid& grid, ScreenExtent extent, int cursor_row, int cursor_col,
+                       bool cursor_visible);
 
 // The escape strings of one terminal (from terminfo on the host). Rows and columns count from 0.
 struct TerminalStrings {
@@ -30,20 +41,23 @@ struct TerminalStrings {
 // writes only cells that look different (a blank's foreground never shows), paints the changed cells
 // colour by colour so that each colour is set once, and leaves the colours set between updates, so
 // that a second's update is a cursor move and the digits. A large update is written instead as an erase
-// to the commonest blank and the cells that differ from it, when that is shorter.
+// to the commonest blank and the cells that differ from it, when that is shorter. A terminal smaller than
+// the grid shows its top left part (centred along the side where the terminal is larger).
 class ScreenPainter {
  public:
   ScreenPainter(TerminalStrings strings, ColourMode mode);
   // The terminal's size. What it shows is unknown from now on (start, resize, return from the shell):
   // the next paint clears it and draws everything.
   void reset(int lines, int columns);
-  bool fits() const { return lines_ >= screen_rows && columns_ >= screen_columns; }
+  WindowSize size() const { return {lines_, columns_}; }
+  bool holds(WindowSize needed) const { return lines_ >= needed.lines && columns_ >= needed.columns; }
   // Rows and columns from 1, as the grid counts them.
   std::string paint(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible);
   // Default colours and a visible cursor, for handing the terminal back; what it shows is unknown after.
   std::string hand_back();
-  // A cleared terminal with one line of text at the top left (the notice of a window that is too small).
-  std::string notice(std::string_view text);
+  // A cleared terminal with lines of text at its top left (the notice of a window that is too small), each
+  // cut to the width.
+  std::string notice(const std::vector<std::string>& lines);
 
  private:
   struct Key {
@@ -76,7 +90,10 @@ class ScreenPainter {
   void draw(const ScreenGrid& grid, int cursor_row, int cursor_col, bool cursor_visible, std::string& out);
   const Cell* commonest_erasable_blank(const ScreenGrid& grid) const;
   void erase_to(const Cell& blank, std::string& out);
-  bool covers_terminal() const { return lines_ == screen_rows && columns_ == screen_columns; }
+  bool row_unchanged(const ScreenGrid& grid, int row) const;
+  bool covers_terminal() const {
+    return top_ == 0 && left_ == 0 && shown_rows_ == lines_ && shown_columns_ == columns_;
+  }
 
   TerminalStrings strings_;
   ColourMode mode_;
@@ -84,5 +101,6 @@ class ScreenPainter {
   std::array<Key, std::size_t{16} * 16 * 2 * 2> keys_{};
   int lines_ = screen_rows, columns_ = screen_columns;
   int top_ = 0, left_ = 0;
+  int shown_rows_ = screen_rows, shown_columns_ = screen_columns;  // of the grid, from its top left
   View view_;
 };

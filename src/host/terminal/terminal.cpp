@@ -16,6 +16,7 @@
 
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminfo.h"
 #include "platform/cp437.h"
 #include "platform/shutdown.h"
 
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr char notice[] = "Please enlarge the terminal to 80 x 25.";
 // A lone ESC is ESC once nothing has followed it for this long; the rest of a sequence that has begun
 // may take longer to come over a slow link.
 constexpr auto escape_delay = std::chrono::milliseconds(100);
@@ -34,12 +34,18 @@ constexpr int shutdown_signals[] = {SIGINT, SIGTERM, SIGHUP};
 // Written by the signal handlers, read by the keyboard wait.
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t pending_resize = 0;
+volatile sig_atomic_t pending_stop = 0;
+volatile sig_atomic_t pending_continue = 0;
 Terminal* active = nullptr;
 
 extern "C" void on_signal(int signal) {
   const int saved = errno;
   if (signal == SIGWINCH) {
     pending_resize = 1;
+  } else if (signal == SIGTSTP) {
+    pending_stop = 1;
+  } else if (signal == SIGCONT) {
+    pending_continue = 1;
   } else {
     note_shutdown_signal(signal);
   }
@@ -48,14 +54,31 @@ extern "C" void on_signal(int signal) {
   errno = saved;
 }
 
-// Installed before curses starts, so that curses keeps its own handlers out of the way.
-void install_handlers() {
+void handle(int signal) {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal : shutdown_signals) ::sigaction(signal, &action, nullptr);
-  ::sigaction(SIGWINCH, &action, nullptr);
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Installed before curses starts, so that curses keeps its own handlers out of the way. Ctrl-Z is
+// left alone where whoever started the program ignores it.
+void install_handlers() {
+  for (int signal : shutdown_signals) handle(signal);
+  handle(SIGWINCH);
+  handle(SIGCONT);
+  struct sigaction tstp {};
+  if (::sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_DFL) handle(SIGTSTP);
+}
+
+// Stops the program's job as Ctrl-Z would have without a handler. Where no shell could continue it
+// (a process group that none controls, such as a program that is itself a terminal window's command)
+// the system lets it run on at once.
+void stop_job() {
+  ::signal(SIGTSTP, SIG_DFL);
+  ::kill(0, SIGTSTP);
+  handle(SIGTSTP);
 }
 
 void restore_at_exit() {
@@ -77,7 +100,7 @@ std::string capability(const char* name) {
 std::string with_parameters(const std::string& format, int a, int b = 0) {
   if (format.empty()) return {};
   const char* text = ::tiparm(format.c_str(), a, b);
-  return text ? text : "";
+  return text ? padded(text) : "";
 }
 
 // tmux erases with the background colour set, as xterm does, though its terminfo entries (made from
@@ -97,14 +120,14 @@ TerminalStrings terminal_strings() {
   strings.move = [cup](int row, int col) { return with_parameters(cup, row, col); };
   strings.foreground = [setaf](int colour) { return with_parameters(setaf, colour); };
   strings.background = [setab](int colour) { return with_parameters(setab, colour); };
-  strings.reset = capability("sgr0");
-  strings.bold = capability("bold");
-  strings.blink = capability("blink");
-  strings.reverse = capability("rev");
-  strings.clear = capability("clear");
-  strings.erase_line = capability("el");
-  strings.hide_cursor = capability("civis");
-  strings.show_cursor = capability("cnorm");
+  strings.reset = padded(capability("sgr0"));
+  strings.bold = padded(capability("bold"));
+  strings.blink = padded(capability("blink"));
+  strings.reverse = padded(capability("rev"));
+  strings.clear = padded(capability("clear"));
+  strings.erase_line = padded(capability("el"));
+  strings.hide_cursor = padded(capability("civis"));
+  strings.show_cursor = padded(capability("cnorm"));
   const bool margins = ::tigetflag("am") > 0;
   strings.wraps_late = margins && ::tigetflag("xenl") > 0;
   strings.corner_scrolls = margins && !strings.wraps_late;
@@ -125,12 +148,11 @@ bool input_gone(short revents) {
   return (revents & POLLIN) && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
-// What curses needs and what the user can do about it.
-std::string unknown_terminal_text() {
-  const char* type = std::getenv("TERM");
-  if (!type || !*type) return "TERM is not set; set it to your terminal's type, for example TERM=xterm-256color";
-  return std::string("unknown terminal type \"") + type +
-         "\": set TERM to your terminal's type, for example TERM=xterm-256color";
+// Bracketed paste, in the terminal's own strings where its terminfo has them, in xterm's otherwise;
+// terminals that do not know them ignore them.
+std::string paste_marks(const char* name, const char* fallback) {
+  const std::string own = capability(name);
+  return own.empty() ? fallback : padded(own);
 }
 
 }  // namespace
@@ -142,9 +164,10 @@ Terminal::Terminal(std::string_view colours) {
     throw std::runtime_error("standard input and output must be a terminal");
   if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
   install_handlers();
+  if (const std::string problem = terminal_type_problem(); !problem.empty()) throw std::runtime_error(problem);
   // No locale is loaded (a millisecond or two of the start): keys are decoded from UTF-8 by the program
   // itself, the painter writes its glyphs as UTF-8, and curses writes no text.
-  if (!::newterm(nullptr, stdout, stdin)) throw std::runtime_error(unknown_terminal_text());
+  if (!::newterm(nullptr, stdout, stdin)) throw std::runtime_error("the terminal could not be set up");
   if (!choose_colour_mode(terminal_colours(), colours, mode)) {
     ::endwin();
     throw std::runtime_error("ALMANAC_COLOURS must be cga or terminal");
@@ -164,6 +187,9 @@ Terminal::Terminal(std::string_view colours) {
   // the terminal's modes, and stdscr is never touched.
   painter_.emplace(terminal_strings(), mode);
   painter_->reset(LINES, COLS);
+  paste_marks_on_ = paste_marks("BE", "\x1b[?2004h");
+  paste_marks_off_ = paste_marks("BD", "\x1b[?2004l");
+  write_out(paste_marks_on_);
 }
 
 Terminal::~Terminal() {
@@ -172,12 +198,15 @@ Terminal::~Terminal() {
   active = nullptr;
 }
 
+// While suspended the terminal is the shell escape's, which a signal may have ended in its own modes.
 void Terminal::restore() {
   if (restored_) return;
   restored_ = true;
   if (!::isendwin()) {
-    if (painter_) write_out(painter_->hand_back());
+    if (painter_) write_out(painter_->hand_back() + paste_marks_off_);
     ::endwin();
+  } else if (suspended_) {
+    ::reset_shell_mode();
   }
 }
 
@@ -234,17 +263,28 @@ void Terminal::present(const ScreenGrid& grid, int cursor_row, int cursor_col, b
   cursor_col_ = cursor_col;
   cursor_visible_ = cursor_visible;
   if (suspended_ || restored_) return;
-  if (!painter_->fits()) {
-    if (!notice_shown_) write_out(painter_->notice(notice));
-    notice_shown_ = true;
-    return;
-  }
-  notice_shown_ = false;
+  const WindowSize needed = needed_size(wanted_, extent_, cursor_row_, cursor_col_, cursor_visible_);
+  if (!painter_->holds(needed)) return show_notice(needed);
+  notice_.clear();
   write_out(painter_->paint(wanted_, cursor_row_, cursor_col_, cursor_visible_));
 }
 
+// Short lines, so that all of it shows in a narrow window too; written again only when it changes.
+void Terminal::show_notice(WindowSize needed) {
+  const WindowSize now = painter_->size();
+  const auto size_text = [](WindowSize size) {
+    return std::to_string(size.columns) + " x " + std::to_string(size.lines);
+  };
+  std::vector<std::string> lines = {"Please enlarge the terminal",
+                                    "to " + size_text(needed) + " (now " + size_text(now) + ").",
+                                    "Ctrl-C ends the program."};
+  if (lines == notice_) return;
+  notice_ = std::move(lines);
+  write_out(painter_->notice(notice_));
+}
+
 void Terminal::repaint_all() {
-  notice_shown_ = false;
+  notice_.clear();
   present(ScreenGrid(wanted_), cursor_row_, cursor_col_, cursor_visible_);
 }
 
@@ -267,26 +307,60 @@ void Terminal::bell() {
   ::beep();
 }
 
-void Terminal::suspend() {
-  if (suspended_ || restored_) return;
-  suspended_ = true;
+void Terminal::hand_over() {
   ::def_prog_mode();
-  write_out(painter_->hand_back());
+  write_out(painter_->hand_back() + paste_marks_off_);
   ::endwin();
-  write_screen_text();
 }
 
-void Terminal::resume() {
-  if (!suspended_ || restored_) return;
-  suspended_ = false;
+void Terminal::take_over() {
   ::reset_prog_mode();
   // Curses takes the terminal back (its own screen and keypad mode) with an empty update of its own.
   ::refresh();
+  write_out(paste_marks_on_);
   follow_resize();
 }
 
-void Terminal::take_signals() {
+void Terminal::suspend() {
+  if (suspended_ || restored_) return;
+  suspended_ = true;
+  hand_over();
+  write_screen_text();
+}
+
+// A Ctrl-Z typed while the command shell had the terminal was the shell's.
+void Terminal::resume() {
+  if (!suspended_ || restored_) return;
+  suspended_ = false;
+  pending_stop = 0;
+  take_over();
+}
+
+// Ctrl-Z: the terminal goes back to the shell in its own modes while the program is stopped, and
+// the whole screen is painted again as soon as it continues. Only the keyboard's waits stop: a sound's
+// wait that stood still would take its sink for hung.
+void Terminal::stop() {
+  pending_stop = 0;
+  if (suspended_ || restored_) return;
+  hand_over();
+  stop_job();
+  pending_continue = 0;
+  take_over();
+}
+
+void Terminal::follow_pending_resize() {
   if (pending_resize) follow_resize();
+}
+
+void Terminal::take_signals() {
+  if (pending_stop) stop();
+  // Continued after a stop it did not ask for (kill -STOP): whatever the shell wrote is on the screen,
+  // and the modes may be the shell's.
+  if (pending_continue) {
+    pending_continue = 0;
+    if (!suspended_ && !restored_) take_over();
+  }
+  follow_pending_resize();
   end_if_shutdown_requested();
 }
 
@@ -302,14 +376,17 @@ void Terminal::read_pending_keys() {
   decode_input(false);
 }
 
-// Keys typed while only the enlarge notice shows are thrown away: nothing they would do can be seen.
+// Keys typed while the notice shows are thrown away, since nothing they would do can be seen; but Esc,
+// outside a line being edited, does what it does there (ends the program from the clock screen).
 void Terminal::decode_input(bool complete) {
   std::size_t used = 0;
   while (used < input_.size()) {
     DecodedKey decoded = decode_key(std::string_view(input_).substr(used), complete);
     if (decoded.length == 0) break;
     used += decoded.length;
-    if (painter_->fits()) keys_.push_back(std::move(decoded.key));
+    std::string key = paste_.take(std::move(decoded.key));
+    if (key.empty()) continue;
+    if (notice_.empty() || (key == keys::escape && !cursor_visible_)) keys_.push_back(std::move(key));
   }
   input_.erase(0, used);
 }

@@ -51,8 +51,12 @@ constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int cga_palette_index(int colour) { return cga_entries[static_cast<std::size_t>(colour & 15)]; }
 
+bool is_colours_setting(std::string_view setting) {
+  return setting.empty() || setting == "cga" || setting == "terminal";
+}
+
 bool choose_colour_mode(int colours, std::string_view setting, ColourMode& mode) {
-  if (!setting.empty() && setting != "cga" && setting != "terminal") return false;
+  if (!is_colours_setting(setting)) return false;
   if (colours >= 256) {
     mode = setting == "terminal" ? ColourMode::sixteen : ColourMode::cga;
   } else if (colours >= 16) {

@@ -12,6 +12,7 @@ enum class ColourMode {
 // The mode for a terminal with `colours` colours and the setting ALMANAC_COLOURS ("" for the default,
 // "cga" or "terminal"); an unknown setting gives nothing.
 bool choose_colour_mode(int colours, std::string_view setting, ColourMode& mode);
+bool is_colours_setting(std::string_view setting);
 
 // What the terminal is told for one cell: colour indexes in the terminal's numbering (-1: its default).
 struct Pen {

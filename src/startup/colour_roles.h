@@ -2,7 +2,8 @@
 #include "platform/console.h"
 
 // The fixed colours of the dialogues and utilities; the clock screen and the main menu draw in the
-// alternating ColourScheme instead.
+// alternating ColourScheme instead. They live in the lowest layer that draws, so that add-event mode
+// can use them too.
 struct ColourRole {
   int fg;
   int bg;

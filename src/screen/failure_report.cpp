@@ -1,4 +1,4 @@
-#include "state/failure_report.h"
+#include "screen/failure_report.h"
 
 #include <algorithm>
 
@@ -28,10 +28,4 @@ Stage report_failure(Platform& platform, std::string_view message) {
   platform.clock.sleep_or_key(shown_seconds);
   console.poll_key();  // the key that ended the message has done its work
   return failure_fallback;
-}
-
-std::string file_failure_text(std::string_view file_name, const FileResult& result, std::string_view verb,
-                              std::string_view consequence) {
-  return upper_case(file_name) + " could not be " + std::string(verb) + " (" + result.reason() + "); " +
-         std::string(consequence) + ".";
 }

@@ -1,0 +1,85 @@
+#include "screen/alarm.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/text.h"
+#include "screen/failure_report.h"
+#include "screen/tunes.h"
+#include "state/data_files.h"
+
+namespace {
+bool is_later(std::string_view date, std::string_view than) {
+  const std::optional<LocalTime> a = read_date(date), b = read_date(than);
+  return a && b && to_serial(*a) > to_serial(*b);
+}
+}  // namespace
+
+void start_ringing(ProgramState& state) {
+  state.alarm_ringing = true;
+  state.screen_message = state.alarm.alarm_message;
+}
+
+// Only the first day after `from` and the alarm's own date can hold it.
+double missed_alarm_moment(const ProgramState& state, double from, double to) {
+  const int due = read_alarm_time(state.alarm.alarm_time);
+  if (due < 0) return -1;
+  double next = day_start(from) + due;
+  if (next <= from) next += seconds_per_day;
+  double candidates[] = {next, -1};
+  if (const std::optional<LocalTime> own = read_date(state.alarm.alarm_date)) candidates[1] = to_serial(*own) + due;
+  double found = -1;
+  for (const double moment : candidates) {
+    if (moment <= from || moment > to || (found >= 0 && moment >= found)) continue;
+    if (alarm_date_rings(state, state.alarm.alarm_date, date_text_of(from_serial(moment)))) found = moment;
+  }
+  return found;
+}
+
+bool alarm_date_rings(const ProgramState& state, std::string_view alarm_date, std::string_view clock_date) {
+  return alarm_date == state.today || alarm_date == clock_date;
+}
+
+bool alarm_can_ring(const ProgramState& state, Clock& clock, std::string_view alarm_date, std::string_view alarm_time) {
+  const int due = read_alarm_time(alarm_time);
+  if (due < 0) return false;
+  const LocalTime shown = clock.shown_time();
+  const std::string clock_date = date_text_of(shown);
+  const int second_now = shown.hour * 3600 + shown.minute * 60 + shown.second;
+  if (alarm_date_rings(state, alarm_date, clock_date) && due > second_now) return true;
+  // `today` may stand behind the clock after a midnight: only the clock's date moves on.
+  return is_later(alarm_date, clock_date);
+}
+
+bool check_alarm(ProgramState& state, const LocalTime& reading) {
+  if (time_text_of(reading) != state.alarm.alarm_time ||
+      !alarm_date_rings(state, state.alarm.alarm_date, date_text_of(reading)))
+    return false;
+  start_ringing(state);
+  return true;
+}
+
+// The alarm sounds whatever the switches say. The screen is shown only while the program waits,
+// so the blinking message is put up before the tune holds the program.
+Stage ring_alarm(ProgramState& state, Platform& platform) {
+  platform.console.present();
+  platform.shell.announce_alarm(state.alarm.alarm_message);
+  platform.sound.play_alert(alarm_tune);
+  state.alarm_ringing = false;
+  return disable_alarm(state, platform);
+}
+
+Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm) {
+  if (const FileResult stored = store_alarm_record(state, platform.files, alarm); !stored)
+    return report_failure(platform, file_failure_text(alarm_file, stored));
+  return Stage::reload_from_alarm;
+}
+
+Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm) {
+  alarm.alarm_state = AlarmState::disabled;
+  alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
+  alarm.alarm_date = state.today;
+  return store_alarm(state, platform, alarm);
+}
+
+Stage disable_alarm(ProgramState& state, Platform& platform) { return disable_alarm(state, platform, state.alarm); }

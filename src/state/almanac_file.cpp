@@ -1,0 +1,31 @@
+#include "state/almanac_file.h"
+
+#include "platform/text.h"
+
+int load_almanac(ProgramState& state, FileSystem& files) {
+  state.today_event.clear();
+  int invalid_ports = 0;
+  const std::string_view today_prefix = text_part(state.today, 1, 5);
+  // Reading stops at today's event line: the lines after it are not read on that day.
+  files.for_each_line(almanac_file, [&](std::string_view line) {
+    if (!line.empty() && line[0] == 'L') {
+      state.pane_label = line.substr(1);
+      state.pane_label_length = static_cast<int>(state.pane_label.size());
+    }
+    if (text_part(line, 1, 5) == "PORT=") {
+      state.com_port = line.substr(line.size() - 5);
+      if (state.com_port != "COM1:" && state.com_port != "COM2:") {
+        ++invalid_ports;
+        state.com_port.clear();
+      }
+    }
+    if (text_part(line, 1, 5) != today_prefix) return true;
+    state.today_event = line.size() > 5 ? line.substr(5) : "";
+    return false;
+  });
+  return invalid_ports;
+}
+
+FileResult append_almanac_line(FileSystem& files, std::string_view text) {
+  return files.append(almanac_file, {std::string(text)});
+}

@@ -1,0 +1,164 @@
+// Settings from the environment and from the settings file.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "support/environment_variable.h"
+#include "support/test_platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TextCase {
+  const char* what;
+  std::string text;
+  std::vector<SettingLine> lines;
+  std::optional<std::string> problem;
+};
+
+TEST(SettingsText, LinesAreReadOrNamedWithTheirNumber) {
+  const std::vector<TextCase> cases = {
+      {"one line", "ALMANAC_SOUND=none\n", {{1, "ALMANAC_SOUND", "none"}}, {}},
+      {"no line end after the last line", "ALMANAC_COM1=/dev/ttyUSB0", {{1, "ALMANAC_COM1", "/dev/ttyUSB0"}}, {}},
+      {"CR LF line ends",
+       "ALMANAC_COM1=/dev/a\r\nALMANAC_COM2=/dev/b\r\n",
+       {{1, "ALMANAC_COM1", "/dev/a"}, {2, "ALMANAC_COM2", "/dev/b"}},
+       {}},
+      {"blank lines and comments count as lines but hold nothing",
+       "\n# sound\n  \t\n  # off\nALMANAC_SOUND=none\n",
+       {{5, "ALMANAC_SOUND", "none"}},
+       {}},
+      {"the value is the rest of the line as it stands",
+       "ALMANAC_ALARM_COMMAND=a=b \"c\" \n",
+       {{1, "ALMANAC_ALARM_COMMAND", "a=b \"c\" "}},
+       {}},
+      {"an empty value", "ALMANAC_DIR=\n", {{1, "ALMANAC_DIR", ""}}, {}},
+      {"an empty file", "", {}, {}},
+      {"a line without =",
+       "ALMANAC_SOUND=none\nsound off\n",
+       {{1, "ALMANAC_SOUND", "none"}},
+       "line 2: not NAME=value: sound off"},
+      {"a name the program does not know",
+       "# x\nALMANAC_SUOND=none\n",
+       {},
+       "line 2: no setting is named \"ALMANAC_SUOND\""},
+      {"a blank before the =", "ALMANAC_SOUND =none\n", {}, "line 1: no setting is named \"ALMANAC_SOUND \""},
+      {"a name in another case", "almanac_sound=none\n", {}, "line 1: no setting is named \"almanac_sound\""},
+      {"a name that is not a setting of this program", "HOME=/tmp\n", {}, "line 1: no setting is named \"HOME\""},
+  };
+  for (const TextCase& c : cases) {
+    const SettingsText read = read_settings_text(c.text);
+    EXPECT_EQ(read.lines, c.lines) << c.what;
+    EXPECT_EQ(read.problem, c.problem) << c.what;
+  }
+}
+
+TEST(SettingsText, EverySettingOfTheProgramCanBeGivenInTheFile) {
+  for (const char* name : {"ALMANAC_DIR", "ALMANAC_SOUND", "ALMANAC_COLOURS", "ALMANAC_MOON", "ALMANAC_ALARM_COMMAND",
+                           "ALMANAC_COM1", "ALMANAC_COM2", "ALMANAC_SET_SYSTEM_CLOCK"}) {
+    const SettingsText read = read_settings_text(std::string(name) + "=x\n");
+    EXPECT_FALSE(read.problem) << name;
+  }
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  std::string write(const std::string& text) {
+    dir_.write("settings", text);
+    return dir_.path() + "/settings";
+  }
+  TempDirectory dir_;
+  EnvironmentVariable sound_{"ALMANAC_SOUND", std::nullopt};
+  EnvironmentVariable com1_{"ALMANAC_COM1", std::nullopt};
+  EnvironmentVariable com2_{"ALMANAC_COM2", std::nullopt};
+  EnvironmentVariable colours_{"ALMANAC_COLOURS", std::nullopt};
+};
+
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+TEST_F(SettingsFile, FillsWhatTheEnvironmentLeavesUnsetOrEmpty) {
+  ::setenv("ALMANAC_COM1", "/dev/from-environment", 1);
+  ::setenv("ALMANAC_COM2", "", 1);
+  const std::string path = write("ALMANAC_SOUND=none\nALMANAC_COM1=/dev/from-file\nALMANAC_COM2=/dev/b\n");
+  EXPECT_EQ(load_settings_file(path), std::nullopt);
+  EXPECT_EQ(environment("ALMANAC_SOUND"), "none");
+  EXPECT_EQ(environment("ALMANAC_COM1"), "/dev/from-environment");
+  EXPECT_EQ(environment("ALMANAC_COM2"), "/dev/b");
+  EXPECT_EQ(environment("ALMANAC_COLOURS"), std::nullopt);
+}
+
+TEST_F(SettingsFile, ANameGivenTwiceTakesItsLastLine) {
+  EXPECT_EQ(load_settings_file(write("ALMANAC_SOUND=none\nALMANAC_SOUND=wav:out.wav\n")), std::nullopt);
+  EXPECT_EQ(environment("ALMANAC_SOUND"), "wav:out.wav");
+}
+
+TEST_F(SettingsFile, ALineThatCannotBeReadSetsNothingAndIsNamedWithTheFile) {
+  const std::string path = write("ALMANAC_SOUND=none\nALMANAC_COLOR=cga\n");
+  EXPECT_EQ(load_settings_file(path), path + ", line 2: no setting is named \"ALMANAC_COLOR\"");
+  EXPECT_EQ(environment("ALMANAC_SOUND"), std::nullopt);
+}
+
+TEST_F(SettingsFile, NoFileIsNoSettingsButAFileThatCannotBeReadIsRefused) {
+  EXPECT_EQ(load_settings_file(dir_.path() + "/missing"), std::nullopt);
+  EXPECT_EQ(load_settings_file(""), std::nullopt);
+  fs::create_directory(dir_.path() + "/folder");
+  EXPECT_EQ(load_settings_file(dir_.path() + "/folder"), "cannot read " + dir_.path() + "/folder: not a regular file");
+  const std::string path = write("ALMANAC_SOUND=none\n");
+  ::chmod(path.c_str(), 0);
+  // Root reads the file whatever its mode.
+  if (::geteuid() != 0) {
+    EXPECT_EQ(load_settings_file(path), "cannot read " + path + ": Permission denied");
+  }
+  EXPECT_EQ(environment("ALMANAC_SOUND"), std::nullopt);
+}
+
+bool is_cga_or_terminal(std::string_view value) { return value.empty() || value == "cga" || value == "terminal"; }
+constexpr SettingRule colours_rule[] = {{"ALMANAC_COLOURS", is_cga_or_terminal, "cga or terminal"}};
+
+TEST_F(SettingsFile, ARefusedValueNamesTheLineItCameFrom) {
+  EXPECT_EQ(check_settings(colours_rule), std::nullopt);
+  ::setenv("ALMANAC_COLOURS", "terminal", 1);
+  EXPECT_EQ(check_settings(colours_rule), std::nullopt);
+  ::setenv("ALMANAC_COLOURS", "bogus", 1);
+  EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal");
+  ::unsetenv("ALMANAC_COLOURS");
+  const std::string path = write("\nALMANAC_COLOURS=purple\n");
+  EXPECT_EQ(load_settings_file(path), std::nullopt);
+  EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal (" + path + ", line 2)");
+  // Changed since, the value no longer comes from the file.
+  ::setenv("ALMANAC_COLOURS", "pink", 1);
+  EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal");
+}
+
+struct PathCase {
+  std::optional<std::string> config_home;
+  std::optional<std::string> home;
+  std::string path;
+};
+
+TEST(SettingsFilePath, ConfigHomeThenHome) {
+  const std::vector<PathCase> cases = {
+      {"/cfg", "/home/u", "/cfg/almanac/settings"},
+      {std::nullopt, "/home/u", "/home/u/.config/almanac/settings"},
+      {"", "/home/u", "/home/u/.config/almanac/settings"},
+      {"relative/cfg", "/home/u", "/home/u/.config/almanac/settings"},
+      {std::nullopt, std::nullopt, ""},
+  };
+  for (const PathCase& c : cases) {
+    EnvironmentVariable config("XDG_CONFIG_HOME", c.config_home);
+    EnvironmentVariable home("HOME", c.home);
+    EXPECT_EQ(settings_file_path(), c.path) << c.config_home.value_or("(unset)") << " " << c.home.value_or("(unset)");
+  }
+}
+
+}  // namespace

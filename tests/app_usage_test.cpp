@@ -1,0 +1,76 @@
+// The command line: options, the command tail, and what is not understood.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/usage.h"
+
+namespace {
+
+struct Case {
+  std::vector<std::string_view> words;
+  bool help;
+  bool version;
+  std::string tail;
+  std::string problem;
+};
+
+void expect_read(const Case& c, std::span<const OptionRule> rules) {
+  std::string shown;
+  for (std::string_view w : c.words) shown += std::string(w) + " ";
+  const CommandLine line = read_command_line(c.words, rules);
+  EXPECT_EQ(line.help, c.help) << shown;
+  EXPECT_EQ(line.version, c.version) << shown;
+  EXPECT_EQ(line.tail, c.tail) << shown;
+  EXPECT_EQ(line.problem, c.problem) << shown;
+}
+
+TEST(CommandLine, OptionsAndTheTail) {
+  const std::vector<Case> cases = {
+      {{}, false, false, "", ""},
+      {{"NC", "nt"}, false, false, "NC nt", ""},
+      {{"ADD"}, false, false, "ADD", ""},
+      {{"add", "nc"}, false, false, "add nc", ""},
+      {{"-h"}, true, false, "", ""},
+      {{"--help"}, true, false, "", ""},
+      {{"-V"}, false, true, "", ""},
+      {{"--version"}, false, true, "", ""},
+      {{"NC", "--help"}, true, false, "NC", ""},
+      {{"-v"}, false, false, "", "unknown option -v"},
+      {{"--bogus"}, false, false, "", "unknown option --bogus"},
+      {{"NC", "-x", "NT"}, false, false, "NC", "unknown option -x"},
+      {{"-"}, false, false, "", "unknown option -"},
+      {{"--"}, false, false, "", "unknown option --"},
+      {{"-help"}, false, false, "", "unknown option -help"},
+      {{"--help=yes"}, false, false, "", "--help takes no value"},
+      {{"--HELP"}, false, false, "", "unknown option --HELP"},
+      {{"--lines"}, false, false, "", "unknown option --lines"},
+      {{"--date"}, false, false, "", "--date needs MM-DD-YYYY"},
+      {{"--today=yes"}, false, false, "", "--today takes no value"},
+  };
+  for (const Case& c : cases) expect_read(c, option_rules());
+}
+
+// An option that takes a value, as the test sees it: the value goes into the tail in brackets.
+constexpr OptionRule valued_rules[] = {
+    {"-d", "--date", "MM-DD-YYYY", "the date",
+     [](CommandLine& line, std::string_view value) { line.tail += "[" + std::string(value) + "]"; }},
+};
+
+TEST(CommandLine, AValueFollowsAsTheNextWordOrAfterEquals) {
+  const std::vector<Case> cases = {
+      {{"--date", "03-01-2024", "NC"}, false, false, "[03-01-2024]NC", ""},
+      {{"-d", "03-01-2024"}, false, false, "[03-01-2024]", ""},
+      {{"--date=03-01-2024"}, false, false, "[03-01-2024]", ""},
+      {{"--date="}, false, false, "[]", ""},
+      {{"--date", "-h"}, false, false, "[-h]", ""},
+      {{"--date"}, false, false, "", "--date needs MM-DD-YYYY"},
+      {{"NC", "-d"}, false, false, "NC", "-d needs MM-DD-YYYY"},
+      {{"-d=03-01-2024"}, false, false, "", "unknown option -d=03-01-2024"},
+  };
+  for (const Case& c : cases) expect_read(c, valued_rules);
+}
+
+}  // namespace

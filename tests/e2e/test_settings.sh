@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Settings from the settings file, where the environment leaves them unset; ALMANAC_DIR names the data
+# directory, created when missing but never its parents; whatever is wrong with the settings is told on
+# standard error, status 1, before the terminal is touched.
+source "$(dirname "$0")/lib.sh"
+
+settings="$XDG_CONFIG_HOME/almanac/settings"
+mkdir -p "$(dirname "$settings")"
+printf '# where my notes live\nALMANAC_DIR=%s\n' "$E2E_ROOT/notes" >"$settings"
+
+start_almanac launcher -- ADD
+wait_for "Add date and event in this format:"
+type_line "07-04Picnic"
+[ "$(wait_exit)" = 0 ] || fail "add-event mode ended with status $(wait_exit)"
+[ -e "$(dir_of launcher)/almanac.dat" ] && fail "almanac.dat was written where the program started"
+workdir notes
+expect_file almanac.dat $'07-04Picnic\r\n'
+pass "ALMANAC_DIR from the settings file: a missing data directory is created and the event goes there"
+
+start_almanac elsewhere "FAKETIME=@2024-07-04 08:15:05"
+wait_for "Any key for MENU."
+at 18 37 "Picnic"
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status $(wait_exit)"
+pass "the clock started elsewhere reads its files from the data directory"
+
+start_almanac environment "ALMANAC_DIR=$E2E_ROOT/mine" -- ADD
+wait_for "Add date and event in this format:"
+type_line "12-25Mine"
+[ "$(wait_exit)" = 0 ] || fail "exit status $(wait_exit)"
+workdir mine
+expect_file almanac.dat $'12-25Mine\r\n'
+pass "the environment wins over the settings file"
+
+# Wide enough for the refusals with their paths on one line.
+E2E_SIZE=250x30
+start_almanac typo "ALMANAC_DIR=$E2E_ROOT/no/such/notes"
+[ "$(wait_exit)" = 1 ] || fail "a data directory without its parent: status $(wait_exit)"
+wait_for "almanac: data directory $E2E_ROOT/no/such/notes: its parent directory is missing"
+[ -e "$E2E_ROOT/no" ] && fail "the missing parents were created"
+pass "a data directory whose parent is missing is refused, and nothing is created"
+
+printf 'ALMANAC_SOUND=none\nALMANAC_SUOND=none\n' >"$settings"
+start_almanac unknown
+[ "$(wait_exit)" = 1 ] || fail "a bad settings line: status $(wait_exit)"
+wait_for "almanac: $settings, line 2: no setting is named \"ALMANAC_SUOND\""
+pass "a line of the settings file that cannot be read is named with its number, status 1"
+
+# On a terminal of its own, so that every byte the program sends is seen: the refusal and nothing else.
+check_refusal() {
+  local what=$1 message=$2 status
+  shift 2
+  python3 "$E2E_HERE/pty_output.py" "$E2E_ROOT/pty.out" env TERM=xterm-256color "$@" "$ALMANAC"
+  status=$?
+  [ "$status" = 1 ] || fail "$what: status $status"
+  printf '%s\r\n' "$message" >"$E2E_ROOT/pty.want"
+  cmp -s "$E2E_ROOT/pty.out" "$E2E_ROOT/pty.want" || fail "$what: the terminal received
+$(od -c "$E2E_ROOT/pty.out" | head -10)"
+  pass "$what: only the refusal reaches the terminal"
+}
+: >"$settings"
+check_refusal "ALMANAC_COLOURS=bogus" "almanac: ALMANAC_COLOURS must be cga or terminal" ALMANAC_COLOURS=bogus
+check_refusal "ALMANAC_SOUND=loud" "almanac: ALMANAC_SOUND must be auto, none or wav:FILE" ALMANAC_SOUND=loud
+printf '\nALMANAC_COLOURS=purple\n' >"$settings"
+check_refusal "a bad value in the settings file" \
+  "almanac: ALMANAC_COLOURS must be cga or terminal ($settings, line 2)" ALMANAC_SOUND=none
