@@ -146,8 +146,8 @@ bool PulseStream::connect(const std::atomic<bool>& cancel) {
     pa_.pa_operation_unref(op);
     if (!answered) return false;
   }
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, sample_rate_hz, 1};
-  stream_ = pa_.pa_stream_new(context_, "clock", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16LE, sample_rate_hz, 1};
+  stream_ = pa_.pa_stream_new(context_, "clock", &format, nullptr);
   if (!stream_) return false;
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);

@@ -96,9 +96,18 @@ void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, st
   if (!sink) sink = std::make_unique<PacedSink>();
   std::vector<std::int16_t> block(block_samples), spare(block_samples);
   using steady = std::chrono::steady_clock;
-  double rest_after = -1;
   steady::time_point rest_at = steady::time_point::max();
   std::unique_lock lock(c.mutex);
+  // The sink rests outside the lock; it says when it wants to rest again, or never (< 0).
+  const auto rest_sink = [&] {
+    lock.unlock();
+    const double rest_after = sink->rest();
+    lock.lock();
+    rest_at =
+        rest_after < 0
+            ? steady::time_point::max()
+            : steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(rest_after));
+  };
   for (;;) {
     auto has_work = [&] { return c.has_sound() || c.closing || c.due_tones_changed; };
     auto until = c.due_tones.empty() ? rest_at : std::min(rest_at, c.due_tones.begin()->first);
@@ -109,13 +118,7 @@ void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, st
     if (!c.has_sound()) {
       if (c.closing) break;
       if (steady::now() < rest_at) continue;
-      lock.unlock();
-      rest_after = sink->rest();
-      lock.lock();
-      rest_at =
-          rest_after < 0
-              ? steady::time_point::max()
-              : steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(rest_after));
+      rest_sink();
       continue;
     }
     const auto [from_music, from_tones] = c.mix_block(block, spare);
@@ -124,15 +127,7 @@ void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, st
     lock.lock();
     rest_at = steady::now();
     // The last sound counts as played once the sink has begun its rest (a WAV file is complete then).
-    if (!c.has_sound()) {
-      lock.unlock();
-      rest_after = sink->rest();
-      lock.lock();
-      rest_at =
-          rest_after < 0
-              ? steady::time_point::max()
-              : steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(rest_after));
-    }
+    if (!c.has_sound()) rest_sink();
     c.music.played += static_cast<std::int64_t>(from_music);
     c.tones.played += static_cast<std::int64_t>(from_tones);
     c.played.notify_all();

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, 48000, 1};
-  pa_stream* stream = pa_stream_new(context, "recorder", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 1};
+  pa_stream* stream = pa_stream_new(context, "recorder", &format, nullptr);
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<uint32_t>(-1);
   attr.fragsize = 960;  // 10 ms
