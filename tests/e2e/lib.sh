@@ -234,6 +234,12 @@ window_cell() { screen_colours | python3 "$E2E_HERE/cells.py" ${3:+"$3"} "$1" "$
 
 # expect_colour ROW COL FG BG: that cell's colours now (FG or BG may be "-" for any). A blank shows only its
 # background, so its foreground is not checked.
+# expect_blinking_yellow ROW COL: the cell is yellow and blinking, as a ringing alarm's message is.
+expect_blinking_yellow() {
+  set -- $(cell "$1" "$2")
+  [ "$1" = 14 ] && [ "$3" = 1 ] || fail "the ringing message is not yellow and blinking: $*"
+}
+
 expect_colour() {
   local row=$1 col=$2 fg=$3 bg=$4 got line
   line=$(row_text "$row")

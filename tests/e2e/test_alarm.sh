@@ -38,8 +38,7 @@ reject_screen "MESSAGE: Dentist"
 wait_for "MESSAGE: Dentist" 3
 # "MESSAGE: " and the message, centred on row 20, yellow and blinking while the tune plays.
 at 20 31 "MESSAGE: Dentist"
-set -- $(cell 20 31)
-[ "$1" = 14 ] && [ "$3" = 1 ] || fail "the ringing message is not yellow and blinking: $*"
+expect_blinking_yellow 20 31
 pass "the alarm rings at second 35 with the message blinking"
 eventually 5 "the alarm command did not run" test -s "$notify.args"
 [ "$(cat "$notify.args")" = "Dentist" ] || fail "the alarm command was given: $(cat "$notify.args")"

@@ -17,8 +17,7 @@ on alarm
 wait_for_re " 6:59:5[0-9] am" 10
 set_clock "$alarm_clock" "2024-03-01 07:20:00"
 wait_for "MESSAGE: Wake up" 4
-set -- $(cell 20 31)
-[ "$1" = 14 ] && [ "$3" = 1 ] || fail "the late alarm's message is not yellow and blinking: $*"
+expect_blinking_yellow 20 31
 wait_file_contains alrm.dat DDisabled 8
 expect_file alrm.dat $'03-01-2024\r\nDDisabled 07:20Wake up\r\n'
 pass "an alarm jumped over rings at once, late, and is stored disabled"

@@ -21,8 +21,7 @@ while [ $((SECONDS - started)) -lt 16 ]; do sleep 0.2; done
 expect_file alrm.dat $'03-01-2024\r\nE14:23:35Wake up\r\n'
 type_line "Back soon"
 wait_for "MESSAGE: Wake up" 3
-set -- $(cell 20 31)
-[ "$1" = 14 ] && [ "$3" = 1 ] || fail "the ringing message is not yellow and blinking: $*"
+expect_blinking_yellow 20 31
 wait_file_contains alrm.dat DDisabled 8
 expect_file alrm.dat $'03-01-2024\r\nDDisabled 14:23Wake up\r\n'
 wav sequence "$E2E_ROOT/dialogue.wav" 0.1 1047 1319 3136 1047 1319 3136 >/dev/null || fail "the alarm tune is not in the sound"

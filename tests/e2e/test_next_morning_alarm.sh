@@ -16,8 +16,7 @@ while [ $((SECONDS - started)) -lt 103 ]; do sleep 0.5; done
 reject_screen "MESSAGE: Good morning"
 expect_file alrm.dat $'03-02-2024\r\nE00:01:35Good morning\r\n'
 wait_for "MESSAGE: Good morning" 6
-set -- $(cell 20 29)
-[ "$1" = 14 ] && [ "$3" = 1 ] || fail "the ringing message is not yellow and blinking: $*"
+expect_blinking_yellow 20 29
 wait_file_contains alrm.dat DDisabled 8
 expect_file alrm.dat $'03-01-2024\r\nDDisabled 00:01Good morning\r\n'
 expect_screen "Mar 1 2024"
