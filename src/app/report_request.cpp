@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "startup/today_report.h"
+#include "platform/time_text.h"
 
 namespace {
 ReportRequest fault(std::string text) { return {ReportRequest::Kind::fault, false, {}, "almanac: " + std::move(text)}; }

@@ -29,11 +29,6 @@ std::map<std::string, FileValue>& file_values() {
 
 bool is_known(std::string_view name) { return std::ranges::find(setting_names, name) != std::end(setting_names); }
 
-bool unset(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  return !value || !*value;
-}
-
 std::string error_text() { return std::strerror(errno); }
 
 std::optional<std::string> read_open_file(int fd, std::string& text) {
@@ -105,7 +100,7 @@ std::optional<std::string> load_settings_file(const std::string& path) {
   // Decided before any is set, so that a name given twice takes the file's last line for it.
   std::map<std::string, const SettingLine*> taken;
   for (const SettingLine& line : settings.lines)
-    if (unset(line.name)) taken[line.name] = &line;
+    if (setting(line.name.c_str(), "").empty()) taken[line.name] = &line;
   for (const auto& [name, line] : taken) {
     ::setenv(name.c_str(), line->value.c_str(), 1);
     file_values()[name] = {line->value, path + ", line " + std::to_string(line->line_number)};

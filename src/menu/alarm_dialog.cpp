@@ -44,7 +44,7 @@ std::string alarm_time_text(std::string typed) {
 std::optional<std::string> why_alarm_could_never_ring(const ProgramState& state, Clock& clock, std::string_view date,
                                                       std::string_view alarm_time) {
   if (alarm_can_ring(state, clock, date, alarm_time)) return std::nullopt;
-  if (date == state.today || date == clock.date_text())
+  if (alarm_date_rings(state, date, clock.date_text()))
     return std::string(alarm_time.substr(0, 5)) + " has already passed today.";
   return std::string(date) + " has passed.";
 }

@@ -27,10 +27,12 @@ LocalTime Clock::now() { return source_.local_time(moment()); }
 
 LocalTime Clock::shown_time() {
   const double exact = moment();
-  const LocalTime today = source_.local_time(exact);
   LocalTime shown = source_.local_time(std::floor(exact + 0.5));
   shown.fraction = 0;
-  if (shown.day != today.day && shown.hour == 0) {
+  if (shown.hour != 0) return shown;
+  // Only the first half second of hour 0 can be the last half second of the day before.
+  const LocalTime today = source_.local_time(exact);
+  if (shown.day != today.day) {
     shown.year = today.year;
     shown.month = today.month;
     shown.day = today.day;

@@ -52,6 +52,11 @@ bool is_real_date(const LocalTime& date) {
   return ymd.ok();
 }
 
+bool is_calendar_date(std::string_view text) {
+  const std::optional<LocalTime> date = read_date(text);
+  return date && date->year >= 1 && is_real_date(*date);
+}
+
 // The month indexes the month tables, so only 1 to 12 will do; the day is only kept from 0 and
 // from running past 31.
 bool is_proper_date_entry(std::string_view answer) {

@@ -16,6 +16,8 @@ std::string time_text_of(const LocalTime& t);
 std::optional<LocalTime> read_date(std::string_view date);
 // Whether the calendar has the day: 02-29 only in a leap year, no day 31 in a month of 30.
 bool is_real_date(const LocalTime& date);
+// Whether a text is a date of the calendar in the form "MM-DD-YYYY", years 0001 to 9999.
+bool is_calendar_date(std::string_view text);
 // The menu's rule for a new date: a month of 1 to 12 and a day of 1 to 31, read as numbers from
 // "mm-dd-yyyy".
 bool is_proper_date_entry(std::string_view answer);

@@ -108,11 +108,6 @@ std::vector<std::string> history_lines(const AlmanacFacts& f) {
   for (const HistoryEntry& entry : f.history) lines.push_back(history_entry_line(entry));
   return lines;
 }
-
-bool all_digits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 }  // namespace
 
 std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
@@ -170,15 +165,4 @@ std::vector<std::string> break_at_words(std::string_view text, std::size_t width
   }
   if (!text.empty() || pieces.empty()) pieces.emplace_back(text);
   return pieces;
-}
-
-bool is_calendar_date(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  const std::string_view mm = text.substr(0, 2), dd = text.substr(3, 2), yyyy = text.substr(6, 4);
-  if (!all_digits(mm) || !all_digits(dd) || !all_digits(yyyy)) return false;
-  const int month = std::stoi(std::string(mm)), day = std::stoi(std::string(dd)), year = std::stoi(std::string(yyyy));
-  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
 }

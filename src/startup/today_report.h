@@ -26,6 +26,3 @@ inline constexpr std::size_t report_width = 80;
 // The pieces of a text at most `width` columns wide, broken at the last blank that fits (the blanks at
 // a break dropped), or cut where a word alone is wider. Leading blanks stay with the first piece.
 std::vector<std::string> break_at_words(std::string_view text, std::size_t width);
-
-// Whether a text is a date of the calendar in the form "MM-DD-YYYY", years 0001 to 9999.
-bool is_calendar_date(std::string_view text);
