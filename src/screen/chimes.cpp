@@ -46,11 +46,15 @@ void sound_tick(const ProgramState& state, Platform& platform, double in_seconds
 }
 
 namespace {
-bool minute_beeps(const ProgramState& state) {
-  if (state.tick_off || state.cycle_minute == "59") return false;
+// The chime of a quarter that ends with this minute, if one does.
+const QuarterChime* chime_ending(std::string_view minute) {
   for (const QuarterChime& chime : quarter_chimes)
-    if (state.cycle_minute == chime.ended_minute) return false;
-  return true;
+    if (minute == chime.ended_minute) return &chime;
+  return nullptr;
+}
+
+bool minute_beeps(const ProgramState& state) {
+  return !state.tick_off && state.cycle_minute != "59" && !chime_ending(state.cycle_minute);
 }
 }  // namespace
 
@@ -58,12 +62,10 @@ void sound_minute_beep(const ProgramState& state, Platform& platform, double in_
   if (minute_beeps(state)) platform.sound.tone_due(minute_beep.hz, minute_beep.ticks, in_seconds);
 }
 
+// The minute beep, if any, was handed over ahead of the turn.
 Stage minute_sound_step(ProgramState& state, Platform& platform) {
   if (state.cycle_minute == "59") return hour_sequence(state, platform);
-  for (const QuarterChime& chime : quarter_chimes) {
-    if (state.cycle_minute != chime.ended_minute) continue;
-    if (!state.chimes_off) platform.sound.play(chime.music);
-    return Stage::redraw_clock_screen;
-  }
-  return Stage::redraw_clock_screen;  // the minute beep, if any, was handed over ahead of the turn
+  if (const QuarterChime* chime = chime_ending(state.cycle_minute); chime && !state.chimes_off)
+    platform.sound.play(chime->music);
+  return Stage::redraw_clock_screen;
 }

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "host/sound/alsa_api.h"
+#include "host/sound/sample_time.h"
 #include "host/sound/synthesiser.h"
 
 namespace {
@@ -20,10 +21,6 @@ constexpr unsigned buffer_usec = 1'000'000;
 constexpr std::int64_t ahead_samples = sample_rate_hz * 9 / 10;
 constexpr std::int64_t top_up_samples = ahead_samples / 2;
 constexpr std::int64_t margin_samples = sample_rate_hz / 100;
-
-std::int64_t samples_in(steady::duration d) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(d).count() * sample_rate_hz / 1'000'000;
-}
 
 class AlsaStream : public StreamDevice {
  public:
@@ -68,9 +65,7 @@ bool AlsaStream::recover(long error) {
 bool AlsaStream::wait(steady::time_point until) {
   if (failed_) return false;
   if (const auto heard = position_at(steady::now())) {
-    const auto top_up =
-        steady::now() + std::chrono::microseconds(std::max<std::int64_t>(written_ - top_up_samples - *heard, 0) *
-                                                  1'000'000 / sample_rate_hz);
+    const auto top_up = steady::now() + duration_of(std::max<std::int64_t>(written_ - top_up_samples - *heard, 0));
     until = std::min(until, top_up);
   }
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - steady::now()).count();

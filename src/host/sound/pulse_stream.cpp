@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/sound/pulse_api.h"
+#include "host/sound/sample_time.h"
 #include "host/sound/synthesiser.h"
 
 namespace {
@@ -39,10 +40,6 @@ constexpr steady::duration last_refresh = 5s;
 // What a write needs to reach the sink before the sample it changes is heard, on a loaded machine too:
 // a sound not known ahead starts this much after its call.
 constexpr auto write_margin = 25ms;
-
-std::int64_t samples_in(steady::duration d) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(d).count() * sample_rate_hz / 1'000'000;
-}
 
 class PulseStream : public StreamDevice {
  public:

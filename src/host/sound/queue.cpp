@@ -12,6 +12,7 @@
 
 #include "host/sound/paced_sink.h"
 #include "host/sound/pause.h"
+#include "host/sound/sample_time.h"
 #include "host/sound/synthesiser.h"
 #include "platform/shutdown.h"
 
@@ -103,10 +104,7 @@ void play_channel(const std::shared_ptr<QueuedSoundOutput::Channel>& channel, st
     lock.unlock();
     const double rest_after = sink->rest();
     lock.lock();
-    rest_at =
-        rest_after < 0
-            ? steady::time_point::max()
-            : steady::now() + std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(rest_after));
+    rest_at = rest_after < 0 ? steady::time_point::max() : steady::now() + seconds_of(rest_after);
   };
   for (;;) {
     auto has_work = [&] { return c.has_sound() || c.closing || c.due_tones_changed; };
@@ -166,7 +164,7 @@ void QueuedSoundOutput::Channel::release_due_tones(std::chrono::steady_clock::ti
 void QueuedSoundOutput::Channel::wait_until_played(Voice& voice, std::int64_t position) {
   using steady = std::chrono::steady_clock;
   std::unique_lock lock(mutex);
-  auto ahead = std::chrono::microseconds((position - voice.played) * 1'000'000 / sample_rate_hz);
+  auto ahead = duration_of(position - voice.played);
   const auto deadline = steady::now() + ahead + hung_sink_grace;
   while (voice.played < position && state == SinkState::open && shutdown_signal() == 0) {
     if (steady::now() >= deadline) {
@@ -219,15 +217,13 @@ void QueuedSoundOutput::tone(double frequency_hz, double seconds) {
   Segment segment = tone_segment(frequency_hz, seconds);
   const std::int64_t end = channel_->enqueue(channel_->tones, std::span(&segment, 1));
   if (end < 0) {
-    return pause_until(std::chrono::steady_clock::now() +
-                       std::chrono::microseconds(segment.length * 1'000'000 / sample_rate_hz));
+    return pause_until(std::chrono::steady_clock::now() + duration_of(segment.length));
   }
   channel_->wait_until_played(channel_->tones, end);
 }
 
 void QueuedSoundOutput::tone_due(double frequency_hz, double seconds, double in_seconds) {
-  const auto at = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                         std::chrono::duration<double>(std::max(in_seconds, 0.0)));
+  const auto at = std::chrono::steady_clock::now() + seconds_of(in_seconds);
   {
     std::lock_guard lock(channel_->mutex);
     if (channel_->state != SinkState::open) return;
@@ -256,7 +252,7 @@ void QueuedSoundOutput::pass_in_silence(const Tune& tune) {
   for (const Note& note : tune.notes) {
     if (shutdown_signal() != 0) return;
     if (tune.alert && !tune.background && note.frequency_hz > 0 && terminal_bell_) terminal_bell_();
-    at += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(note.seconds));
+    at += seconds_of(note.seconds);
     if (!tune.background) pause_until(at);
   }
   silent_music_end_ = at;

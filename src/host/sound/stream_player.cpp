@@ -6,24 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "host/sound/sample_time.h"
 #include "host/sound/timeline.h"
 
 namespace {
 using steady = std::chrono::steady_clock;
-
-std::int64_t samples_in(steady::duration d) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(d).count() * sample_rate_hz / 1'000'000;
-}
-
-steady::duration duration_of(std::int64_t samples) {
-  return std::chrono::microseconds(samples * 1'000'000 / sample_rate_hz);
-}
-
-Timeline::Span joined(Timeline::Span a, Timeline::Span b) {
-  if (a.from >= a.to) return b;
-  if (b.from >= b.to) return a;
-  return {std::min(a.from, b.from), std::max(a.to, b.to)};
-}
 
 constexpr std::size_t fates_kept = 256;
 constexpr auto closing_limit = std::chrono::milliseconds(300);
@@ -263,7 +250,7 @@ bool StreamPlayer::Core::serve(bool withdraw, std::vector<Sounding>& placed, std
     if (r.music) start = std::max(start, music_end);
     const Timeline::Span span = timeline.place(start, r.segments, r.withdrawable);
     if (r.music) music_end = span.to;
-    changed = joined(changed, span);
+    changed = Timeline::joined(changed, span);
     placed.push_back({r.number, span.to});
     last_sound_end = std::max(last_sound_end, now + duration_of(span.to - *heard));
   }

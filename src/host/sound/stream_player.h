@@ -44,7 +44,7 @@ class StreamPlayer {
   // Whether a sound reached the device; waits up to `patience` while that is not known yet. A sound
   // that was heard turns unheard if the device fails before its end.
   Fate fate(std::uint64_t number, std::chrono::milliseconds patience);
-  // A stream is open (for tests and the cost figures).
+  // A stream is open (for tests).
   bool is_open();
 
  private:

@@ -5,19 +5,16 @@
 #include <vector>
 
 #include "host/sound/pause.h"
+#include "host/sound/sample_time.h"
 #include "host/sound/synthesiser.h"
 
 namespace {
 using steady = std::chrono::steady_clock;
 
-steady::duration seconds_of(double seconds) {
-  return std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
-}
-
 steady::duration length_of(const std::vector<Segment>& segments) {
   std::int64_t samples = 0;
   for (const Segment& s : segments) samples += s.length;
-  return std::chrono::microseconds(samples * 1'000'000 / sample_rate_hz);
+  return duration_of(samples);
 }
 
 // How long the first note of an alert waits to learn whether a device sounds it: a server that is

@@ -18,7 +18,6 @@ class TimedSoundOutput : public SoundOutput {
   void withdraw_due_tones() override;
   void tune(const Tune& tune) override;
   void bell() override;
-  bool stream_open() { return player_.is_open(); }
 
  private:
   void ring_unheard_notes(const Tune& tune, std::uint64_t number, std::chrono::steady_clock::time_point start);

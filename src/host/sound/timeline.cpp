@@ -17,8 +17,7 @@ Timeline::Span Timeline::withdraw(std::int64_t from) {
   std::erase_if(sounds_, [&](const Placed& p) {
     if (!p.withdrawable || p.start < from) return false;
     const std::int64_t to = p.start + p.segment.length;
-    if (changed.to == changed.from) changed = {p.start, to};
-    changed = {std::min(changed.from, p.start), std::max(changed.to, to)};
+    changed = joined(changed, {p.start, to});
     return true;
   });
   return changed;

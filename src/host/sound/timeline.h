@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,6 +14,12 @@ class Timeline {
     std::int64_t from = 0;
     std::int64_t to = 0;  // one past the last sample
   };
+  // The least span that holds both; an empty one adds nothing.
+  static Span joined(Span a, Span b) {
+    if (a.from >= a.to) return b;
+    if (b.from >= b.to) return a;
+    return {std::min(a.from, b.from), std::max(a.to, b.to)};
+  }
 
   // Places the segments one after another from `start`; a due tone is `withdrawable`.
   Span place(std::int64_t start, std::span<const Segment> segments, bool withdrawable);
