@@ -164,14 +164,7 @@ std::string Console::edit_line() {
   }
 }
 
-void Console::erase_entry() {
-  for (std::size_t i = 0; i < entry_.shown; ++i) {
-    place_cursor(entry_.offset + static_cast<int>(i));
-    grid_.at(row_, col_) = entry_.under[i];
-  }
-  entry_.shown = 0;
-  place_cursor(entry_.offset);
-}
+void Console::erase_entry() { show_entry({}, 0); }
 
 std::string Console::input_line(std::string_view prompt) {
   print(prompt);

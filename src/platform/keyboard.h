@@ -36,6 +36,10 @@ inline std::string_view pasted_text(std::string_view key) { return is_paste(key)
 inline std::string function_key(int n) {
   return std::string{'\0', static_cast<char>(n <= 10 ? ';' + n - 1 : (n == 11 ? 0x85 : 0x86))};
 }
+// A key that types one character: a single byte that is no control character.
+inline bool types_character(std::string_view key) {
+  return key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127;
+}
 }  // namespace keys
 
 class Keyboard {

@@ -18,8 +18,7 @@ LineEditor::Outcome LineEditor::press(std::string_view key) {
   if (key == keys::ctrl('W')) return erase(word_start(), cursor_);
   if (key == keys::escape) return erase(0, end);
   if (key == keys::unstorable) return Outcome::refused;
-  const auto c = key.size() == 1 ? static_cast<unsigned char>(key[0]) : 0;
-  if (c < 32 || c == 127) return Outcome::unchanged;
+  if (!keys::types_character(key)) return Outcome::unchanged;
   return insert(key[0]);
 }
 

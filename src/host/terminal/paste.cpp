@@ -6,10 +6,6 @@
 namespace {
 // More than any field takes; the rest of a longer line is dropped.
 constexpr std::size_t longest_paste = 256;
-
-bool types_character(const std::string& key) {
-  return key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && key[0] != 127;
-}
 }  // namespace
 
 std::string PasteGatherer::take(std::string key) {
@@ -30,7 +26,7 @@ std::string PasteGatherer::take(std::string key) {
   if (key == keys::enter) line_ended_ = true;
   if (line_ended_ || text_.size() >= longest_paste) return {};
   // Control keys and sequences in pasted text are dropped; only characters are typed.
-  if (types_character(key)) text_ += key;
+  if (keys::types_character(key)) text_ += key;
   else if (key == keys::unstorable) text_ += '\0';
   return {};
 }

@@ -90,13 +90,6 @@ void drain_wake_pipe() {
   while (::read(wake_pipe[0], buffer, sizeof buffer) > 0) {}
 }
 
-// A string capability of the terminal; "" when it has none.
-std::string capability(const char* name) {
-  const char* value = ::tigetstr(name);
-  // tigetstr answers (char*)-1 for a name that is no string capability.
-  return value && value != reinterpret_cast<const char*>(-1) ? value : "";  // NOLINT(performance-no-int-to-ptr)
-}
-
 std::string with_parameters(const std::string& format, int a, int b = 0) {
   if (format.empty()) return {};
   const char* text = ::tiparm(format.c_str(), a, b);

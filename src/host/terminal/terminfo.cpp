@@ -38,11 +38,16 @@ std::string terminal_type_problem() {
   if (found != 1) return std::string("unknown terminal type \"") + type + "\": " + set_term_advice;
   bool places_cursor = false;
   if (result == OK) {
-    const char* move = ::tigetstr("cup");
-    places_cursor = move && move != reinterpret_cast<const char*>(-1) && *move;  // NOLINT(performance-no-int-to-ptr)
+    places_cursor = !capability("cup").empty();
     ::del_curterm(cur_term);
   }
   if (!places_cursor)
     return std::string("the terminal type \"") + type + "\" cannot move the cursor: " + set_term_advice;
   return {};
+}
+
+std::string capability(const char* name) {
+  const char* value = ::tigetstr(name);
+  // tigetstr answers (char*)-1 for a name that is no string capability.
+  return value && value != reinterpret_cast<const char*>(-1) ? value : "";  // NOLINT(performance-no-int-to-ptr)
 }

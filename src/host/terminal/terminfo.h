@@ -9,6 +9,9 @@
 // control, say); never left in as text.
 std::string padded(const std::string& text);
 
+// A string capability of the current terminal; "" when it has none.
+std::string capability(const char* name);
+
 // Looks up $TERM for standard output before curses takes the terminal. What is wrong with it for a
 // full-screen program (unknown, or unable to place the cursor), or "" when nothing is.
 std::string terminal_type_problem();
