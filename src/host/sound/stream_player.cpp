@@ -34,6 +34,11 @@ struct StreamPlayer::Core {
   void poke();
   bool open_device(std::unique_lock<std::mutex>& lock);
   void close_device(bool failed);
+  // Every request not yet taken goes unheard.
+  void drop_requests() {
+    for (const Request& r : requests) settle(r.number, Fate::unheard);
+    requests.clear();
+  }
   void settle(std::uint64_t number, Fate fate);
   // Places what is pending, rewrites what changed and keeps the stream written ahead; false once the
   // device has failed.
@@ -187,8 +192,7 @@ void StreamPlayer::Core::run() {
     if (!ok) close_device(true);
   }
   if (device) close_device(false);
-  for (const Request& r : requests) settle(r.number, Fate::unheard);
-  requests.clear();
+  drop_requests();
   running = false;
   settled.notify_all();
 }
@@ -206,8 +210,7 @@ bool StreamPlayer::Core::open_device(std::unique_lock<std::mutex>& lock) {
     opening = false;
   }
   if (!opened) {
-    for (const Request& r : requests) settle(r.number, Fate::unheard);
-    requests.clear();
+    drop_requests();
     return false;
   }
   device = std::move(opened);
@@ -221,13 +224,12 @@ bool StreamPlayer::Core::open_device(std::unique_lock<std::mutex>& lock) {
 
 // Only a failure makes the next sound wait its turn to try again; after a rest the stream opens at once.
 void StreamPlayer::Core::close_device(bool failed) {
-  if (!failed) next_attempt = {};
   if (failed) {
     for (const Sounding& s : sounding) settle(s.number, Fate::unheard);
-    for (const Request& r : pending) settle(r.number, Fate::unheard);
   } else {
-    for (const Request& r : pending) settle(r.number, Fate::unheard);
+    next_attempt = {};
   }
+  for (const Request& r : pending) settle(r.number, Fate::unheard);
   sounding.clear();
   pending.clear();
   device.reset();
