@@ -39,7 +39,7 @@ e2e_cleanup() {
   for file in "$E2E_ROOT"/*/.pid; do
     [ -s "$file" ] || continue
     pid=$(cat "$file")
-    for i in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for i in $(seq 20); do has_ended "$pid" && break; sleep 0.1; done
   done
   rm -rf "$E2E_ROOT" 2>/dev/null || { sleep 0.5; rm -rf "$E2E_ROOT"; }
 }
@@ -177,6 +177,17 @@ fail() {
 }
 
 pass() { echo "ok - $*"; }
+
+# has_ended PID: the process is gone, or has exited and waits only for its parent to collect its status
+# (tmux, loaded, has been seen to leave an ended pane's process unreaped for seconds).
+has_ended() {
+  local state
+  state=$(state_of "$1")
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# state_of PID: the process's state letter (R, S, T, Z ...), empty when there is no such process.
+state_of() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
 
 # eventually SECONDS WHAT COMMAND...: runs COMMAND every 0.1 s until it succeeds; after SECONDS the journey
 # fails with "WHAT within SECONDS s" and what the command last saw, if it set E2E_SEEN.

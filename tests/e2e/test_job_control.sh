@@ -8,8 +8,6 @@ lib=$(libfaketime) || fail "libfaketime is not installed (the package faketime; 
 # Far from a minute's turn, whose full redraw would hide a screen left unpainted.
 clock=(env "LD_PRELOAD=$lib" "FAKETIME=@2024-03-01 10:20:05" DONT_FAKE_MONOTONIC=1 FAKETIME_NO_CACHE=1 ALMANAC_SOUND=none)
 
-state_of() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
-
 # The whole clock screen, not only the seconds of its time line.
 whole_screen() {
   shows "Corvane Almanac" && shows "Day of Week:  Friday" && shows "Any key for MENU." && shows "Esc to quit." &&
@@ -42,7 +40,7 @@ pass "fg: the whole screen at once, and the clock runs on"
 
 keys Escape
 wait_for "Thank you for using the Corvane Almanac." 5
-eventually 5 "the program did not end" bash -c "! kill -0 $pid 2>/dev/null"
+eventually 5 "the program did not end" has_ended "$pid"
 
 workdir direct
 tmx new-session -d -x 100 -y 30 -s direct "cd $(printf %q "$(dir_of)") && echo \$\$ >.pid && exec $(printf '%q ' "${clock[@]}" "$ALMANAC")"
@@ -58,4 +56,4 @@ sleep 1.5
 [ "$(row_text 3)" != "$first" ] || fail "the clock does not run after Ctrl-Z"
 pass "as the window's own command: Ctrl-Z leaves the program running with its whole screen"
 keys Escape
-eventually 5 "the program did not end" bash -c "! kill -0 $pid 2>/dev/null"
+eventually 5 "the program did not end" has_ended "$pid"

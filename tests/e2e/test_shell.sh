@@ -83,6 +83,6 @@ for signal in TERM HUP; do
   want=$((128 + $(kill -l "$signal")))
   [ "$(cat "$(dir_of)/.status")" = "$want" ] || fail "SIG$signal: exit status $(cat "$(dir_of)/.status")"
   expect_cooked_modes
-  eventually 2 "the shell outlived the program" bash -c "! kill -0 $shell_pid 2>/dev/null"
+  eventually 2 "the shell outlived the program" has_ended "$shell_pid"
   pass "SIG$signal during the shell: passed on, ended at once, status $want, terminal restored"
 done
