@@ -1,9 +1,15 @@
 #include "host/sound/pulse_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <utility>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "host/sound/pulse_api.h"
 #include "host/sound/sample_time.h"
@@ -13,30 +19,29 @@ namespace {
 using steady = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A long buffer with a long minimum request: the server then runs its sink with half a second of
-// latency ((target - 2 x request) / 2) and asks for more once a second, instead of waking a thousand
-// times a second. A tick handed over a second ahead so lands past what the sink has read.
-constexpr std::int64_t target_samples = std::int64_t{3} * sample_rate_hz;
-constexpr std::int64_t request_samples = std::int64_t{1} * sample_rate_hz;
-// What is kept written ahead of what is heard: near the whole buffer, so that the server's queue stays
-// full enough for it not to ask for more (each request would wake the program), topped up a quarter of
-// a second at a time at least.
-constexpr std::int64_t ahead_samples = sample_rate_hz * 13 / 4;
-// Everything is written in pieces that never cross a line of this grid, so that the server's queue holds
-// one block per piece at most: a write that ends inside one of its blocks leaves the rest of that block
-// out of step (PulseAudio 16 then plays part of what came before), so a change is written to the end
-// of its piece, and the last piece again, which puts the queue's end back where it was before the
-// server counts what it lacks.
-constexpr std::int64_t grid_samples = sample_rate_hz / 4;
-
-std::int64_t grid_line_after(std::int64_t position) { return (position / grid_samples + 1) * grid_samples; }
-constexpr std::int64_t least_write_samples = sample_rate_hz / 4;
+// A long buffer with a long minimum request: the server then runs its sink two seconds ahead
+// ((target - 2 x request) / 2) and wakes, and asks for more, once every two seconds, instead of a
+// thousand times a second. A tick handed over a second ahead lands in what the sink has read, which
+// PulseAudio takes back and reads again.
+constexpr std::int64_t target_samples = std::int64_t{8} * sample_rate_hz;
+constexpr std::int64_t request_samples = std::int64_t{2} * sample_rate_hz;
+// What is kept written ahead of what is heard, topped up whenever a sound is written anyway; between
+// sounds, only once less than `low_samples` is left, which is more than the sink reads ahead before
+// it next asks.
+constexpr std::int64_t ahead_samples = std::int64_t{6} * sample_rate_hz;
+constexpr std::int64_t low_samples = std::int64_t{9} * sample_rate_hz / 2;
+// Every write goes in pieces of one of the server's blocks each. PulseAudio 16 plays the head of a
+// block again after a write that starts and ends inside it, so a change never ends inside a piece
+// that holds sound; inside silence that does no harm. Nor is anything written twice: a write back in
+// the queue leaves its end there, and one sample written again at the end puts it back without
+// replacing a block, which the server would hand back at once, waking us.
+constexpr std::int64_t piece_samples = 16384;
 // How long the server may take to answer, connecting or reporting its timing, before it counts as hung.
 constexpr auto answer_limit = 2s;
 // The timing is asked again while sounds come: soon after the start, while the server settles its
 // sink's latency, then less and less often, for a sink's clock that drifts from ours.
 constexpr steady::duration first_refresh = 200ms;
-constexpr steady::duration last_refresh = 5s;
+constexpr steady::duration last_refresh = 10s;
 // What a write needs to reach the sink before the sample it changes is heard, on a loaded machine too:
 // a sound not known ahead starts this much after its call.
 constexpr auto write_margin = 25ms;
@@ -50,7 +55,7 @@ class PulseStream : public StreamDevice {
 
   bool connect(const std::atomic<bool>& cancel);
   bool wait(steady::time_point until) override;
-  void wake() override { pa_.pa_mainloop_wakeup(loop_); }
+  void wake() override;
   std::optional<std::int64_t> position_at(steady::time_point at) override;
   std::int64_t first_writable() override;
   std::int64_t wanted(std::int64_t written) override;
@@ -58,7 +63,16 @@ class PulseStream : public StreamDevice {
   std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override;
 
  private:
+  // The first position at or after `position` that falls inside no written piece holding sound.
+  std::int64_t outside_sounding_pieces(std::int64_t position) const;
   bool iterate(steady::time_point until);
+  // The loop's poll: it waits for wake() and the clock, and for the server only while an answer is
+  // awaited. What else the server sends (blocks handed back, requests for more, as the sink reads)
+  // waits for the next wake, so that it wakes nobody.
+  static int poll_server(pollfd* fds, unsigned long count, int timeout_ms, void* self);
+  bool listening() const;
+  // When what is written ahead falls to the low mark, for a wait with no sound coming.
+  steady::time_point low_at() const;
   bool healthy();
   // Runs the loop until `done`, the limit, a failure or `cancel`.
   template <typename Done>
@@ -69,6 +83,9 @@ class PulseStream : public StreamDevice {
 
   const PulseApi& pa_;
   pa_mainloop* loop_ = nullptr;
+  int wake_fd_ = -1;
+  std::vector<pollfd> polled_;
+  std::int64_t end_ = 0;  // of what is written
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   bool failed_ = false;
@@ -86,6 +103,8 @@ class PulseStream : public StreamDevice {
   bool asked_after_write_ = false;
   steady::time_point timing_at_{};
   steady::duration refresh_ = first_refresh;
+  std::vector<Stretch> sounding_pieces_;  // written, not yet all heard
+  bool changed_ = false;                  // a sound was written since the last top-up
 };
 
 PulseStream::~PulseStream() {
@@ -98,6 +117,34 @@ PulseStream::~PulseStream() {
     pa_.pa_context_unref(context_);
   }
   if (loop_) pa_.pa_mainloop_free(loop_);
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+void PulseStream::wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
+}
+
+bool PulseStream::listening() const {
+  return !stream_ || pa_.pa_stream_get_state(stream_) != PA_STREAM_READY || timing_asked_;
+}
+
+int PulseStream::poll_server(pollfd* fds, unsigned long count, int timeout_ms, void* self) {
+  auto& stream = *static_cast<PulseStream*>(self);
+  if (timeout_ms != 0) {
+    stream.polled_.assign(1, pollfd{stream.wake_fd_, POLLIN, 0});
+    if (stream.listening()) stream.polled_.insert(stream.polled_.end(), fds, fds + count);
+    if (::poll(stream.polled_.data(), stream.polled_.size(), timeout_ms) < 0) return -1;
+    std::uint64_t woken = 0;
+    if (stream.polled_[0].revents & POLLIN) [[maybe_unused]]
+      const auto got = ::read(stream.wake_fd_, &woken, sizeof woken);
+  }
+  return ::poll(fds, count, 0);
+}
+
+steady::time_point PulseStream::low_at() const {
+  if (!timing_current_) return steady::time_point::max();
+  return timing_at_ + duration_of(end_ - low_samples - heard_then_);
 }
 
 bool PulseStream::iterate(steady::time_point until) {
@@ -134,7 +181,9 @@ bool PulseStream::run_until(Done done, const std::atomic<bool>& cancel) {
 
 bool PulseStream::connect(const std::atomic<bool>& cancel) {
   loop_ = pa_.pa_mainloop_new();
-  if (!loop_) return false;
+  wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (!loop_ || wake_fd_ < 0) return false;
+  pa_.pa_mainloop_set_poll_func(loop_, &PulseStream::poll_server, this);
   context_ = pa_.pa_context_new(pa_.pa_mainloop_get_api(loop_), "almanac");
   if (!context_ || pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
   if (!run_until([&] { return pa_.pa_context_get_state(context_) == PA_CONTEXT_READY; }, cancel)) return false;
@@ -200,7 +249,7 @@ bool PulseStream::wait(steady::time_point until) {
   if (!healthy()) return false;
   // An answer overdue means a hung server: wake in time to notice.
   if (timing_asked_) until = std::min(until, timing_asked_at_ + answer_limit + 10ms);
-  return iterate(until);
+  return iterate(std::min(until, low_at()));
 }
 
 std::optional<std::int64_t> PulseStream::position_at(steady::time_point at) {
@@ -224,26 +273,43 @@ std::int64_t PulseStream::wanted(std::int64_t written) {
   if (written == 0) return ahead_samples;
   const auto heard = position_at(steady::now());
   if (!heard) return 0;
-  const std::int64_t wanted = *heard + ahead_samples - written;
-  return wanted >= least_write_samples ? wanted : 0;
+  const bool top_up = std::exchange(changed_, false) || written - *heard < low_samples;
+  return top_up ? std::max<std::int64_t>(*heard + ahead_samples - written, 0) : 0;
+}
+
+std::int64_t PulseStream::outside_sounding_pieces(std::int64_t position) const {
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const Stretch& piece : sounding_pieces_)
+      if (piece.from < position && position < piece.to) {
+        position = piece.to;
+        moved = true;
+      }
+  }
+  return position;
 }
 
 std::vector<StreamDevice::Stretch> PulseStream::rewrites(Stretch changed, std::int64_t written) {
-  const std::int64_t end = std::min(grid_line_after(changed.to - 1), written);
-  const std::int64_t last = std::max((written - 1) / grid_samples * grid_samples, end);
-  if (last >= written) return {{changed.from, end}};
-  return {{changed.from, end}, {last, written}};
+  changed_ = true;
+  const std::int64_t end = std::min(outside_sounding_pieces(changed.to), written);
+  if (end >= written - 1) return {{changed.from, written}};
+  return {{changed.from, end}, {written - 1, written}};
 }
 
 bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> samples) {
+  if (const auto heard = position_at(steady::now()))
+    std::erase_if(sounding_pieces_, [&](const Stretch& piece) { return piece.to <= *heard; });
   for (std::size_t at = 0; at < samples.size() && !failed_;) {
     const std::int64_t from = position + static_cast<std::int64_t>(at);
-    const auto count = static_cast<std::size_t>(
-        std::min<std::int64_t>(grid_line_after(from) - from, static_cast<std::int64_t>(samples.size() - at)));
-    if (pa_.pa_stream_write(stream_, samples.data() + at, count * 2, nullptr, from * 2, PA_SEEK_ABSOLUTE) < 0)
-      failed_ = true;
+    const std::size_t count = std::min<std::size_t>(piece_samples, samples.size() - at);
+    const auto piece = samples.subspan(at, count);
+    if (pa_.pa_stream_write(stream_, piece.data(), count * 2, nullptr, from * 2, PA_SEEK_ABSOLUTE) < 0) failed_ = true;
+    static constexpr std::array<std::int16_t, piece_samples> silence{};
+    if (std::memcmp(piece.data(), silence.data(), piece.size_bytes()) != 0)
+      sounding_pieces_.push_back({from, from + static_cast<std::int64_t>(count)});
     at += count;
   }
+  end_ = std::max(end_, position + static_cast<std::int64_t>(samples.size()));
   if (!written_once_) {
     written_once_ = true;
     ask_timing();

@@ -24,21 +24,29 @@ Timeline::Span Timeline::withdraw(std::int64_t from) {
 }
 
 // A square wave is a quarter of full scale, so a few sounds at once never clip; the clamp is for more.
+// Only the stretch that the sounds cover is mixed: the rest of a long write is mostly silence.
 void Timeline::render(std::int64_t from, std::span<std::int16_t> out) const {
   std::fill(out.begin(), out.end(), std::int16_t{0});
-  if (sounds_.empty()) return;
-  std::vector<std::int32_t> sum(out.size(), 0);
-  std::vector<std::int16_t> part;
   const std::int64_t to = from + static_cast<std::int64_t>(out.size());
+  std::int64_t low = to;
+  std::int64_t high = from;
+  for (const Placed& p : sounds_) {
+    low = std::min(low, std::max(from, p.start));
+    high = std::max(high, std::min(to, p.start + p.segment.sounding));
+  }
+  if (low >= high) return;
+  std::vector<std::int32_t> sum(static_cast<std::size_t>(high - low), 0);
+  std::vector<std::int16_t> part;
   for (const Placed& p : sounds_) {
     const std::int64_t begin = std::max(from, p.start);
     const std::int64_t end = std::min(to, p.start + p.segment.sounding);
     if (begin >= end) continue;
     part.resize(static_cast<std::size_t>(end - begin));
     render_segment(p.segment, begin - p.start, part);
-    for (std::size_t i = 0; i < part.size(); ++i) sum[static_cast<std::size_t>(begin - from) + i] += part[i];
+    for (std::size_t i = 0; i < part.size(); ++i) sum[static_cast<std::size_t>(begin - low) + i] += part[i];
   }
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::int16_t>(std::clamp(sum[i], -32767, 32767));
+  for (std::size_t i = 0; i < sum.size(); ++i)
+    out[static_cast<std::size_t>(low - from) + i] = static_cast<std::int16_t>(std::clamp(sum[i], -32767, 32767));
 }
 
 void Timeline::forget_before(std::int64_t position) {
