@@ -1,7 +1,6 @@
 #include "host/sound/pulse_stream.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -20,16 +19,14 @@ using steady = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 // A long buffer with a long minimum request: the server then runs its sink two seconds ahead
-// ((target - 2 x request) / 2) and wakes, and asks for more, once every two seconds, instead of a
-// thousand times a second. A tick handed over a second ahead lands in what the sink has read, which
-// PulseAudio takes back and reads again.
+// ((target - 2 x request) / 2), instead of waking a thousand times a second. A tick handed over a
+// second ahead lands in what the sink has read, which PulseAudio takes back and reads again.
 constexpr std::int64_t target_samples = std::int64_t{8} * sample_rate_hz;
 constexpr std::int64_t request_samples = std::int64_t{2} * sample_rate_hz;
 // What is kept written ahead of what is heard, topped up whenever a sound is written anyway; between
-// sounds, only once less than `low_samples` is left, which is more than the sink reads ahead before
-// it next asks.
-constexpr std::int64_t ahead_samples = std::int64_t{6} * sample_rate_hz;
-constexpr std::int64_t low_samples = std::int64_t{9} * sample_rate_hz / 2;
+// sounds, only once less than `low_samples` is left, well more than the sink reads ahead.
+constexpr std::int64_t ahead_samples = std::int64_t{4} * sample_rate_hz;
+constexpr std::int64_t low_samples = std::int64_t{3} * sample_rate_hz;
 // Every write goes in pieces of one of the server's blocks each. PulseAudio 16 plays the head of a
 // block again after a write that starts and ends inside it, so a change never ends inside a piece
 // that holds sound; inside silence that does no harm. Nor is anything written twice: a write back in
@@ -304,8 +301,8 @@ bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> sam
     const std::size_t count = std::min<std::size_t>(piece_samples, samples.size() - at);
     const auto piece = samples.subspan(at, count);
     if (pa_.pa_stream_write(stream_, piece.data(), count * 2, nullptr, from * 2, PA_SEEK_ABSOLUTE) < 0) failed_ = true;
-    static constexpr std::array<std::int16_t, piece_samples> silence{};
-    if (std::memcmp(piece.data(), silence.data(), piece.size_bytes()) != 0)
+    // All alike, and the first silent.
+    if (piece[0] != 0 || std::memcmp(piece.data(), piece.data() + 1, piece.size_bytes() - 2) != 0)
       sounding_pieces_.push_back({from, from + static_cast<std::int64_t>(count)});
     at += count;
   }
