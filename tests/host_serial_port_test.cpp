@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "host/serial_port.h"
+#include "support/environment_variable.h"
 
 namespace {
 
@@ -25,11 +27,12 @@ class HostSerial : public ::testing::Test {
     // Held open so that the slave keeps its settings between the port's open and close.
     slave_ = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave_, 0);
-    ::setenv("ALMANAC_COM1", slave_name_.c_str(), 1);
+    com1_.emplace("ALMANAC_COM1", slave_name_);
+    com2_.emplace("ALMANAC_COM2", std::nullopt);
   }
   void TearDown() override {
-    ::unsetenv("ALMANAC_COM1");
-    ::unsetenv("ALMANAC_COM2");
+    com1_.reset();
+    com2_.reset();
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
   }
@@ -50,6 +53,7 @@ class HostSerial : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   std::string slave_name_;
+  std::optional<EnvironmentVariable> com1_, com2_;
 };
 
 TEST_F(HostSerial, WritesLinesEndedByCarriageReturnAlone) {
@@ -104,8 +108,12 @@ TEST_F(HostSerial, HangUpOnShutdownSendsATHAndClosesWithHangUp) {
     tio.c_cflag &= ~HUPCL;
     ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &tio), 0);
     HostSerialPort port;
-    if (c.open) ASSERT_TRUE(port.open("COM1:"));
-    if (c.line) ASSERT_TRUE(port.write_line(c.line));
+    if (c.open) {
+      ASSERT_TRUE(port.open("COM1:"));
+    }
+    if (c.line) {
+      ASSERT_TRUE(port.write_line(c.line));
+    }
     received();
     if (c.closed_before) port.close();
     port.hang_up();
@@ -117,8 +125,8 @@ TEST_F(HostSerial, HangUpOnShutdownSendsATHAndClosesWithHangUp) {
 }
 
 TEST_F(HostSerial, SecondPortHasItsOwnDevice) {
-  ::setenv("ALMANAC_COM1", "/nonexistent/tty", 1);
-  ::setenv("ALMANAC_COM2", slave_name_.c_str(), 1);
+  com1_.emplace("ALMANAC_COM1", "/nonexistent/tty");
+  com2_.emplace("ALMANAC_COM2", slave_name_);
   HostSerialPort port;
   EXPECT_FALSE(port.open("COM1:"));
   ASSERT_TRUE(port.open("COM2:"));
@@ -132,7 +140,7 @@ TEST_F(HostSerial, RefusesOtherDevicesAndMissingOnesQuickly) {
     EXPECT_FALSE(port.open(text)) << text;
   }
   const auto start = std::chrono::steady_clock::now();
-  ::setenv("ALMANAC_COM1", "/nonexistent/tty", 1);
+  com1_.emplace("ALMANAC_COM1", "/nonexistent/tty");
   EXPECT_FALSE(port.open("COM1:"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(port.failure(), "/nonexistent/tty: No such file or directory");
@@ -144,7 +152,7 @@ TEST_F(HostSerial, RefusesAFileThatIsNoTerminal) {
   const int fd = ::mkstemp(name);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  ::setenv("ALMANAC_COM1", name, 1);
+  com1_.emplace("ALMANAC_COM1", name);
   HostSerialPort port;
   EXPECT_FALSE(port.open("COM1:"));
   EXPECT_EQ(port.failure(), std::string(name) + ": not a serial device");

@@ -26,8 +26,10 @@ want=$(cd "$source_dir/debian" && dpkg-parsechangelog -l changelog -S Version) |
 mkdir "$root/elsewhere"
 cd "$root/elsewhere"
 for program in almanac almanac-history; do
-  got=$("$dest$prefix/bin/$program" --version </dev/null 2>&1) || fail "$program --version: status $?"
-  [ "$got" = "$program $want" ] || fail "$program --version printed \"$got\", the changelog says $want"
+  for option in --version -V; do
+    got=$("$dest$prefix/bin/$program" $option </dev/null 2>&1) || fail "$program $option: status $?"
+    [ "$got" = "$program $want" ] || fail "$program $option printed \"$got\", the changelog says $want"
+  done
 done
 help=$("$dest$prefix/bin/almanac" --help </dev/null 2>"$root/help.err") || fail "almanac --help: status $?"
 [ -s "$root/help.err" ] && fail "almanac --help wrote to stderr: $(cat "$root/help.err")"

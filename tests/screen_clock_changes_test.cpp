@@ -169,8 +169,12 @@ TEST(DaylightSaving, TheStrikesFollowTheZone) {
     ProgramState state = clock_state();
     const std::vector<std::string> shown = run_loop(t, state, c.hours * 3600);
     EXPECT_EQ(hours_struck(t), c.struck);
-    if (*c.shown_twice) EXPECT_EQ(count(shown, c.shown_twice), 2);
-    if (*c.never_shown) EXPECT_EQ(count(shown, c.never_shown), 0);
+    if (*c.shown_twice) {
+      EXPECT_EQ(count(shown, c.shown_twice), 2);
+    }
+    if (*c.never_shown) {
+      EXPECT_EQ(count(shown, c.never_shown), 0);
+    }
     EXPECT_EQ(count(shown, c.shown_once), 1);
   }
 }
@@ -227,7 +231,9 @@ TEST(ClockJump, WhatFellDueComesOnceAndNothingTwice) {
     EXPECT_TRUE(moved);
     EXPECT_EQ(alarm_rings(t), c.rings);
     EXPECT_EQ(state.screen_message, c.message);
-    if (!c.rings.empty()) EXPECT_EQ(state.alarm.alarm_state, AlarmState::disabled);
+    if (!c.rings.empty()) {
+      EXPECT_EQ(state.alarm.alarm_state, AlarmState::disabled);
+    }
   }
 }
 

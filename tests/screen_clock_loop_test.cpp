@@ -213,7 +213,9 @@ TEST(ClockCycle, TickIsDueOnTheTurnAndAKeyBeforeItTakesItBack) {
     open_main_menu(state, t.platform);
     EXPECT_EQ(t.sound_output.tones_at(130), c.ticks) << c.what;
     EXPECT_EQ(t.sound_output.events.size(), static_cast<std::size_t>(c.ticks)) << c.what;
-    if (c.ticks == 1) EXPECT_NEAR(t.sound_output.events[0].at, turn, 1e-6) << c.what;
+    if (c.ticks == 1) {
+      EXPECT_NEAR(t.sound_output.events[0].at, turn, 1e-6) << c.what;
+    }
   }
 }
 

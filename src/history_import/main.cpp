@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     std::cout << usage;
     return 0;
   }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+  if (argc == 2 && (std::string_view(argv[1]) == "--version" || std::string_view(argv[1]) == "-V")) {
     std::cout << "almanac-history " << almanac_version << '\n';
     return 0;
   }

@@ -1,6 +1,5 @@
 #include "host/directory_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -14,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/directory_entries.h"
 #include "host/file_locks.h"
 
 namespace {
@@ -255,16 +255,14 @@ DirectoryFiles::DirectoryFiles(std::string directory) : directory_(std::move(dir
 std::string DirectoryFiles::resolve(std::string_view name) const {
   std::string given = directory_ + "/" + std::string(name);
   if (path_exists(given) || name.find('/') != std::string_view::npos) return given;
-  struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-  };
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(directory_.c_str()));
-  if (!dir) return given;
   const std::string wanted(name);
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (::strcasecmp(entry->d_name, wanted.c_str()) == 0) return directory_ + "/" + entry->d_name;
-  }
-  return given;
+  std::string found = given;
+  for_each_entry(directory_, [&](const char* entry) {
+    if (::strcasecmp(entry, wanted.c_str()) != 0) return true;
+    found = directory_ + "/" + entry;
+    return false;
+  });
+  return found;
 }
 
 FileResult DirectoryFiles::for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) {

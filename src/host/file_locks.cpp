@@ -1,6 +1,5 @@
 #include "host/file_locks.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -8,9 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <memory>
 #include <string_view>
 #include <utility>
+
+#include "host/directory_entries.h"
 
 namespace {
 
@@ -39,12 +39,11 @@ bool is_temporary_name(std::string_view name) {
 void remove_if_abandoned(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat st {};
-  const OpenFile file(fd, st);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  OpenFile file(fd, {});
+  if (!file.refresh_status() || !S_ISREG(file.status().st_mode)) return;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return;
   struct stat named {};
-  if (::lstat(path.c_str(), &named) == 0 && same_file(named, st)) ::unlink(path.c_str());
+  if (::lstat(path.c_str(), &named) == 0 && same_file(named, file.status())) ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -125,12 +124,8 @@ TemporaryFile create_locked_temporary(const std::string& directory) {
 }
 
 void remove_abandoned_temporaries(const std::string& directory) {
-  struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-  };
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
-  if (!dir) return;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (is_temporary_name(entry->d_name)) remove_if_abandoned(directory + "/" + entry->d_name);
-  }
+  for_each_entry(directory, [&](const char* name) {
+    if (is_temporary_name(name)) remove_if_abandoned(directory + "/" + name);
+    return true;
+  });
 }
