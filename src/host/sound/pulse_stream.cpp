@@ -42,6 +42,10 @@ constexpr steady::duration last_refresh = 10s;
 // What a write needs to reach the sink before the sample it changes is heard, on a loaded machine too:
 // a sound not known ahead starts this much after its call.
 constexpr auto write_margin = 25ms;
+// A write this close to what is heard is at short notice (a tune after a key, the alarm); a tick is
+// written a second ahead.
+constexpr auto short_notice = 200ms;
+constexpr auto listening_after_write = 100ms;
 
 class PulseStream : public StreamDevice {
  public:
@@ -64,8 +68,10 @@ class PulseStream : public StreamDevice {
   std::int64_t outside_sounding_pieces(std::int64_t position) const;
   bool iterate(steady::time_point until);
   // The loop's poll: it waits for wake() and the clock, and for the server only while an answer is
-  // awaited. What else the server sends (blocks handed back, requests for more, as the sink reads)
-  // waits for the next wake, so that it wakes nobody.
+  // awaited or a sound has just been written at short notice. What else the server sends (blocks
+  // handed back, requests for more, as the sink reads) waits for the next wake, so that it wakes
+  // nobody. Left unheard after such a write too, the server let a loaded machine cut the first
+  // milliseconds off the tune (PulseAudio 16, half the runs of a loaded journey; none once heard).
   static int poll_server(pollfd* fds, unsigned long count, int timeout_ms, void* self);
   bool listening() const;
   // When what is written ahead falls to the low mark, for a wait with no sound coming.
@@ -100,6 +106,7 @@ class PulseStream : public StreamDevice {
   bool asked_after_write_ = false;
   steady::time_point timing_at_{};
   steady::duration refresh_ = first_refresh;
+  steady::time_point listen_until_{};     // after a write at short notice
   std::vector<Stretch> sounding_pieces_;  // written, not yet all heard
   bool changed_ = false;                  // a sound was written since the last top-up
 };
@@ -123,7 +130,8 @@ void PulseStream::wake() {
 }
 
 bool PulseStream::listening() const {
-  return !stream_ || pa_.pa_stream_get_state(stream_) != PA_STREAM_READY || timing_asked_;
+  return !stream_ || pa_.pa_stream_get_state(stream_) != PA_STREAM_READY || timing_asked_ ||
+         steady::now() < listen_until_;
 }
 
 int PulseStream::poll_server(pollfd* fds, unsigned long count, int timeout_ms, void* self) {
@@ -294,8 +302,10 @@ std::vector<StreamDevice::Stretch> PulseStream::rewrites(Stretch changed, std::i
 }
 
 bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> samples) {
-  if (const auto heard = position_at(steady::now()))
+  if (const auto heard = position_at(steady::now())) {
     std::erase_if(sounding_pieces_, [&](const Stretch& piece) { return piece.to <= *heard; });
+    if (position - *heard < samples_in(short_notice)) listen_until_ = steady::now() + listening_after_write;
+  }
   for (std::size_t at = 0; at < samples.size() && !failed_;) {
     const std::int64_t from = position + static_cast<std::int64_t>(at);
     const std::size_t count = std::min<std::size_t>(piece_samples, samples.size() - at);
