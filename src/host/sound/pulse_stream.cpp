@@ -311,7 +311,7 @@ bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> sam
     const std::size_t count = std::min<std::size_t>(piece_samples, samples.size() - at);
     const auto piece = samples.subspan(at, count);
     if (pa_.pa_stream_write(stream_, piece.data(), count * 2, nullptr, from * 2, PA_SEEK_ABSOLUTE) < 0) failed_ = true;
-    // All alike, and the first silent.
+    // Silent when its first sample is zero and each is like the next.
     if (piece[0] != 0 || std::memcmp(piece.data(), piece.data() + 1, piece.size_bytes() - 2) != 0)
       sounding_pieces_.push_back({from, from + static_cast<std::int64_t>(count)});
     at += count;
