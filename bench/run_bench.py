@@ -2,6 +2,8 @@
 to the better peer, and the goal.
 
 usage: run_bench.py BUILD_DIR
+The table goes to standard output and, with the run's date, machine and notes, to docs/performance.md
+(BENCH_REPORT names another file; an empty one writes none).
 BENCH_SECONDS (default 60): the idle window; the menu and dialogue windows are at most 30 s.
 BENCH_RUNS (default 3): runs of every figure; each figure is their median, the spread in brackets.
 """
@@ -339,14 +341,30 @@ def report_rows(g, build, runs):
     return rows
 
 
-def print_table(rows):
+def table_lines(rows):
     header = ["figure", "almanac"] + PEERS + ["ratio", "goal", "met"]
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     line = lambda cells: "| " + " | ".join(c.ljust(w) for c, w in zip(cells, widths)) + " |"
-    print(line(header))
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for r in rows:
-        print(line(r))
+    return [line(header), "|" + "|".join("-" * (w + 2) for w in widths) + "|"] + [line(r) for r in rows]
+
+
+QUICK_NOTE = "Quick mode: an idle window under 60 s may hold no minute turn, so bytes/s leaves out its redraw."
+
+
+def write_report(path, summary, rows, quick):
+    """docs/performance.md: the run's date and machine, its table and the notes that explain it."""
+    with open(os.path.join(HERE, "performance_notes.md")) as f:
+        notes = f.read()
+    text = ["# Performance", "",
+            "Written by `make bench` (scripts/bench.sh), which runs every benchmark in bench/; a full run takes",
+            "about six minutes, a quick one `make bench BENCH_SECONDS=10 BENCH_RUNS=1 BENCH_OFFSET_SECONDS=10`.",
+            "Each figure is the median of the runs, with their spread in brackets.", "",
+            "The latest run, on %s. %s" % (time.strftime("%Y-%m-%d"), summary), ""]
+    text += table_lines(rows)
+    if quick:
+        text += ["", QUICK_NOTE]
+    with open(path, "w") as f:
+        f.write("\n".join(text) + "\n\n" + notes)
 
 
 def machine():
@@ -376,14 +394,19 @@ def main():
         ("PulseAudio, idle", "pulseaudio", False), ("PulseAudio, every core busy", "pulseaudio", True),
         ("PipeWire, idle", "pipewire", False)], log)
     rows = terminal_rows(t, sound_device, menu_seconds) + offset_rows(offsets) + google_rows(g) + report_rows(g, build, runs)
+    summary = "Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." % (
+        machine(), runs, seconds, time.time() - began)
     print()
-    print("Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." %
-          (machine(), runs, seconds, time.time() - began))
+    print(summary)
     print("Ratio: this program over the better peer (lower is better for every figure with peers).")
     print()
-    print_table(rows)
+    print("\n".join(table_lines(rows)))
     if seconds < 60:
-        print("\nQuick mode: an idle window under 60 s may hold no minute turn, so bytes/s leaves out its redraw.")
+        print("\n" + QUICK_NOTE)
+    report = os.environ.get("BENCH_REPORT", os.path.join(HERE, "..", "docs", "performance.md"))
+    if report:
+        write_report(report, summary, rows, seconds < 60)
+        log("wrote " + os.path.normpath(report))
 
 
 if __name__ == "__main__":
