@@ -16,11 +16,11 @@ prefix=/usr/local
 make -s -C "$source_dir" install BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$root/install.log" 2>&1 ||
   fail "make install: $(tail -5 "$root/install.log")"
 installed=(bin/almanac bin/almanac-history share/man/man1/almanac.1 share/man/man1/almanac-history.1
-           share/doc/almanac/README.md)
+           share/doc/almanac/README.md share/doc/almanac/docs/behaviour.md)
 for file in "${installed[@]}"; do
   [ -f "$dest$prefix/$file" ] || fail "$prefix/$file was not installed"
 done
-pass "make install puts the programs, the manual pages and the README under DESTDIR"
+pass "make install puts the programs, the manual pages, the README and its docs under DESTDIR"
 
 want=$(cd "$source_dir/debian" && dpkg-parsechangelog -l changelog -S Version) || fail "cannot read debian/changelog"
 mkdir "$root/elsewhere"
