@@ -73,4 +73,49 @@ TEST(CommandLine, AValueFollowsAsTheNextWordOrAfterEquals) {
   for (const Case& c : cases) expect_read(c, valued_rules);
 }
 
+// Long names and meanings, as options still to come may have them.
+constexpr OptionRule long_rules[] = {
+    {"-e", "--export-calendar", "FILE-OR-DIRECTORY", "short", [](CommandLine&, std::string_view) {}},
+    {"", "--sync", "",
+     "sends every note and the alarm to the calendar server named in the settings file and "
+     "takes back what changed there since the last time, twice as long as any line may be",
+     [](CommandLine&, std::string_view) {}},
+    {"", "--x", "", "averyveryveryveryveryveryveryveryveryveryveryveryveryveryverylongwordthatcannotbebroken",
+     [](CommandLine&, std::string_view) {}},
+};
+
+std::size_t columns_of(std::string_view line) {
+  std::size_t columns = 0;
+  for (const unsigned char c : line) columns += (c & 0xC0) != 0x80;
+  return columns;
+}
+
+std::string words_of(std::string_view text) {
+  std::string words;
+  for (const char c : text)
+    if (c != ' ' && c != '\n') words += c;
+    else if (!words.empty() && words.back() != ' ') words += ' ';
+  return words;
+}
+
+TEST(Usage, EveryLineFitsAnEightyColumnTerminal) {
+  const std::vector<std::span<const OptionRule>> rule_sets = {option_rules(), long_rules};
+  for (const auto rules : rule_sets) {
+    const std::string text = usage_text(rules);
+    ASSERT_TRUE(text.starts_with("usage: almanac")) << text;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string_view line = std::string_view(text).substr(start, end - start);
+      if (line.find("verylongwordthatcannotbebroken") != std::string_view::npos) continue;
+      EXPECT_LE(columns_of(line), usage_width) << line;
+    }
+    EXPECT_EQ(start, text.size()) << "the usage ends in a line end";
+    const std::string words = words_of(text);
+    for (const OptionRule& option : rules) {
+      EXPECT_NE(words.find(words_of(option.long_name)), std::string::npos) << option.long_name;
+      EXPECT_NE(words.find(words_of(option.meaning)), std::string::npos) << option.meaning;
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/usage.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "version.h"
@@ -10,11 +9,11 @@ constexpr OptionRule options[] = {
     {"-h", "--help", "", "prints this usage and ends", [](CommandLine& line, std::string_view) { line.help = true; }},
     {"-V", "--version", "", "prints the version and ends",
      [](CommandLine& line, std::string_view) { line.version = true; }},
-    {"", "--today", "", "prints today's almanac as text and ends: no terminal needed",
+    {"", "--today", "", "prints today's almanac as text and ends (no terminal)",
      [](CommandLine& line, std::string_view) { line.today = true; }},
     {"", "--date", "MM-DD-YYYY", "the same for another day",
      [](CommandLine& line, std::string_view date) { line.dates.emplace_back(date); }},
-    {"", "--line", "", "one line for a status bar instead (with --date: that day's)",
+    {"", "--line", "", "one line for a status bar (with --date: that day's)",
      [](CommandLine& line, std::string_view) { line.one_line = true; }},
 };
 
@@ -27,40 +26,69 @@ constexpr std::string_view usage_head =
     "A desk clock and almanac on an 80 x 25 screen.\n"
     "  NC    no chimes, hour strikes or midnight notice\n"
     "  NT    no tick each second and no beep each minute\n"
-    "  ADD   asks for one event line (MM-DD followed at once by the text: 07-04Independence Day),\n"
-    "        appends it to almanac.dat and ends\n"
+    "  ADD   asks for one event line (MM-DD followed at once by the text:\n"
+    "        07-04Independence Day), appends it to almanac.dat and ends\n"
     "\n";
 
 constexpr std::string_view usage_tail =
     "\n"
     "Settings (environment, or NAME=value lines in ~/.config/almanac/settings):\n"
-    "  ALMANAC_DIR=DIRECTORY              the data directory (the current directory)\n"
-    "  ALMANAC_SOUND=auto|none|wav:FILE   where sound goes (auto)\n"
-    "  ALMANAC_COLOURS=cga|terminal       the CGA colours themselves, or the terminal's own 16\n"
-    "                                     (cga where the terminal has 256 colours)\n"
-    "  ALMANAC_MOON=classic|sky           the almanac's own moon count, or the moon as it stands in\n"
-    "                                     the sky (classic)\n"
-    "  ALMANAC_ALARM_COMMAND=PROGRAM      also run PROGRAM with the alarm message when it rings\n"
-    "  ALMANAC_COM1, ALMANAC_COM2         the serial devices of COM1: and COM2: (/dev/ttyS0, /dev/ttyS1)\n"
-    "  ALMANAC_SET_SYSTEM_CLOCK=0|1       1: setting the time sets the system clock (0)\n"
+    "  ALMANAC_DIR=DIRECTORY             the data directory (the current one)\n"
+    "  ALMANAC_SOUND=auto|none|wav:FILE  where sound goes (auto)\n"
+    "  ALMANAC_COLOURS=cga|terminal      the CGA colours, or the terminal's own 16\n"
+    "                                    (cga where the terminal has 256 colours)\n"
+    "  ALMANAC_MOON=classic|sky          the almanac's own moon count, or the moon\n"
+    "                                    as it stands in the sky (classic)\n"
+    "  ALMANAC_ALARM_COMMAND=PROGRAM     also runs PROGRAM with the alarm message\n"
+    "  ALMANAC_COM1, ALMANAC_COM2        the serial devices of COM1: and COM2:\n"
+    "                                    (/dev/ttyS0, /dev/ttyS1)\n"
+    "  ALMANAC_SET_SYSTEM_CLOCK=0|1      1: a time set sets the system clock (0)\n"
     "\n"
-    "Data files in the data directory: notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat.\n"
+    "Data files: notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat.\n"
     "The manual: man almanac (and man almanac-history).\n";
 
-std::string usage_text() {
+constexpr std::size_t meaning_column = 22;
+
+// A meaning too long for its line goes on under itself, broken at a blank.
+void append_meaning(std::string& text, std::string_view meaning) {
+  std::size_t column = meaning_column;
+  bool first = true;
+  while (!meaning.empty()) {
+    const std::size_t blank = meaning.find(' ');
+    const std::string_view word = meaning.substr(0, blank);
+    if (!first && column + 1 + word.size() > usage_width) {
+      text += "\n" + std::string(meaning_column, ' ');
+      column = meaning_column;
+      first = true;
+    }
+    if (!first) text += ' ', ++column;
+    text += word;
+    column += word.size();
+    first = false;
+    meaning = blank == std::string_view::npos ? std::string_view{} : meaning.substr(blank + 1);
+  }
+  text += '\n';
+}
+}  // namespace
+
+std::string usage_text(std::span<const OptionRule> rules) {
   std::string text(usage_head);
   text += "Options:\n";
-  for (const OptionRule& option : options) {
+  for (const OptionRule& option : rules) {
     std::string names = "  ";
     if (!option.short_name.empty()) names += std::string(option.short_name) + ", ";
     names += option.long_name;
     if (!option.value_name.empty()) names += " " + std::string(option.value_name);
-    names.resize(std::max<std::size_t>(names.size() + 2, 37), ' ');
-    text += names + std::string(option.meaning) + "\n";
+    text += names;
+    // A name too long for its column has its meaning on the next line.
+    if (names.size() + 2 > meaning_column) text += "\n" + std::string(meaning_column, ' ');
+    else text += std::string(meaning_column - names.size(), ' ');
+    append_meaning(text, option.meaning);
   }
   return text + std::string(usage_tail);
 }
 
+namespace {
 const OptionRule* find_option(std::span<const OptionRule> rules, std::string_view name) {
   for (const OptionRule& option : rules)
     if (name == option.short_name || name == option.long_name) return &option;

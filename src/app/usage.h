@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ struct OptionRule {
 };
 
 std::span<const OptionRule> option_rules();
+
+// The usage that --help prints, with these options. Every line fits an 80-column terminal with its
+// last column free, so that no terminal wraps it.
+constexpr std::size_t usage_width = 79;
+std::string usage_text(std::span<const OptionRule> rules = option_rules());
 
 // The words after the program's name, read with the program's options or the ones given.
 CommandLine read_command_line(std::span<const std::string_view> words,
