@@ -60,34 +60,19 @@ TEST(CalendarTest, KnownDates) {
   }
 }
 
-TEST(CalendarTest, ParsesTheFixedColumnsOfTheDate) {
-  const ParsedDate d = parse_today("11-28-2024");
-  EXPECT_EQ(d.month, 11);
-  EXPECT_EQ(d.day, 28);
-  EXPECT_EQ(d.year, 2024);
+TEST(CalendarTest, TakesTheDateFromTodayAndCountsTheMonthsBefore) {
+  const AlmanacFacts f = facts_for("11-28-2024");
+  EXPECT_EQ(f.month, 11);
+  EXPECT_EQ(f.day, 28);
+  EXPECT_EQ(f.year, 2024);
   EXPECT_EQ(days_before_month(1), 0);
   EXPECT_EQ(days_before_month(3), 59);
   EXPECT_EQ(days_before_month(12), 334);
 }
 
-// Every way `today` can be held, from empty to longer than a date: the almanac, the calendar
-// heading and the date line all take the same year.
-TEST(CalendarTest, YearIsTheLastFourCharactersOfToday) {
-  const struct {
-    const char *today, *year;
-  } cases[] = {{"", ""},
-               {"995", "995"},
-               {"1995", "1995"},
-               {"51995", "1995"},
-               {"03-01-2024", "2024"},
-               {"1-5-191995", "1995"},
-               {"03-01-24", "1-24"}};
-  for (const auto& c : cases) EXPECT_EQ(year_of(c.today), c.year) << c.today;
-}
-
 // What the date entry lets through runs through the formulas as it comes.
 TEST(CalendarTest, DatesAsTypedWithoutLeadingZeros) {
-  const ParsedDate one_digit_month = parse_today("1-15-1995");
+  const AlmanacFacts one_digit_month = facts_for("1-15-1995");
   EXPECT_EQ(one_digit_month.month, 1);
   EXPECT_EQ(one_digit_month.day, 5);
   EXPECT_EQ(one_digit_month.year, 1995);

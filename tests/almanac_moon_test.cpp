@@ -16,10 +16,10 @@ namespace {
 
 AlmanacFacts moon_for(const std::string& today, int hour) {
   AlmanacFacts f;
-  const ParsedDate d = parse_today(today);
-  f.month = d.month;
-  f.day = d.day;
-  f.year = d.year;
+  const DateText date(today);
+  f.month = static_cast<float>(date.month_value());
+  f.day = static_cast<float>(date.day_value());
+  f.year = static_cast<float>(date.year_value());
   f.days_before_month = days_before_month(f.month);
   compute_moon(f, hour);
   return f;

@@ -398,8 +398,10 @@ TEST(SkyMoon, TheClassicRecomputationIsTheCount) {
     state.moon_model = MoonModel::classic;
     recompute_almanac(state, 12, zone_of_hours(-8));
     AlmanacFacts count;
-    const ParsedDate d = parse_today(today);
-    count.month = d.month, count.day = d.day, count.year = d.year;
+    const DateText date(today);
+    count.month = static_cast<float>(date.month_value());
+    count.day = static_cast<float>(date.day_value());
+    count.year = static_cast<float>(date.year_value());
     count.days_before_month = days_before_month(count.month);
     compute_moon(count, 12);
     EXPECT_EQ(state.facts.moon_age, count.moon_age) << today;

@@ -171,7 +171,7 @@ TEST(SetAlarm, ATimeTodayIsJudgedOnTheRealClock) {
   state.today = real_clock.date_text();
   t.keys.type("y\r0:00\r\r23:59\r\rLate\r");
   EXPECT_EQ(run_stage(Stage::set_alarm, state, platform), Stage::reload_from_alarm);
-  EXPECT_EQ(t.dir.read("alrm.dat"), state.today + "\r\nE23:59:35Late\r\n");
+  EXPECT_EQ(t.dir.read("alrm.dat"), state.today.text() + "\r\nE23:59:35Late\r\n");
 }
 
 // After midnight `today` stays on the old date while the clock has moved on: an alarm rings on either.

@@ -31,7 +31,7 @@ TEST_P(DateAnswers, SetTodayOrShowTheErrorScreen) {
   ProgramState state = dialog_state();
   t.keys.type(c.typed);
   EXPECT_EQ(run_stage(Stage::set_date_time, state, t.platform), c.expected);
-  EXPECT_EQ(state.today, c.today);
+  EXPECT_EQ(state.today.text(), c.today);
   EXPECT_TRUE(t.keys.empty());
   const bool error = c.expected == Stage::main_menu;
   EXPECT_EQ(t.clock.time_text(), error ? "10:00:03" : "10:00:00") << "the time is not set";
@@ -84,7 +84,7 @@ TEST(SetDateTime, ATimeMovesTheProgramClockAndSaysSo) {
   EXPECT_EQ(t.keys.wait_lengths, std::vector<double>{2});
   EXPECT_EQ(t.clock.time_text(), "07:30:02");  // the two-second note has passed
   EXPECT_EQ(t.time.system_sets, 0);
-  EXPECT_EQ(state.today, "12-24-1993");
+  EXPECT_EQ(state.today.text(), "12-24-1993");
   EXPECT_EQ(t.clock.date_text(), "03-01-2024");
 }
 
@@ -98,7 +98,7 @@ TEST(SetDateTime, TheSystemClockNoteOnlyWhenTheSystemClockWasSet) {
   EXPECT_EQ(run_stage(Stage::set_date_time, state, platform), Stage::reload_all);
   EXPECT_EQ(t.find("NOTE:  DOS time in CMOS has been changed."), std::make_pair(12, 24));
   EXPECT_EQ(t.time.system_sets, 1);
-  EXPECT_EQ(state.today, "06-15-1995");
+  EXPECT_EQ(state.today.text(), "06-15-1995");
 }
 
 // A refused entry changes nothing: neither the clock nor today, also when a new date came first.
@@ -109,7 +109,7 @@ TEST(SetDateTime, ARefusedTimeChangesNeitherTheClockNorTheDate) {
     t.keys.type(typed);
     EXPECT_EQ(run_stage(Stage::set_date_time, state, t.platform), Stage::main_menu) << typed;
     EXPECT_EQ(t.find(improper), std::make_pair(10, 20));
-    EXPECT_EQ(state.today, "12-24-1993") << typed;
+    EXPECT_EQ(state.today.text(), "12-24-1993") << typed;
     EXPECT_EQ(t.clock.time_text(), "10:00:03");
     EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 0);
   }
@@ -132,6 +132,6 @@ TEST(SetDateTime, AnItemWithACommaIsAskedAgain) {
   t.keys.type("12,25\r12-25-1995\r\r");
   EXPECT_EQ(run_stage(Stage::set_date_time, state, t.platform), Stage::reload_all);
   EXPECT_EQ(t.find("Redo from start"), std::make_pair(11, 1));
-  EXPECT_EQ(state.today, "12-25-1995");
+  EXPECT_EQ(state.today.text(), "12-25-1995");
 }
 }  // namespace

@@ -40,7 +40,7 @@ TEST(MenuJourney, AlarmNotesMessageDateAndQuit) {
   t.keys.type_after(0.5, "x312-25-1995\r\r");
   t.keys.stop_after(3);
   next = run_until_script_ends(next, state, t);
-  EXPECT_EQ(state.today, "12-25-1995");
+  EXPECT_EQ(state.today.text(), "12-25-1995");
   EXPECT_EQ(state.facts.month, 12);
 
   t.keys.press_after(0.5, keys::escape);

@@ -268,7 +268,7 @@ TEST(NextMorningAlarm, RingsOnceWhenTheClockReachesItsDate) {
     run_loop(t, state, 7 * 3600 + 2 * 60);
     EXPECT_EQ(t.clock.date_text(), "03-02-2024");
     EXPECT_EQ(alarm_rings(t), c.rings);
-    EXPECT_EQ(state.today, "03-01-2024") << "today does not follow the clock";
+    EXPECT_EQ(state.today.text(), "03-01-2024") << "today does not follow the clock";
     if (c.rings.empty()) continue;
     EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 07:00Wake up\r\n");
     EXPECT_EQ(state.screen_message, "Wake up");

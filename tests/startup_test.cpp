@@ -44,7 +44,7 @@ TEST(StartUp, AddModeSkipsEverythingElse) {
   run_stage(Stage::start, state, t.platform);
   EXPECT_TRUE(t.random.seeds.empty());
   EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 0);
-  EXPECT_EQ(state.today, "03-01-2024");
+  EXPECT_EQ(state.today.text(), "03-01-2024");
 }
 
 TEST(StartUp, NoFilesAtAll) {
@@ -52,7 +52,7 @@ TEST(StartUp, NoFilesAtAll) {
   t.time.set(2024, 3, 1, 10, 0, 30);
   ProgramState state;
   EXPECT_EQ(start(state, t), Stage::redraw_clock_screen);
-  EXPECT_EQ(state.today, "03-01-2024");
+  EXPECT_EQ(state.today.text(), "03-01-2024");
   EXPECT_EQ(state.notepad_count, 0);
   EXPECT_EQ(state.notepad_shown, LeftPane::calendar);
   EXPECT_EQ(state.alarm.alarm_date, "");

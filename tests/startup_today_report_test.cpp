@@ -140,7 +140,7 @@ TEST(TodayReport, FiguresAreTheClockScreens) {
       load_report_day(report, t.files, m.hour, t.clock.zone());
       const Lines lines = compose_today_report(report);
       const std::string when =
-          report.today + " hour " + std::to_string(m.hour) + (model == MoonModel::sky ? " sky" : " classic");
+          report.today.text() + " hour " + std::to_string(m.hour) + (model == MoonModel::sky ? " sky" : " classic");
       EXPECT_EQ(report_line(lines, "Day of year:"), collapsed(t.row(10, 46))) << when;
       EXPECT_EQ(report_line(lines, "Days to go:"), collapsed(t.row(11, 46))) << when;
       EXPECT_EQ(report_line(lines, "Moon's Age:"), collapsed(t.row(12, 46))) << when;

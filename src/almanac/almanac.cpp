@@ -7,10 +7,9 @@
 
 void recompute_almanac(ProgramState& state, int hour, const TimeZone& zone) {
   AlmanacFacts& facts = state.facts;
-  const ParsedDate date = parse_today(state.today);
-  facts.month = date.month;
-  facts.day = date.day;
-  facts.year = date.year;
+  facts.month = static_cast<float>(state.today.month_value());
+  facts.day = static_cast<float>(state.today.day_value());
+  facts.year = static_cast<float>(state.today.year_value());
   facts.days_before_month = days_before_month(facts.month);
   facts.days_in_year = days_in_year(facts.year);
   facts.day_of_year = facts.days_before_month + facts.day;

@@ -1,19 +1,9 @@
 #include "almanac/calendar.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/text.h"
 #include "state/tables.h"
-
-std::string_view year_of(std::string_view today) {
-  return today.substr(today.size() - std::min<std::size_t>(today.size(), 4));
-}
-
-ParsedDate parse_today(std::string_view today) {
-  return {static_cast<float>(text_value(text_part(today, 1, 2))),
-          static_cast<float>(text_value(text_part(today, 4, 2))), static_cast<float>(text_value(year_of(today)))};
-}
 
 float days_before_month(float month) {
   float sum = 0;
@@ -55,9 +45,9 @@ int weekday_number(float n) {
 
 std::string_view weekday_name(float day_number) { return weekday_names[weekday_index(day_number)]; }
 
-std::string date_line(std::string_view today, float day) {
-  const int month = static_cast<int>(text_value(text_part(today, 1, 2)));
+std::string date_line(const DateText& today, float day) {
+  const int month = static_cast<int>(today.month_value());
   std::string line(month >= 1 && month <= 12 ? month_names[month] : "");
   line += number_text(day) + " ";
-  return line.append(year_of(today));
+  return line.append(today.year_field());
 }

@@ -2,15 +2,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/date_text.h"
+
 // Calendar arithmetic on single-precision reals holding whole numbers.
-struct ParsedDate {
-  float month;
-  float day;
-  float year;
-};
-ParsedDate parse_today(std::string_view today);
-// The year of a date text: its last four characters, or the whole text when it is shorter.
-std::string_view year_of(std::string_view today);
 float days_before_month(float month);
 // Divisible by 4, no century exception.
 bool is_leap_year(float year);
@@ -21,4 +15,4 @@ int weekday_index(float n);
 int weekday_number(float n);  // 1 Sunday ... 7 Saturday
 std::string_view weekday_name(float day_number);
 // The date as the clock's date box shows it: "Dec 24 1993", "Dec 5 1993".
-std::string date_line(std::string_view today, float day);
+std::string date_line(const DateText& today, float day);

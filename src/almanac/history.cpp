@@ -36,8 +36,8 @@ void read_history(ProgramState& state, FileSystem& files) {
   const int weekday = weekday_number(facts.day_number);
   const std::string name = month_file_name(facts.month);
   if (name.empty()) return;
-  const std::string_view today_month = text_part(state.today, 1, 2);
-  const std::string_view today_day = text_part(state.today, 4, 2);
+  const std::string_view today_month = state.today.month_field();
+  const std::string_view today_day = state.today.day_field();
   files.for_each_line(name, [&](std::string_view line) {
     const auto record = parse_history_line(line);
     if (!record || record->month != today_month || record->day != today_day) return true;

@@ -74,8 +74,8 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
       continue;
     }
     std::string date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
-    if (date.empty()) date = state.today;
-    if (const auto read = read_date(date); (!read || !is_real_date(*read)) && date != state.today) {
+    if (date.empty()) date = state.today.text();
+    if (const auto read = read_date(date); (!read || !is_real_date(*read)) && date != state.today.text()) {
       refused_because = quoted(date) + " is not a date written MM-DD-YYYY.";
       continue;
     }

@@ -31,7 +31,7 @@ Stage set_date_time(ProgramState& state, Platform& platform) {
   console.locate(10, 25);
   std::string new_today = console.input_text("Enter new date (mm-dd-yyyy): ");
   if (new_today.empty()) {
-    new_today = state.today;
+    new_today = state.today.text();
   } else {
     if (upper_case(new_today) == "TODAY") {
       state.today = platform.clock.date_text();

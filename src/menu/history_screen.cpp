@@ -9,7 +9,7 @@ Stage show_history(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   console.colour(state.scheme.scheme_fg, state.scheme.screen_bg);
   console.clear();
-  console.print_line_at(2, 2, "Events occuring on " + state.today.substr(0, 5) + " in history...");
+  console.print_line_at(2, 2, "Events occuring on " + std::string(state.today.month_and_day()) + " in history...");
   const auto& history = state.facts.history;
   for (std::size_t i = 0; i < history.size() && i < static_cast<std::size_t>(history_limit); ++i) {
     console.print_line_at(static_cast<int>(i) + 5, 2, history_entry_line(history[i]));

@@ -57,7 +57,7 @@ Stage add_notes(ProgramState& state, Platform& platform) {
   show_note_entry_screen(state, console);
   console.print_line_at(3, 17, "Enter date note should appear, or ENTER for today.");
   std::string note_date = ask_note_date(state.scheme, console);
-  if (note_date.empty()) note_date = state.today;
+  if (note_date.empty()) note_date = state.today.text();
   std::vector<std::string> lines;
   while (lines.size() < notes_per_addition) {
     console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
@@ -77,7 +77,8 @@ Stage add_notes(ProgramState& state, Platform& platform) {
 }
 
 Stage delete_today_notes(ProgramState& state, Platform& platform) {
-  if (const FileResult marked = mark_today_notes_deleted(state.today, platform.clock.date_text(), platform.files);
+  if (const FileResult marked =
+          mark_today_notes_deleted(state.today.text(), platform.clock.date_text(), platform.files);
       !marked)
     return report_failure(platform, file_failure_text(notepad_file, marked, "changed", "nothing deleted"));
   state.notepad_count = 0;

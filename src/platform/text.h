@@ -12,7 +12,7 @@ std::string number_text(double x);
 // &H hexadecimal, &O or & followed by a digit octal); 0 when it starts with no number.
 double text_value(std::string_view text);
 // The characters of a text from a position counted from 1, cut short at its end instead of failing:
-// "mm" of "mm-dd-yyyy" is text_part(today, 1, 2).
+// text_part("12-24-1993", 1, 2) is "12".
 std::string_view text_part(std::string_view text, std::size_t from, std::size_t count);
 // Whole-number conversion of a real: nearest, ties to even (37.5 -> 38, 36.5 -> 36).
 int whole(double x);

@@ -37,7 +37,7 @@ double missed_alarm_moment(const ProgramState& state, double from, double to) {
 }
 
 bool alarm_date_rings(const ProgramState& state, std::string_view alarm_date, std::string_view clock_date) {
-  return alarm_date == state.today || alarm_date == clock_date;
+  return alarm_date == state.today.text() || alarm_date == clock_date;
 }
 
 bool alarm_can_ring(const ProgramState& state, Clock& clock, std::string_view alarm_date, std::string_view alarm_time) {
@@ -78,7 +78,7 @@ Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& al
 Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm) {
   alarm.alarm_state = AlarmState::disabled;
   alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
-  alarm.alarm_date = state.today;
+  alarm.alarm_date = state.today.text();
   return store_alarm(state, platform, alarm);
 }
 

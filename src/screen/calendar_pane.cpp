@@ -19,7 +19,7 @@ void draw_month_calendar(const ProgramState& state, Console& console) {
   const int first_column = weekday_number(day_number(year, static_cast<float>(month), 1)) - 1;
 
   console.colour(s.scheme_fg, s.screen_bg);
-  console.print_line_at(7, 16, std::string(month_names[month]) + " " + std::string(year_of(state.today)));
+  console.print_line_at(7, 16, std::string(month_names[month]) + " " + std::string(state.today.year_field()));
   console.print_line_at(8, 1, weekday_header);
   console.print_line_at(9, 1, "  " + std::string(32, '\xCD'));
   console.tab(cell_width * first_column + 1);

@@ -95,7 +95,7 @@ std::string weekday_and_date(const ProgramState& state) {
 std::string phase_and_light(const AlmanacFacts& f) { return phase_text(f) + " " + figure(f.lit_percent) + "%"; }
 
 bool alarm_set_for_today(const ProgramState& state) {
-  return state.alarm.alarm_state == AlarmState::enabled && state.alarm.alarm_date == state.today;
+  return state.alarm.alarm_state == AlarmState::enabled && state.alarm.alarm_date == state.today.text();
 }
 
 std::vector<std::string> todays_notes(const ProgramState& state) {

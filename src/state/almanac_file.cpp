@@ -5,7 +5,6 @@
 int load_almanac(ProgramState& state, FileSystem& files) {
   state.today_event.clear();
   int invalid_ports = 0;
-  const std::string_view today_prefix = text_part(state.today, 1, 5);
   // Reading stops at today's event line: the lines after it are not read on that day.
   files.for_each_line(almanac_file, [&](std::string_view line) {
     if (!line.empty() && line[0] == 'L') {
@@ -19,7 +18,7 @@ int load_almanac(ProgramState& state, FileSystem& files) {
         state.com_port.clear();
       }
     }
-    if (text_part(line, 1, 5) != today_prefix) return true;
+    if (text_part(line, 1, 5) != state.today.month_and_day()) return true;
     state.today_event = line.size() > 5 ? line.substr(5) : "";
     return false;
   });

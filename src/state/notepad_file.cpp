@@ -9,7 +9,7 @@ void load_notepad(ProgramState& state, FileSystem& files) {
   bool in_block = false;
   files.for_each_line(notepad_file, [&](std::string_view line) {
     if (!in_block) {
-      if (line == state.today) {
+      if (line == state.today.text()) {
         in_block = true;
         state.notepad_shown = LeftPane::notepad;
       }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/date_text.h"
+
 // The one record of everything the stages share. Numbers that the almanac prints are single
 // precision, as the figures shown depend on it.
 
@@ -67,7 +69,7 @@ struct ColourScheme {
 };
 
 struct ProgramState {
-  std::string today;  // "mm-dd-yyyy" for all almanac work
+  DateText today;  // for all almanac work
   std::string command_tail;
   bool chimes_off = false;
   bool tick_off = false;

@@ -15,15 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(state.notepad_count >= 0);
   FUZZ_REQUIRE(static_cast<std::size_t>(state.notepad_count) < state.notepad_lines.size());
   FUZZ_REQUIRE(static_cast<std::size_t>(state.notepad_count) <= before.size());
-  const bool has_today = std::find(before.begin(), before.end(), state.today) != before.end();
+  const bool has_today = std::find(before.begin(), before.end(), state.today.text()) != before.end();
   FUZZ_REQUIRE(state.notepad_shown == (has_today ? LeftPane::notepad : LeftPane::calendar));
 
   // Deleting keeps every line in its place and leaves none for today.
-  FUZZ_REQUIRE(mark_today_notes_deleted(state.today, "03-02-2024", t.files));
+  FUZZ_REQUIRE(mark_today_notes_deleted(state.today.text(), "03-02-2024", t.files));
   const auto [read_after, after] = t.files.read_lines(notepad_file);
   FUZZ_REQUIRE(read_after && after.size() == before.size());
   for (std::size_t i = 0; i < after.size(); ++i)
-    FUZZ_REQUIRE(before[i] == state.today ? after[i] == "Deleted 03-02-2024" : after[i] == before[i]);
+    FUZZ_REQUIRE(before[i] == state.today.text() ? after[i] == "Deleted 03-02-2024" : after[i] == before[i]);
   ProgramState reloaded;
   reloaded.today = state.today;
   load_notepad(reloaded, t.files);
