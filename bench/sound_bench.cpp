@@ -6,15 +6,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 
 #include "host/sound/output.h"
 #include "host/sound/queue.h"
 #include "host/sound/synthesiser.h"
 #include "platform/sound.h"
+#include "screen/tunes.h"
 
 namespace {
 
-void synthesis_of(benchmark::State& state, const char* music) {
+void synthesis_of(benchmark::State& state, std::string_view music) {
   Tune tune = parse_music(music);
   double tune_seconds = 0;
   for (const Note& n : tune.notes) tune_seconds += n.seconds;
@@ -27,8 +29,8 @@ void synthesis_of(benchmark::State& state, const char* music) {
       benchmark::Counter(tune_seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_SynthesiseHourTune(benchmark::State& state) { synthesis_of(state, "MFl3o3gbadn0dabgn0bgadn0dabgn0"); }
-void BM_SynthesiseAlarmTune(benchmark::State& state) { synthesis_of(state, "MFl8o4ce>g<ce>g<ce>g<ce>g"); }
+void BM_SynthesiseHourTune(benchmark::State& state) { synthesis_of(state, hour_tune); }
+void BM_SynthesiseAlarmTune(benchmark::State& state) { synthesis_of(state, alarm_tune); }
 BENCHMARK(BM_SynthesiseHourTune);
 BENCHMARK(BM_SynthesiseAlarmTune);
 

@@ -13,6 +13,7 @@
 
 #include "app/dispatcher.h"
 #include "support/test_platform.h"
+#include "support/tune_names.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the address sanitizer's runtime, whose allocator malloc's own statistics do not see.
@@ -52,40 +53,21 @@ struct Heard {
   std::vector<double> alarms_at;  // fake-clock serials
 };
 
-class Listener {
- public:
-  Listener() {
-    const std::pair<const char*, const char*> known[] = {
-        {"quarter past", "MBl3o3bagdn0"},
-        {"half past", "MFl3o3gbadn0dabgn0"},
-        {"quarter to", "MFl3o3bgadn0dabgn0bagdn0"},
-        {"hour", "MFl3o3gbadn0dabgn0bgadn0dabgn0"},
-        {"strike", "MFl32o3cl3<cn0"},
-        {"alarm", "MFl8o4ce>g<ce>g<ce>g<ce>g"},
-    };
-    for (const auto& [name, music] : known) tunes_.push_back({name, parse_music(music)});
-  }
-  // Takes in what was recorded so far and empties the record, which would otherwise hold every
-  // tick of the month.
-  void take(RecordingSound& sound, Heard& heard) const {
-    for (const SoundEvent& e : sound.events) {
-      if (e.kind == SoundEvent::Kind::tone) {
-        ++heard.tones[e.frequency_hz];
-        continue;
-      }
-      if (e.kind != SoundEvent::Kind::tune) continue;
-      std::string name = "?";
-      for (const auto& [n, tune] : tunes_)
-        if (tune.notes == e.tune.notes && tune.background == e.tune.background) name = n;
-      ++heard.tunes[name];
-      if (name == "alarm") heard.alarms_at.push_back(e.at);
+// Takes in what was recorded so far and empties the record, which would otherwise hold every tick
+// of the month.
+void take_heard(RecordingSound& sound, Heard& heard) {
+  for (const SoundEvent& e : sound.events) {
+    if (e.kind == SoundEvent::Kind::tone) {
+      ++heard.tones[e.frequency_hz];
+      continue;
     }
-    sound.events.clear();
+    if (e.kind != SoundEvent::Kind::tune) continue;
+    const std::string name = tune_name(e.tune);
+    ++heard.tunes[name];
+    if (name == "alarm") heard.alarms_at.push_back(e.at);
   }
-
- private:
-  std::vector<std::pair<std::string, Tune>> tunes_;
-};
+  sound.events.clear();
+}
 
 TEST(Soak, ThirtyDaysOfTheClockLoop) {
   TestPlatform t;
@@ -102,7 +84,6 @@ TEST(Soak, ThirtyDaysOfTheClockLoop) {
   ASSERT_EQ(run_stages(Stage::reload_all, state, t.platform, Stage::choose_quotation), Stage::redraw_clock_screen);
   ASSERT_EQ(state.alarm.alarm_state, AlarmState::enabled);
 
-  const Listener listener;
   Heard heard;
   int armed = 1;  // alarm files written
   // Stack: the deepest frame seen while the program reads the clock, on the first day and after.
@@ -119,7 +100,7 @@ TEST(Soak, ThirtyDaysOfTheClockLoop) {
     deepest = std::min(deepest, frame);
     if (t.time.serial() >= next_hour) {
       next_hour += 3600;
-      listener.take(t.sound_output, heard);
+      take_heard(t.sound_output, heard);
       t.keys.wait_lengths.clear();
       if (warm_up) heap_after_first_day = heap_in_use();
       else heap_peak_later = std::max(heap_peak_later, heap_in_use());
@@ -133,7 +114,7 @@ TEST(Soak, ThirtyDaysOfTheClockLoop) {
   t.keys.stop_after(days * day_seconds);
   const Stage last = run_until_script_ends(Stage::redraw_clock_screen, state, t);
   t.time.work = nullptr;
-  listener.take(t.sound_output, heard);
+  take_heard(t.sound_output, heard);
 
   EXPECT_NE(last, Stage::exit);
   EXPECT_GT(readings, 30L * 86400);

@@ -3,8 +3,10 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/sound.h"
+#include "screen/tunes.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ std::vector<Note> octave_3(std::string_view letters, double seconds) {
 }
 
 struct MusicCase {
-  std::string music;
+  std::string_view music;
   bool background;
   std::vector<Note> notes;
 };
@@ -39,12 +41,12 @@ void expect_tune(const MusicCase& c) {
 
 TEST(MusicString, TunesOfTheClockAndTimer) {
   const MusicCase cases[] = {
-      {"MBl3o3bagdn0", true, octave_3("BAGD-", third)},
-      {"MFl3o3gbadn0dabgn0", false, octave_3("GBAD-DABG-", third)},
-      {"MFl3o3bgadn0dabgn0bagdn0", false, octave_3("BGAD-DABG-BAGD-", third)},
-      {"MFl3o3gbadn0dabgn0bgadn0dabgn0", false, octave_3("GBAD-DABG-BGAD-DABG-", third)},
-      {"MFl32o3cl3<cn0", false, {{523, 0.0625}, {262, third}, {rest, third}}},
-      {"MFl8o4ce>g<ce>g<ce>g<ce>g",
+      {quarter_past_tune, true, octave_3("BAGD-", third)},
+      {half_past_tune, false, octave_3("GBAD-DABG-", third)},
+      {quarter_to_tune, false, octave_3("BGAD-DABG-BAGD-", third)},
+      {hour_tune, false, octave_3("GBAD-DABG-BGAD-DABG-", third)},
+      {strike_tune, false, {{523, 0.0625}, {262, third}, {rest, third}}},
+      {alarm_tune,
        false,
        {{1047, 0.25},
         {1319, 0.25},

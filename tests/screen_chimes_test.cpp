@@ -10,29 +10,14 @@
 #include "screen/alarm.h"
 #include "screen/clock_loop.h"
 #include "support/test_platform.h"
+#include "support/tune_names.h"
 
 namespace {
-const std::map<std::string, std::string> tune_names{
-    {"MBl3o3bagdn0", "quarter past"},
-    {"MFl3o3gbadn0dabgn0", "half past"},
-    {"MFl3o3bgadn0dabgn0bagdn0", "quarter to"},
-    {"MFl3o3gbadn0dabgn0bgadn0dabgn0", "hour"},
-    {"MFl32o3cl3<cn0", "strike"},
-    {"MFl8o4ce>g<ce>g<ce>g<ce>g", "alarm"},
-};
-
-// The tunes played, by name, in order; "?" for a tune that is none of the table.
+// The tunes played, by name, in order.
 std::vector<std::string> tunes_played(const TestPlatform& t) {
   std::vector<std::string> names;
-  for (const SoundEvent& e : t.sound_output.events) {
-    if (e.kind != SoundEvent::Kind::tune) continue;
-    std::string name = "?";
-    for (const auto& [music, n] : tune_names) {
-      const Tune want = parse_music(music);
-      if (want.notes == e.tune.notes && want.background == e.tune.background) name = n;
-    }
-    names.push_back(name);
-  }
+  for (const SoundEvent& e : t.sound_output.events)
+    if (e.kind == SoundEvent::Kind::tune) names.push_back(tune_name(e.tune));
   return names;
 }
 

@@ -11,14 +11,11 @@
 #include "host/time_source.h"
 #include "screen/alarm.h"
 #include "support/test_platform.h"
+#include "support/tune_names.h"
 
 namespace {
-const Tune hour_tune = parse_music("MFl3o3gbadn0dabgn0bgadn0dabgn0");
-const Tune strike_tune = parse_music("MFl32o3cl3<cn0");
-const Tune alarm_tune = parse_music("MFl8o4ce>g<ce>g<ce>g<ce>g");
-
-bool is(const SoundEvent& e, const Tune& tune) {
-  return e.kind == SoundEvent::Kind::tune && e.tune.notes == tune.notes;
+bool is(const SoundEvent& e, std::string_view tune) {
+  return e.kind == SoundEvent::Kind::tune && tune_name(e.tune) == tune;
 }
 
 // "hh:mm:ss" of a moment on the fake clock, rounded as the clock shows it.
@@ -30,8 +27,8 @@ std::string local_text(TestPlatform& t, double moment) {
 std::vector<std::pair<std::string, int>> hours_struck(TestPlatform& t) {
   std::vector<std::pair<std::string, int>> hours;
   for (const SoundEvent& e : t.sound_output.events) {
-    if (is(e, hour_tune)) hours.emplace_back(local_text(t, e.at).substr(0, 5), 0);
-    if (is(e, strike_tune) && !hours.empty()) ++hours.back().second;
+    if (is(e, "hour")) hours.emplace_back(local_text(t, e.at).substr(0, 5), 0);
+    if (is(e, "strike") && !hours.empty()) ++hours.back().second;
   }
   return hours;
 }
@@ -40,7 +37,7 @@ std::vector<std::pair<std::string, int>> hours_struck(TestPlatform& t) {
 std::vector<std::string> alarm_rings(TestPlatform& t) {
   std::vector<std::string> rings;
   for (const SoundEvent& e : t.sound_output.events)
-    if (is(e, alarm_tune)) rings.push_back(local_text(t, e.at));
+    if (is(e, "alarm")) rings.push_back(local_text(t, e.at));
   return rings;
 }
 

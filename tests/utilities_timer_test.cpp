@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/test_platform.h"
+#include "support/tune_names.h"
 #include "utilities/countdown_timer.h"
 
 namespace {
@@ -52,8 +53,6 @@ struct TimerRig {
     return console.grid().row_text(r, first, last);
   }
 };
-
-const Tune end_tune = parse_music("MFl8o4ce>g<ce>g<ce>g<ce>g");
 }  // namespace
 
 TEST(CountdownTimer, CountsDownEveryMinuteAndSecondThenPlaysTheTune) {
@@ -81,7 +80,7 @@ TEST(CountdownTimer, CountsDownEveryMinuteAndSecondThenPlaysTheTune) {
     EXPECT_EQ(f.t.sound_output.tones_at(130), c.minutes * 60);
     ASSERT_EQ(f.t.sound_output.count(SoundEvent::Kind::tune), 1);
     EXPECT_EQ(f.t.sound_output.events.back().kind, SoundEvent::Kind::tune);
-    EXPECT_EQ(f.t.sound_output.events.back().tune.notes, end_tune.notes);
+    EXPECT_EQ(tune_name(f.t.sound_output.events.back().tune), "alarm");
   }
 }
 

@@ -14,12 +14,10 @@ struct QuarterChime {
   std::string_view music;
 };
 constexpr QuarterChime quarter_chimes[] = {
-    {"14", "MBl3o3bagdn0"},
-    {"29", "MFl3o3gbadn0dabgn0"},
-    {"44", "MFl3o3bgadn0dabgn0bagdn0"},
+    {"14", quarter_past_tune},
+    {"29", half_past_tune},
+    {"44", quarter_to_tune},
 };
-constexpr std::string_view hour_tune = "MFl3o3gbadn0dabgn0bgadn0dabgn0";
-constexpr std::string_view strike_tune = "MFl32o3cl3<cn0";
 
 constexpr std::string_view midnight_notice = "-New Date; re-boot-";
 constexpr std::size_t notice_limit = 41;

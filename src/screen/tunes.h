@@ -1,7 +1,12 @@
 #pragma once
 #include <string_view>
 
-// The sounds that more than one stage makes.
+// Every tune the clock plays, in the music strings of platform/music.
+inline constexpr std::string_view quarter_past_tune = "MBl3o3bagdn0";  // in the background
+inline constexpr std::string_view half_past_tune = "MFl3o3gbadn0dabgn0";
+inline constexpr std::string_view quarter_to_tune = "MFl3o3bgadn0dabgn0bagdn0";
+inline constexpr std::string_view hour_tune = "MFl3o3gbadn0dabgn0bgadn0dabgn0";
+inline constexpr std::string_view strike_tune = "MFl32o3cl3<cn0";  // once for each hour struck
 // The alarm, and the countdown timer's end.
 inline constexpr std::string_view alarm_tune = "MFl8o4ce>g<ce>g<ce>g<ce>g";
 
