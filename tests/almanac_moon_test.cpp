@@ -227,21 +227,33 @@ TEST(MoonTest, SiderealDaysMapToSignsAndRemarks) {
   for (int day = 0; day < 28; ++day) EXPECT_TRUE(seen[day]) << day;
 }
 
-// Whatever the date entry leaves in today, the indexes stay inside their tables.
-TEST(MoonTest, OddDatesStayInRange) {
-  for (const char* today : {"1-15-1995", "1-5-191995", "02-30-1995", "12-00-1995", "01-01-9E99", "01-01--9E99", ""}) {
-    for (int hour : {0, 23}) {
-      SCOPED_TRACE(std::string(today) + " hour " + std::to_string(hour));
-      const AlmanacFacts f = moon_for(today, hour);
-      EXPECT_GE(f.phase_index, 0);
-      EXPECT_LE(f.phase_index, 7);
-      EXPECT_GE(f.lit_percent, 0);
-      EXPECT_LE(f.lit_percent, 100);
-      EXPECT_GE(f.sidereal_day, 0);
-      EXPECT_LE(f.sidereal_day, 27);
-      EXPECT_GE(f.moon_sign, 1);
-      EXPECT_LE(f.moon_sign, 12);
-      EXPECT_FALSE(phase_text(f).empty());
+// Whatever the date entry leaves in today, either model's figures stay inside their tables.
+TEST(MoonModels, OddDatesStayInRange) {
+  FakeTime utc;
+  utc.utc_offset = 0;
+  for (const MoonModel model : {MoonModel::classic, MoonModel::sky}) {
+    for (const char* today : {"1-15-1995", "1-5-191995", "02-30-1995", "12-00-1995", "00-00-0000", "13-40-1995",
+                              "01-01-9E99", "01-01--9E99", "12-31-9999", ""}) {
+      for (int hour : {0, 23}) {
+        SCOPED_TRACE(std::string(model == MoonModel::sky ? "sky " : "classic ") + today + " hour " +
+                     std::to_string(hour));
+        ProgramState state;
+        state.moon_model = model;
+        state.today = today;
+        recompute_almanac(state, hour, utc);
+        const AlmanacFacts& f = state.facts;
+        EXPECT_GE(f.phase_index, 0);
+        EXPECT_LE(f.phase_index, 7);
+        EXPECT_GE(f.lit_percent, 0);
+        EXPECT_LE(f.lit_percent, 100);
+        EXPECT_GE(f.sidereal_day, 0);
+        EXPECT_LE(f.sidereal_day, 27);
+        EXPECT_GE(f.moon_sign, 1);
+        EXPECT_LE(f.moon_sign, 12);
+        EXPECT_GE(f.display_age, 0);
+        EXPECT_LT(f.display_age, 30);
+        EXPECT_FALSE(phase_text(f).empty());
+      }
     }
   }
 }

@@ -334,27 +334,6 @@ TEST_F(ZoneFromTz, PanelsInTheHostZoneAgreeWithMeeus) {
   expect_panel_as_meeus(2024, 11, 3, 23, host);
 }
 
-// Whatever the date entry leaves in today, the sky model's indexes stay inside their tables.
-TEST(SkyMoon, OddDatesStayInRange) {
-  const FakeTime utc = zone_of_hours(0);
-  for (const char* today : {"1-15-1995", "1-5-191995", "02-30-1995", "12-00-1995", "00-00-0000", "13-40-1995",
-                            "01-01-9E99", "01-01--9E99", "12-31-9999", ""}) {
-    for (int hour : {0, 23}) {
-      SCOPED_TRACE(std::string(today) + " hour " + std::to_string(hour));
-      const AlmanacFacts f = sky_facts(today, hour, utc);
-      EXPECT_GE(f.phase_index, 0);
-      EXPECT_LE(f.phase_index, 7);
-      EXPECT_GE(f.lit_percent, 0);
-      EXPECT_LE(f.lit_percent, 100);
-      EXPECT_GE(f.moon_sign, 1);
-      EXPECT_LE(f.moon_sign, 12);
-      EXPECT_GE(f.display_age, 0);
-      EXPECT_LT(f.display_age, 30);
-      EXPECT_FALSE(phase_text(f).empty());
-    }
-  }
-}
-
 TEST(MoonModelSetting, NamesInAnyCase) {
   const struct {
     const char* name;

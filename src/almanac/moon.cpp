@@ -82,8 +82,9 @@ void compute_moon_age(AlmanacFacts& f, int hour) {
   f.lit_percent = illuminated_percent(f.moon_age);
 
   f.display_age = static_cast<float>(f.moon_age - 0.5);
-  if (f.display_age < 0) f.display_age = 0;
-  if (f.display_age > 29.5f) f.display_age = 0;
+  // Outside the month it shows as 0; so does no age at all, from a year too large for the count
+  // (the date entry takes 9E99).
+  if (!(f.display_age >= 0 && f.display_age <= 29.5f)) f.display_age = 0;
   f.phase_index = quarter_window_phase(f.display_age, estimate);
 }
 
