@@ -25,7 +25,7 @@ void BM_TodayReport(benchmark::State& bench) {
   for (auto _ : bench) {
     ProgramState state;
     state.today = today;
-    const auto faults = load_report_day(state, files, 10, zone);
+    const auto faults = load_report_day(state, files, 10, zone).faults;
     const auto report = compose_today_report(state);
     if (!faults.empty() || state.today_event.empty() || state.facts.history.empty() || report.size() < 12) {
       bench.SkipWithError("the report was made without the files read");

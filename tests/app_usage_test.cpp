@@ -47,10 +47,35 @@ TEST(CommandLine, OptionsAndTheTail) {
       {{"--help=yes"}, false, false, "", "--help takes no value"},
       {{"--HELP"}, false, false, "", "unknown option --HELP"},
       {{"--lines"}, false, false, "", "unknown option --lines"},
-      {{"--date"}, false, false, "", "--date needs MM-DD-YYYY"},
+      {{"--date"}, false, false, "", "--date needs DATE"},
+      {{"--days"}, false, false, "", "--days needs N"},
       {{"--today=yes"}, false, false, "", "--today takes no value"},
   };
   for (const Case& c : cases) expect_read(c, option_rules());
+}
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A word of any length is quoted in its first 60 bytes, never half a UTF-8 character.
+TEST(CommandLine, AHugeUnknownOptionIsQuotedInPart) {
+  const std::string huge = "--" + std::string(100'000, 'x');
+  const std::string accented = "-" + repeated("\u00e9", 40);
+  const std::string sixty = "--" + std::string(58, 'y');
+  const std::vector<Case> cases = {
+      {{huge}, false, false, "", "unknown option --" + std::string(58, 'x') + "\u2026"},
+      {{accented}, false, false, "", "unknown option -" + repeated("\u00e9", 29) + "\u2026"},
+      {{sixty}, false, false, "", "unknown option " + sixty},
+  };
+  for (const Case& c : cases) expect_read(c, option_rules());
+}
+
+TEST(CommandLine, ARefusalIsOneLineAndWhereTheUsageIs) {
+  EXPECT_EQ(refusal_of_command_line("unknown option --bogus"),
+            "almanac: unknown option --bogus\nTry 'almanac --help'.\n");
 }
 
 // An option that takes a value, as the test sees it: the value goes into the tail in brackets.

@@ -24,7 +24,7 @@ ProgramState report_state(TestPlatform& t, const std::string& date, int hour, co
   for (const DataFile& file : files) t.dir.write(file.name, file.bytes);
   ProgramState state;
   state.today = date;
-  const std::vector<std::string> found = load_report_day(state, t.files, hour, t.clock.zone());
+  const std::vector<std::string> found = load_report_day(state, t.files, hour, t.clock.zone()).faults;
   if (faults) *faults = found;
   return state;
 }
@@ -299,6 +299,48 @@ TEST(TodayReport, AnAlarmShowsOnlyWhenEnabledForThatDay) {
     const ProgramState state = report_state(t, "06-01-2024", 9, {{"alrm.dat", c.alarm_file}});
     const std::string line = report_line(compose_today_report(state), "Alarm:");
     EXPECT_EQ(line, collapsed(*c.expected ? c.expected : "(no Alarm: line)")) << c.alarm_file;
+  }
+}
+
+// A report holds what the notepad pane could show, and counts the rest, over two blocks of the day too.
+TEST(TodayReport, NotesBeyondThePanesAreCounted) {
+  const auto notes = [](int from, int count) {
+    std::string block = "04-01-2024\r\n";
+    for (int i = from; i < from + count; ++i) block += "Note " + std::to_string(i) + "\r\n";
+    return block + "*\r\n";
+  };
+  struct {
+    std::string file;
+    std::size_t left_out;
+    const char* last;  // the report's last line
+  } cases[] = {
+      {notes(1, 7), 0, "               Note 7"},
+      {notes(1, 8), 1, "               (1 more note)"},
+      {notes(1, 5) + "03-31-2024\r\nOther day\r\n*\r\n" + notes(6, 10), 8, "               (8 more notes)"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.dir.write("notepad.dat", c.file);
+    ProgramState state;
+    state.today = "04-01-2024";
+    const ReportDay day = load_report_day(state, t.files, 9, t.clock.zone());
+    EXPECT_EQ(day.notes_left_out, c.left_out) << c.last;
+    const Lines report = compose_today_report(state, day.notes_left_out);
+    EXPECT_EQ(report.back(), c.last);
+    EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                            [](const std::string& l) { return l.find("Note ") != std::string::npos; }),
+              7)
+        << c.last;
+  }
+}
+
+TEST(TodayReport, ADirectoryWithoutAnyDataFileIsNamed) {
+  TestPlatform t;
+  EXPECT_EQ(no_data_files(t.files), "none of notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat is there");
+  for (const char* name : {"ALRM.DAT", "dec.dat"}) {
+    TestPlatform one;
+    one.dir.write(name, "");
+    EXPECT_EQ(no_data_files(one.files), std::nullopt) << name;
   }
 }
 

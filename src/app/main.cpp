@@ -1,9 +1,12 @@
 // Builds the host platform and runs the stages until the program ends.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +27,7 @@
 #include "host/terminal/terminal_colours.h"
 #include "host/time_source.h"
 #include "platform/cp437.h"
+#include "platform/error_stop.h"
 #include "platform/platform.h"
 #include "platform/shutdown.h"
 #include "startup/today_report.h"
@@ -51,22 +55,50 @@ class NoKeyWait : public KeyWait {
   void present_then_pause(double) override {}
 };
 
+void print_lines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::string text = cp437_to_utf8(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+}
+
+// A report of no data at all is said to be one, though the almanac itself was printed.
+void warn_of_missing_data(const std::string& data_directory, FileSystem& files) {
+  struct stat status {};
+  if (::stat(data_directory.c_str(), &status) != 0)
+    std::fprintf(stderr, "almanac: data directory %s: %s; the report has no notes, alarm, events or history\n",
+                 data_directory.c_str(), std::generic_category().message(errno).c_str());
+  else if (!S_ISDIR(status.st_mode))
+    std::fprintf(stderr,
+                 "almanac: data directory %s is not a directory; the report has no notes, alarm, events or history\n",
+                 data_directory.c_str());
+  else if (const auto none = no_data_files(files))
+    std::fprintf(stderr, "almanac: data directory %s: %s\n", data_directory.c_str(), none->c_str());
+}
+
 // No terminal and no sound: the report works in a pipe, in cron and over ssh.
 int print_today_report(const ReportRequest& request, const std::string& data_directory, MoonModel moon_model) {
   HostTimeSource time_source;
   NoKeyWait no_wait;
   Clock clock(time_source, no_wait);
   DirectoryFiles files(data_directory);
-  ProgramState state;
-  state.moon_model = moon_model;
-  state.today = request.date.empty() ? clock.date_text() : request.date;
-  for (const std::string& fault : load_report_day(state, files, hour_of(clock.time_text()), clock.zone()))
-    std::fprintf(stderr, "almanac: %s\n", fault.c_str());
-  const std::vector<std::string> lines =
-      request.one_line ? std::vector{compose_today_line(state)} : compose_today_report(state);
-  for (const std::string& line : lines) {
-    const std::string text = cp437_to_utf8(line) + "\n";
-    std::fwrite(text.data(), 1, text.size(), stdout);
+  warn_of_missing_data(data_directory, files);
+  const std::string first = request.date.empty() ? clock.date_text() : request.date;
+  const int hour = hour_of(clock.time_text());
+  bool first_day = true;
+  for (const std::string& date : report_dates(first, request.days)) {
+    ProgramState state;
+    state.moon_model = moon_model;
+    state.today = date;
+    const ReportDay day = load_report_day(state, files, hour, clock.zone());
+    for (const std::string& fault : day.faults) std::fprintf(stderr, "almanac: %s\n", fault.c_str());
+    if (request.one_line) {
+      print_lines({compose_today_line(state)});
+    } else {
+      if (!first_day) print_lines({""});
+      print_lines(compose_today_report(state, day.notes_left_out));
+    }
+    first_day = false;
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "almanac: standard output: %s\n", std::generic_category().message(errno).c_str());
@@ -74,10 +106,8 @@ int print_today_report(const ReportRequest& request, const std::string& data_dir
   }
   return 0;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> words(argv + 1, argv + argc);
+int run_almanac(std::span<const std::string_view> words) {
   const CommandLine command_line = read_command_line(words);
   if (const int status = answer_command_line(command_line); status >= 0) return status;
   // Everything the user can have got wrong is told before the terminal is touched.
@@ -87,7 +117,7 @@ int main(int argc, char** argv) {
   const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
   if (const ReportRequest request = report_request(command_line); request.kind != ReportRequest::Kind::none) {
     if (request.kind == ReportRequest::Kind::report) return print_today_report(request, data_directory, moon_model);
-    std::fprintf(stderr, "%s\n", request.fault.c_str());
+    std::fputs(request.fault.c_str(), stderr);
     return 2;
   }
   if (const auto problem = make_directory(data_directory))
@@ -109,6 +139,14 @@ int main(int argc, char** argv) {
     std::_Exit(128 + signal);
   });
   set_wait_chore([&terminal] { terminal->follow_pending_resize(); });
+  // An error that unwinds this function takes the terminal and the port with it; a signal after that
+  // simply ends the program.
+  struct TerminalActionsGone {
+    ~TerminalActionsGone() {
+      set_shutdown_action(nullptr);
+      set_wait_chore(nullptr);
+    }
+  } terminal_actions_gone;
 
   HostTimeSource time_source;
   Console console(*terminal, *terminal);
@@ -124,24 +162,18 @@ int main(int argc, char** argv) {
   ProgramState state;
   state.command_tail = command_line.tail;
   state.moon_model = moon_model;
-  // Out of memory, say: the user gets the terminal back and one line of what failed. Nothing here
-  // allocates, since memory may be what ran out.
-  const auto stop = [&](const char* what) {
-    sound_output.reset();
-    terminal->restore();
-    std::fprintf(stderr, "almanac: stopped by an error: %s\n", what);
-    return 1;
-  };
-  try {
-    run_stages(Stage::start, state, platform);
-  } catch (const std::exception& e) {
-    return stop(e.what());
-  } catch (...) {
-    return stop("unknown error");
-  }
+  run_stages(Stage::start, state, platform);
   console.present();
   sound_output.reset();
   // The exit screen, or add-event mode's confirmation, stays for the user to read.
   terminal->restore_leaving_text();
   return state.exit_status;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_stopping_on_error("almanac", [&] {
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    return run_almanac(words);
+  });
 }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/text.h"
+
 namespace {
 constexpr std::string_view setting_names[] = {
     "ALMANAC_DIR",           "ALMANAC_SOUND", "ALMANAC_COLOURS", "ALMANAC_MOON",
@@ -70,6 +72,8 @@ std::string settings_file_path() {
 
 SettingsText read_settings_text(std::string_view text) {
   SettingsText result;
+  // An editor's byte-order mark belongs to no name, as the data files have it.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   for (int number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -80,8 +84,11 @@ SettingsText read_settings_text(std::string_view text) {
     const std::size_t equals = line.find('=');
     const std::string_view name = line.substr(0, equals);
     std::string what;
-    if (equals == std::string_view::npos) what = "not NAME=value: " + std::string(line);
-    else if (!is_known(name)) what = "no setting is named \"" + std::string(name) + "\"";
+    // The environment could hold only what comes before a NUL, which is not what the line says.
+    if (line.find('\0') != std::string_view::npos)
+      what = "holds a NUL byte: " + excerpt(line.substr(0, line.find('\0')));
+    else if (equals == std::string_view::npos) what = "not NAME=value: " + excerpt(line);
+    else if (!is_known(name)) what = "no setting is named \"" + excerpt(name) + "\"";
     if (!what.empty()) {
       result.problem = "line " + std::to_string(number) + ": " + what;
       return result;

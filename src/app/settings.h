@@ -31,8 +31,9 @@ struct SettingsText {
   std::optional<std::string> problem;  // the first line that cannot be read, named with its number
 };
 
-// Blank lines and lines starting with "#" are skipped; a line without "=" or with a name the program
-// does not know cannot be read. The value is the rest of the line as it stands.
+// A UTF-8 byte-order mark at the start is skipped, blank lines and lines starting with "#" too; a line
+// without "=", with a name the program does not know or holding a NUL byte cannot be read (and is
+// quoted in part). The value is the rest of the line as it stands.
 SettingsText read_settings_text(std::string_view text);
 
 // Reads the settings file at `path` (none there is no settings) into the environment. Returns what

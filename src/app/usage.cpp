@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/text.h"
 #include "version.h"
 
 namespace {
@@ -11,8 +12,10 @@ constexpr OptionRule options[] = {
      [](CommandLine& line, std::string_view) { line.version = true; }},
     {"", "--today", "", "prints today's almanac as text and ends (no terminal)",
      [](CommandLine& line, std::string_view) { line.today = true; }},
-    {"", "--date", "MM-DD-YYYY", "the same for another day",
+    {"", "--date", "DATE", "the same for another day: MM-DD-YYYY or YYYY-MM-DD",
      [](CommandLine& line, std::string_view date) { line.dates.emplace_back(date); }},
+    {"", "--days", "N", "with --today or --date: N days from that one",
+     [](CommandLine& line, std::string_view count) { line.day_counts.emplace_back(count); }},
     {"", "--line", "", "one line for a status bar (with --date: that day's)",
      [](CommandLine& line, std::string_view) { line.one_line = true; }},
 };
@@ -20,7 +23,7 @@ constexpr OptionRule options[] = {
 constexpr std::string_view usage_head =
     "usage: almanac [NC] [NT]\n"
     "       almanac ADD\n"
-    "       almanac --today | --line | --date MM-DD-YYYY [--line]\n"
+    "       almanac --today | --line | --date DATE [--line] [--days N]\n"
     "       almanac -h | --help | -V | --version\n"
     "\n"
     "A desk clock and almanac on an 80 x 25 screen.\n"
@@ -100,6 +103,10 @@ bool flush(std::FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(
 
 std::span<const OptionRule> option_rules() { return options; }
 
+std::string refusal_of_command_line(std::string_view reason) {
+  return "almanac: " + std::string(reason) + "\nTry 'almanac --help'.\n";
+}
+
 CommandLine read_command_line(std::span<const std::string_view> words, std::span<const OptionRule> rules) {
   CommandLine line;
   std::size_t tail_words = 0;
@@ -113,7 +120,7 @@ CommandLine read_command_line(std::span<const std::string_view> words, std::span
     const std::size_t equals = word.starts_with("--") ? word.find('=') : std::string_view::npos;
     const OptionRule* option = find_option(rules, word.substr(0, equals));
     if (!option) {
-      line.problem = "unknown option " + std::string(word);
+      line.problem = "unknown option " + excerpt(word);
     } else if (option->value_name.empty()) {
       if (equals != std::string_view::npos) line.problem = std::string(option->long_name) + " takes no value";
       else option->take(line, {});
@@ -130,7 +137,7 @@ CommandLine read_command_line(std::span<const std::string_view> words, std::span
 
 int answer_command_line(const CommandLine& line) {
   if (!line.problem.empty()) {
-    std::fprintf(stderr, "almanac: %s\n%s", line.problem.c_str(), usage_text().c_str());
+    std::fputs(refusal_of_command_line(line.problem).c_str(), stderr);
     return 2;
   }
   if (line.help) {

@@ -10,11 +10,12 @@
 struct CommandLine {
   bool help = false;
   bool version = false;
-  bool today = false;              // the day's almanac as text
-  bool one_line = false;           // ... as one line
-  std::vector<std::string> dates;  // ... of these days, each as given
-  std::string tail;                // the tail's words, one blank between them
-  std::string problem;             // why the command line is not understood; empty when it is
+  bool today = false;                   // the day's almanac as text
+  bool one_line = false;                // ... as one line
+  std::vector<std::string> dates;       // ... of these days, each as given
+  std::vector<std::string> day_counts;  // ... for this many days, each as given
+  std::string tail;                     // the tail's words, one blank between them
+  std::string problem;                  // why the command line is not understood; empty when it is
 };
 
 // One option: its short and long names, the name of the value it takes (empty for none; the value
@@ -38,7 +39,11 @@ std::string usage_text(std::span<const OptionRule> rules = option_rules());
 CommandLine read_command_line(std::span<const std::string_view> words,
                               std::span<const OptionRule> rules = option_rules());
 
+// What standard error gets for a command line that is not understood: the reason on one line, then
+// where the usage is.
+std::string refusal_of_command_line(std::string_view reason);
+
 // Answers --help and --version on standard output, and a command line that is not understood with
-// the usage on standard error, before anything else is touched. Returns the exit status then, -1
+// its refusal on standard error, before anything else is touched. Returns the exit status then, -1
 // when the clock is to run.
 int answer_command_line(const CommandLine& line);

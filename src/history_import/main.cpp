@@ -9,6 +9,7 @@
 #include "almanac/history.h"
 #include "history_import/history_import.h"
 #include "host/directory_files.h"
+#include "platform/error_stop.h"
 #include "state/program_state.h"
 #include "version.h"
 
@@ -99,9 +100,7 @@ int run(const Options& options) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int answer(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::cout << usage;
     return 0;
@@ -116,4 +115,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   return run(*options);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  return run_stopping_on_error("almanac-history", [&] { return answer(argc, argv); });
 }

@@ -175,3 +175,11 @@ bool same_letters(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper_case(x) == upper_case(y); });
 }
+
+std::string excerpt(std::string_view input) {
+  constexpr std::size_t most = 60;
+  if (input.size() <= most) return std::string(input);
+  std::size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(input[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(input.substr(0, cut)) + "\u2026";
+}

@@ -21,6 +21,9 @@ char upper_case(char c);
 std::string upper_case(std::string_view text);
 // Equal but for the case of the letters a to z.
 bool same_letters(std::string_view a, std::string_view b);
+// What an error message quotes of an input, in UTF-8 for standard error: the text itself, or its first
+// 60 bytes (never half a UTF-8 character) followed by "…", so that a huge input cannot flood the message.
+std::string excerpt(std::string_view input);
 
 // Item entry: the one item of a typed line, or nothing when the line holds more than one.
 // Leading blanks skipped; a quoted item runs to its closing quote; else to the first comma,

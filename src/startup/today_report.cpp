@@ -110,15 +110,26 @@ std::vector<std::string> history_lines(const AlmanacFacts& f) {
 }
 }  // namespace
 
-std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
+ReportDay load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
   ReadOnlyNotingFiles noting(files);
-  load_notepad(state, noting);
+  ReportDay day;
+  day.notes_left_out = load_notepad(state, noting, report_notes);
   load_from_alarm_file(state, noting, hour, zone);
   drop_unread_parts(state, noting);
-  return noting.faults();
+  if (noting.unread(notepad_file)) day.notes_left_out = 0;
+  day.faults = noting.faults();
+  return day;
 }
 
-std::vector<std::string> compose_today_report(const ProgramState& state) {
+std::optional<std::string> no_data_files(FileSystem& files) {
+  for (const std::string_view name : {notepad_file, alarm_file, almanac_file})
+    if (files.exists(name)) return std::nullopt;
+  for (int month = 1; month <= 12; ++month)
+    if (files.exists(month_file_name(month))) return std::nullopt;
+  return "none of notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat is there";
+}
+
+std::vector<std::string> compose_today_report(const ProgramState& state, std::size_t notes_left_out) {
   const AlmanacFacts& f = state.facts;
   std::vector<std::string> report;
   add_labelled(report, "Date:", weekday_and_date(state));
@@ -130,6 +141,9 @@ std::vector<std::string> compose_today_report(const ProgramState& state) {
   if (!f.moon_event.empty()) add_labelled(report, "", f.moon_event);
   if (!state.today_event.empty()) add_labelled(report, "Event:", state.today_event);
   add_labelled_list(report, "Notes:", todays_notes(state));
+  if (notes_left_out > 0)
+    add_labelled(report, "",
+                 "(" + std::to_string(notes_left_out) + (notes_left_out == 1 ? " more note)" : " more notes)"));
   if (alarm_set_for_today(state)) {
     add_labelled(report, "Alarm:", state.alarm.alarm_time.substr(0, 5) + " " + state.alarm.alarm_message);
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +13,24 @@
 
 // state.today holds the date. Reads the data files as start-up does and works the almanac out at
 // the given hour in the zone. A missing file leaves its part out; a file that cannot be read whole leaves its
-// part out too, and is named in the result ("alrm.dat: Permission denied") for standard error.
-std::vector<std::string> load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone);
+// part out too, and is named in the faults ("alrm.dat: Permission denied") for standard error. Of today's
+// notes it keeps as many as the clock's notepad pane shows, and counts the rest, so that a report
+// holds a screen's worth whatever the file holds.
+struct ReportDay {
+  std::vector<std::string> faults;
+  std::size_t notes_left_out = 0;
+};
+ReportDay load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone);
 
-// Labelled lines, none wider than report_width, in code page 437.
-std::vector<std::string> compose_today_report(const ProgramState& state);
+inline constexpr std::size_t report_notes = 7;
+
+// Labelled lines, none wider than report_width, in code page 437; the notes left out are counted
+// after the notes.
+std::vector<std::string> compose_today_report(const ProgramState& state, std::size_t notes_left_out = 0);
+
+// Why a report of the data directory's files would be empty, for standard error: none of the files
+// is there. Nothing when one is.
+std::optional<std::string> no_data_files(FileSystem& files);
 // One line of at most report_width columns: the weekday, the date, the phase and its percentage and
 // today's event, the event cut at a word where the line would be too long.
 std::string compose_today_line(const ProgramState& state);

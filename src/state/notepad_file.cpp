@@ -3,16 +3,21 @@
 #include <string>
 #include <vector>
 
-void load_notepad(ProgramState& state, FileSystem& files) {
+std::size_t load_notepad(ProgramState& state, FileSystem& files, std::size_t most_kept) {
   state.notepad_count = 0;
   state.notepad_lines.assign(1, "");
   bool in_block = false;
+  std::size_t not_kept = 0;
   files.for_each_line(notepad_file, [&](std::string_view line) {
     if (!in_block) {
       if (line == state.today.text()) {
         in_block = true;
         state.notepad_shown = LeftPane::notepad;
       }
+      return true;
+    }
+    if (line != "*" && static_cast<std::size_t>(state.notepad_count) >= most_kept) {
+      ++not_kept;
       return true;
     }
     if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
@@ -25,6 +30,7 @@ void load_notepad(ProgramState& state, FileSystem& files) {
   // Slot notepad_count always exists, so the pane and the note entry can index it.
   if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
     state.notepad_lines.resize(state.notepad_count + 1);
+  return not_kept;
 }
 
 FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines) {

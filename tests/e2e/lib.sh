@@ -76,22 +76,24 @@ libfaketime() {
   return 1
 }
 
-# start_almanac NAME [IN=OTHER] [VAR=VALUE ...] [-- ARG ...]
+# start_almanac NAME [IN=OTHER] [MEMORY_KB=N] [VAR=VALUE ...] [-- ARG ...]
 # Starts the program in the directory of NAME under `bash`, which afterwards records the exit status and
 # the terminal modes and shows "EXITED <status>". ALMANAC_SOUND defaults to none. FAKETIME=... (libfaketime's
 # syntax, "@2024-03-01 10:14:50" starts the clock at that moment) preloads libfaketime; only the wall clock
 # is shifted, so waits and the pace of sound stay real. FAKETIME_TIMESTAMP_FILE=FILE does the same with the
 # moment read from FILE, which set_clock changes while the program runs. IN=OTHER runs it in the directory of
-# OTHER instead, beside another copy, while what bash records stays in NAME's own.
+# OTHER instead, beside another copy, while what bash records stays in NAME's own. MEMORY_KB=N runs it under
+# `ulimit -v N`.
 start_almanac() {
   workdir "$1"
   shift
-  local vars=("ALMANAC_SOUND=none") args=() cwd
+  local vars=("ALMANAC_SOUND=none") args=() cwd memory=unlimited
   cwd=$(dir_of)
   while [ $# -gt 0 ]; do
     if [ "$1" = "--" ]; then shift; args=("$@"); break; fi
     case $1 in
       IN=*) cwd=$(dir_of "${1#IN=}") ;;
+      MEMORY_KB=*) memory=${1#MEMORY_KB=} ;;
       *) vars+=("$1") ;;
     esac
     shift
@@ -110,7 +112,7 @@ start_almanac() {
   {
     echo 'trap : INT'
     printf 'cd %q || exit 1\n' "$dir"
-    printf '( echo $BASHPID >.pid; cd %q || exit 1; exec env' "$cwd"
+    printf '( echo $BASHPID >.pid; cd %q || exit 1; ulimit -v %q || exit 1; exec env' "$cwd" "$memory"
     printf ' %q' "${vars[@]}" "$ALMANAC" "${args[@]}"
     printf ' )\n'
     echo 'rc=$?'

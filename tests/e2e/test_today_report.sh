@@ -80,21 +80,35 @@ report "$(dir_of)" "@2024-09-18 08:00:00" --line --date 09-19-2024
 expect_output "Thursday Sep 19 2024  Waning Gibbous 87%"
 pass "--line within 80 columns, the event cut at a word; --date with it"
 
-for bad in 02-30-2024 02-29-2100 13-01-2024 2024-02-29 1-5-1994 tomorrow; do
+report "$(dir_of)" "@2024-09-18 08:00:00" --line --date 2024-09-19
+expect_output "Thursday Sep 19 2024  Waning Gibbous 87%"
+# Each day as --date alone gives it, through the leap day.
+days=""
+for day in 2024-02-28 2024-02-29 2024-03-01; do
+  report "$(dir_of)" "@2024-02-28 08:00:00" --line --date $day
+  days+=$(cat "$OUT")$'\n'
+done
+report "$(dir_of)" "@2024-02-28 08:00:00" --line --days 3
+expect_output "${days%$'\n'}"
+grep -q "^Friday Mar 1 2024" "$OUT" || fail "--days 3 from Feb 28 2024 does not reach Mar 1: $(cat "$OUT")"
+report "$(dir_of)" "@2024-09-18 08:00:00" --date 2024-12-31 --days 2
+[ "$(grep -c "^Date:" "$OUT")" = 2 ] && grep -qx "Date:          Wednesday Jan 1 2025" "$OUT" ||
+  fail "--date 2024-12-31 --days 2 printed: $(cat "$OUT")"
+[ "$(grep -c "^$" "$OUT")" = 1 ] || fail "the days are not parted by one blank line"
+pass "--date YYYY-MM-DD; --days N reports the N days from that day on"
+
+for bad in 02-30-2024 02-29-2100 13-01-2024 2023-02-29 2024-2-29 1-5-1994 tomorrow; do
   report "$(dir_of)" "" --date "$bad"
   [ "$STATUS" = 2 ] || fail "--date $bad ended with status $STATUS"
-  [ "$(wc -l <"$ERR")" = 1 ] || fail "--date $bad gave more than one line on standard error: $(cat "$ERR")"
-  grep -qF "\"$bad\"" "$ERR" || fail "--date $bad: the error does not name the date: $(cat "$ERR")"
+  grep -qF "\"$bad\"" <(head -1 "$ERR") || fail "--date $bad: the error does not name the date: $(cat "$ERR")"
+  [ "$(sed -n 2p "$ERR")" = "Try 'almanac --help'." ] && [ "$(wc -l <"$ERR")" = 2 ] ||
+    fail "--date $bad: standard error: $(cat "$ERR")"
   [ ! -s "$OUT" ] || fail "--date $bad printed a report"
 done
-report "$(dir_of)" "" --today --date 01-01-2024
-[ "$STATUS" = 2 ] && [ "$(wc -l <"$ERR")" = 1 ] && [ ! -s "$OUT" ] ||
-  fail "\"--today --date\": status $STATUS, standard error: $(cat "$ERR")"
-# A command line that is not understood at all gets the usage after its reason.
-for words in "--date" "--today --nonsense"; do
+for words in "--today --date 01-01-2024" "--today --days 0" "--date" "--today --nonsense"; do
   # shellcheck disable=SC2086
   report "$(dir_of)" "" $words
-  [ "$STATUS" = 2 ] && [ ! -s "$OUT" ] && sed -n 2p "$ERR" | grep -q "^usage: almanac" ||
+  [ "$STATUS" = 2 ] && [ ! -s "$OUT" ] && [ "$(sed -n 2p "$ERR")" = "Try 'almanac --help'." ] ||
     fail "\"$words\": status $STATUS, standard error: $(cat "$ERR")"
 done
 pass "dates not on the calendar and options that do not go together: one line on standard error, status 2"
@@ -108,6 +122,13 @@ mkfifo "$(dir_of)/alrm.dat"
 report "$E2E_ROOT" "@2024-03-01 10:00:00" --today
 [ "$STATUS" = 0 ] || fail "without data files the report ended with status $STATUS"
 grep -q "^Event:" "$OUT" && fail "the directory above the data files gave an event"
+[ "$(cat "$ERR")" = "almanac: data directory .: none of notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat is there" ] ||
+  fail "a directory without data files: standard error: $(cat "$ERR")"
+ALMANAC_DIR="$E2E_ROOT/no-such" report "$E2E_ROOT" "@2024-03-01 10:00:00" --line
+[ "$STATUS" = 0 ] && [ -s "$OUT" ] || fail "a missing data directory: status $STATUS, output $(cat "$OUT")"
+[ "$(cat "$ERR")" = "almanac: data directory $E2E_ROOT/no-such: No such file or directory; the report has no notes, alarm, events or history" ] ||
+  fail "a missing data directory: standard error: $(cat "$ERR")"
+[ -e "$E2E_ROOT/no-such" ] && fail "the report created the data directory"
 ALMANAC_DIR="$(dir_of)" report "$E2E_ROOT" "@2024-03-01 10:00:00" --today
 [ "$STATUS" = 0 ] || fail "a file that fails to read made the status $STATUS"
 [ "$(cat "$ERR")" = "almanac: notepad.dat: Input/output error" ] || fail "standard error: $(cat "$ERR")"

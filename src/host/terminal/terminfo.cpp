@@ -7,6 +7,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/text.h"
+
 namespace {
 // Where tputs puts what it writes.
 std::string* tputs_out = nullptr;
@@ -35,14 +37,13 @@ std::string terminal_type_problem() {
   int found = 0;
   const int result = ::setupterm(nullptr, STDOUT_FILENO, &found);
   // found is 1 for a known type, also for a printing terminal, which setupterm refuses.
-  if (found != 1) return std::string("unknown terminal type \"") + type + "\": " + set_term_advice;
+  if (found != 1) return "unknown terminal type \"" + excerpt(type) + "\": " + set_term_advice;
   bool places_cursor = false;
   if (result == OK) {
     places_cursor = !capability("cup").empty();
     ::del_curterm(cur_term);
   }
-  if (!places_cursor)
-    return std::string("the terminal type \"") + type + "\" cannot move the cursor: " + set_term_advice;
+  if (!places_cursor) return "the terminal type \"" + excerpt(type) + "\" cannot move the cursor: " + set_term_advice;
   return {};
 }
 
