@@ -189,10 +189,11 @@ TEST(ClockCycle, WaitEndsJustAfterTheDisplayedSecondTurns) {
   }
 }
 
-// The cycle hands the tick of the coming turn over before it waits, due on the turn itself (half a second
-// after the shown second's whole second, since the shown time rounds), so that it can sound on it. A key
-// that cuts the wait short takes it back; a key just after the turn finds it sounded.
-TEST(ClockCycle, TickIsDueOnTheTurnAndAKeyBeforeItTakesItBack) {
+// The cycle hands the tick of the coming turn over before it waits, due when its wait ends and the new
+// second is drawn (just after the turn, half a second after the shown second's whole second, since the
+// shown time rounds), so that what is heard goes with what is seen. A key that cuts the wait short takes
+// it back, even after the turn: that second is never drawn.
+TEST(ClockCycle, TickIsDueWhenTheNewSecondIsDrawnAndAKeyBeforeItTakesItBack) {
   const struct {
     const char* what;
     bool tick_off;
@@ -200,12 +201,13 @@ TEST(ClockCycle, TickIsDueOnTheTurnAndAKeyBeforeItTakesItBack) {
     int ticks;
   } cases[] = {{"no key", false, -1, 1},
                {"a key before the turn", false, 0.2, 0},
-               {"a key just after the turn", false, 0.31, 1},
+               {"a key after the turn, before the draw", false, 0.31, 0},
                {"the tick off", true, -1, 0}};
   for (const auto& c : cases) {
     TestPlatform t;
     t.time.set(2024, 3, 1, 10, 20, 30, 0.2);
-    const double turn = t.time.serial() + 0.3;
+    const double start = t.time.serial();
+    const double turn = start + 0.3;
     ProgramState state = clock_state();
     state.tick_off = c.tick_off;
     if (c.key_after >= 0) t.keys.press_after(c.key_after, "x");
@@ -214,7 +216,11 @@ TEST(ClockCycle, TickIsDueOnTheTurnAndAKeyBeforeItTakesItBack) {
     EXPECT_EQ(t.sound_output.tones_at(130), c.ticks) << c.what;
     EXPECT_EQ(t.sound_output.events.size(), static_cast<std::size_t>(c.ticks)) << c.what;
     if (c.ticks == 1) {
-      EXPECT_NEAR(t.sound_output.events[0].at, turn, 1e-6) << c.what;
+      const double drawn = start + t.keys.wait_lengths.at(0);
+      EXPECT_NEAR(t.sound_output.events[0].at, drawn, 1e-6) << c.what;
+      EXPECT_GT(drawn, turn) << c.what;
+      clock_cycle(state, t.platform);
+      EXPECT_EQ(t.row(3, 5, 16), "10:20:31 am ") << "the next cycle draws the second the tick marks";
     }
   }
 }

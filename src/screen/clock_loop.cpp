@@ -105,7 +105,7 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   console.print_line_at(3, 64, date_line(state.today, state.facts.day));
   if (state.cycle_second == "58" || state.cycle_second == "59") return Stage::minute_path;
   const double wait = wait_for_next_second(now, platform.clock);
-  sound_tick(state, platform, std::max(wait - turn_margin, 0.0));
+  sound_tick(state, platform, wait);
   platform.clock.sleep_or_key(wait);
   state.clock_key = console.poll_key();
   return Stage::open_main_menu;
@@ -113,14 +113,14 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
 
 // Keys do not cut the path's waits short: a key must not cost the minute's sound, least of all the
 // hour's. It stays in the buffer for the first cycle after the redraw.
-// The tick and the minute beep are handed over a second ahead, due as each wait ends (on the turns, when
-// the cycle that began the path was on time).
+// The tick and the minute beep are handed over a second ahead, due as each wait ends, when the new second
+// is drawn: what is heard goes with what is seen.
 Stage minute_path(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
-  sound_tick(state, platform, 1 - turn_margin);
+  sound_tick(state, platform, 1);
   platform.clock.sleep(1);
   print_time_line(console, state.clock_hour, state.cycle_minute, "59");
-  sound_minute_beep(state, platform, 1 - turn_margin);
+  sound_minute_beep(state, platform, 1);
   platform.clock.sleep(1);
   std::string now = platform.clock.time_text();
   // The sound belongs to the minute that has ended, so the path waits for the turn if it is early.

@@ -49,27 +49,51 @@ if missing or shown[-1] - shown[0] < span:
 EOF
 }
 
-# ticks_on_the_turn NAME COUNT LIMIT_MS: the recording of NAME holds at least COUNT ticks a second apart
-# (the minute beep stands for the tick of second 00), none missing between the first and the last, each
-# begun within LIMIT_MS of the turn of a shown second; all but the first, which may come while the
-# stream is still opening.
-ticks_on_the_turn() {
-  local name=$1 count=$2 limit=$3 turns="$E2E_ROOT/$1.turns"
+# stamp_arrivals NAME: from now on, the moment the terminal of NAME receives each write of the program is
+# kept in $E2E_ROOT/NAME.arrivals, to set the ticks against what is seen.
+stamp_arrivals() {
+  tmx pipe-pane -o -t "$1" "python3 $(printf %q "$E2E_HERE/arrivals.py") $(printf %q "$E2E_ROOT/$1.arrivals")"
+}
+
+# ticks_with_the_digit NAME COUNT MEDIAN_MS MOST_MS: the recording of NAME holds at least COUNT ticks a
+# second apart (the minute beep stands for the tick of second 00), none missing between the first and the
+# last, and each is heard with the draw of its new second: against the moment the terminal received the
+# draw nearest to it, the median distance is at most MEDIAN_MS and the largest (the 99th percentile of so
+# few) at most MOST_MS. The first tick counts too: a stream that cannot place it yet leaves it out.
+ticks_with_the_digit() {
+  local name=$1 count=$2 median=$3 most=$4 turns="$E2E_ROOT/$1.turns"
   wav turns "$E2E_ROOT/$name.wav" "$E2E_ROOT/$name.times" 0.04 >"$turns" || fail "$name: the ticks cannot be timed"
-  python3 - "$turns" "$count" "$limit" <<'EOF' || fail "$name: ticks off the turn or missing:
-$(cat "$turns")"
-import math, sys
-count, limit = int(sys.argv[2]), float(sys.argv[3])
+  python3 - "$turns" "$E2E_ROOT/$name.arrivals" "$count" "$median" "$most" >"$E2E_ROOT/$name.gaps" <<'EOF' ||
+import bisect, math, statistics, sys
+count, median, most = int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])
 ticks = [(float(m), float(o)) for m, o in (line.split() for line in open(sys.argv[1]) if line.strip())]
-seconds = [math.floor(m - o / 1000) for m, o in ticks]
+# A draw may reach the terminal in several reads; it counts from its first.
+draws, last = [], None
+for line in open(sys.argv[2]):
+    moment = float(line.split()[0])
+    if last is None or moment - last > 0.005:
+        draws.append(moment)
+    last = moment
+print("tick - draw (ms):")
 if len(ticks) < count:
     sys.exit(f"{len(ticks)} ticks, {count} wanted")
+seconds = [math.floor(m - o / 1000) for m, o in ticks]
 if seconds != list(range(seconds[0], seconds[0] + len(seconds))):
     sys.exit("not one sound a second")
-late = [o for _, o in ticks[1:] if abs(o) > limit]
-if late:
-    sys.exit(f"off the turn by {late} ms")
+if not draws:
+    sys.exit("the terminal received nothing")
+def gap(moment):
+    i = bisect.bisect_left(draws, moment)
+    near = min(draws[max(i - 1, 0):i + 1], key=lambda d: abs(d - moment))
+    return 1000 * (moment - near)
+gaps = [gap(m) for m, _ in ticks]
+print(" ".join(f"{g:+.1f}" for g in gaps))
+middle, largest = statistics.median(abs(g) for g in gaps), max(abs(g) for g in gaps)
+if middle > median or largest > most:
+    sys.exit(f"median {middle:.1f} ms (at most {median}), largest {largest:.1f} ms (at most {most})")
 EOF
+    fail "$name: ticks apart from their digits or missing: $(cat "$E2E_ROOT/$name.gaps")
+$(cat "$turns")"
 }
 
 # count_bells NAME: from now on, what the program writes to its terminal is kept, to count its bells.

@@ -61,6 +61,7 @@ start_almanac hour "FAKETIME=@2024-03-01 12:59:53" ALMANAC_SOUND=auto "$server" 
 start_almanac alarm "FAKETIME=@2024-03-01 10:30:31" ALMANAC_SOUND=auto "$server" PULSE_SINK=alarm
 # On the real clock a quarter hour may come: its chime would hold the screen (NC leaves the chimes out).
 start_almanac ticks ALMANAC_SOUND=auto "$server" PULSE_SINK=ticks -- NC
+stamp_arrivals ticks
 start_almanac quiet ALMANAC_SOUND=auto "$server" PULSE_SINK=quiet -- NC
 start_almanac silent ALMANAC_SOUND=auto "$server" PULSE_SINK=silent -- NT NC
 sample_seconds quiet 20
@@ -110,8 +111,8 @@ done
 every_second_shown quiet 19
 pass "twenty seconds on a sink nobody records: every second shown"
 
-ticks_on_the_turn ticks 10 20
-pass "ten ticks or more a second apart, each within 20 ms of the turn of the shown second"
+ticks_with_the_digit ticks 10 5 15
+pass "ten ticks or more a second apart, heard with their digits: $(cat "$E2E_ROOT/ticks.gaps" | tr '\n' ' ')"
 
 # The restarted clock: its seconds before the alarm and after it, the bell at the alarm's notes while no
 # server answered, and the ticks back once one does.

@@ -156,7 +156,9 @@ void StreamPlayer::Core::settle(std::uint64_t number, Fate fate) {
 
 void StreamPlayer::Core::run() {
   std::unique_lock lock(mutex);
-  while (!closing) {
+  // A tick taken back just before the end (a key that ends the program) is taken back before the stream
+  // closes: the server would play what it holds.
+  while (!closing || (withdraw_requested && device)) {
     if (!device) {
       if (requests.empty()) break;
       if (!open_device(lock)) continue;
