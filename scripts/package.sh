@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/almanac-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-"$here/scripts/install-packages.sh" dpkg-dev debhelper lintian cmake pkg-config libncurses-dev libpulse-dev libasound2-dev libnova-dev
+"$here/scripts/install-packages.sh" dpkg-dev debhelper lintian cmake pkg-config libncurses-dev libpulse-dev libasound2-dev libnova-dev libical-dev
 
 version=$(cd "$here/debian" && dpkg-parsechangelog -l changelog -S Version)
 src="$work/almanac-${version%%-*}"

@@ -1,5 +1,8 @@
 #include "state/almanac_file.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/text.h"
 
 int load_almanac(ProgramState& state, FileSystem& files) {
@@ -27,4 +30,12 @@ int load_almanac(ProgramState& state, FileSystem& files) {
 
 FileResult append_almanac_line(FileSystem& files, std::string_view text) {
   return files.append(almanac_file, {std::string(text)});
+}
+
+FileResult append_almanac_lines(FileSystem& files, const std::vector<std::string>& lines) {
+  return files.append(almanac_file, lines);
+}
+
+FileResult remove_almanac_line(FileSystem& files, std::string_view line) {
+  return files.rewrite(almanac_file, [&](std::vector<std::string>& lines) { std::erase(lines, line); });
 }

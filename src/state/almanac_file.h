@@ -1,5 +1,7 @@
 #pragma once
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "state/program_state.h"
@@ -9,5 +11,10 @@ inline constexpr std::string_view almanac_file = "almanac.dat";
 
 // Returns the number of "PORT=" lines that named no port, for the caller to tell the user.
 int load_almanac(ProgramState& state, FileSystem& files);
-// The program only ever appends to this file.
 FileResult append_almanac_line(FileSystem& files, std::string_view text);
+// Several lines in one write: all of them are added or none.
+FileResult append_almanac_lines(FileSystem& files, const std::vector<std::string>& lines);
+// Every line equal to this one goes, the others stay in their order. Only an import's or a sync's
+// removal of an event rewrites the file. Fails when almanac.dat is missing, cannot be read whole or
+// cannot be written.
+FileResult remove_almanac_line(FileSystem& files, std::string_view line);

@@ -19,3 +19,23 @@ FileResult append_notepad_block(FileSystem& files, std::string_view date, const 
 // missing, cannot be read whole or cannot be written.
 FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files);
 FileResult delete_notepad_file(FileSystem& files);
+
+// One block of the file, as the writers leave it: a date line (or "Deleted " and a date), the note
+// lines, "*".
+struct NotepadEntry {
+  std::string date;  // as written; for a deleted block, what follows "Deleted "
+  bool deleted = false;
+  std::vector<std::string> lines;
+  bool operator==(const NotepadEntry&) const = default;
+};
+struct NotepadEntries {
+  FileResult result;  // ENOENT when there is no notepad.dat
+  std::vector<NotepadEntry> entries;
+};
+// Every block in file order. A "*" outside a block is passed over, and the end of the file ends the last.
+NotepadEntries read_notepad_entries(FileSystem& files);
+// Appends the blocks in one write, so that all of them are added or none.
+FileResult append_notepad_blocks(FileSystem& files, const std::vector<NotepadEntry>& blocks);
+// The live blocks with this date and exactly these lines get their "Deleted " mark, dated system_date.
+// Fails when notepad.dat is missing, cannot be read whole or cannot be written.
+FileResult mark_notepad_block_deleted(FileSystem& files, const NotepadEntry& block, std::string_view system_date);

@@ -1,0 +1,24 @@
+#pragma once
+// Text between the calendars' UTF-8 and the data files' code page 437.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The notepad's width of a note line.
+inline constexpr std::size_t note_width = 31;
+
+struct Cp437Text {
+  std::string text;
+  int replaced = 0;  // characters code page 437 lacks, each now a "?"; bytes that are no UTF-8 count too
+};
+// One line: a tab becomes a blank, and any other control character counts as replaced.
+Cp437Text utf8_to_cp437_line(std::string_view utf8);
+
+// Note lines of a UTF-8 text of several lines (LF, CR LF or CR between them), each wrapped at words to
+// the notepad's width. A line that is only "*" would end the block: it becomes "(*)".
+std::vector<std::string> note_lines_of(std::string_view utf8, int& replaced);
+
+// The text of an event line, "(Christmas)", and its summary in a calendar, "Christmas": one pair of
+// parentheses around the whole text is the almanac's convention, not part of the name.
+std::string event_text_of(std::string_view summary);
+std::string summary_of_event(std::string_view event_text);

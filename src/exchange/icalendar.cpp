@@ -1,0 +1,369 @@
+#include "exchange/icalendar.h"
+
+#include <libical/ical.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "exchange/calendar_text.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
+
+namespace {
+struct ComponentFree {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+std::string taken(char* text) {
+  std::string copy = text ? text : "";
+  std::free(text);
+  return copy;
+}
+
+// ---- writing ----
+
+// "yyyymmdd" of "mm-dd-yyyy".
+std::string basic_date(const std::string& date) { return date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2); }
+
+// From the text: libical's own constructors refuse years after 3000, its reader does not.
+icalproperty* start_at(const std::string& value, icalvalue_kind kind) {
+  icalproperty* start = icalproperty_new(ICAL_DTSTART_PROPERTY);
+  icalproperty_set_value(start, icalvalue_new_from_string(kind, value.c_str()));
+  return start;
+}
+
+std::string utf8_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + cp437_to_utf8(lines[i]);
+  return text;
+}
+
+void add_note_parts(icalcomponent* event, const Item& note) {
+  icalcomponent_add_property(event, start_at(basic_date(note.date), ICAL_DATE_VALUE));
+  // libical refuses an empty text when it reads it back, so an empty one is left out.
+  if (!note.lines.empty() && !note.lines[0].empty())
+    icalcomponent_add_property(event, icalproperty_new_summary(cp437_to_utf8(note.lines[0]).c_str()));
+  if (const std::string all = utf8_lines(note.lines); !all.empty())
+    icalcomponent_add_property(event, icalproperty_new_description(all.c_str()));
+}
+
+// A leap year, so that 02-29 is a start; libical then repeats it only in leap years, which is when
+// the almanac shows such a line.
+constexpr int first_year_of_events = 2000;
+
+void add_event_parts(icalcomponent* event, const Item& yearly) {
+  const std::string start = std::to_string(first_year_of_events) + yearly.date.substr(0, 2) + yearly.date.substr(3, 2);
+  icalcomponent_add_property(event, start_at(start, ICAL_DATE_VALUE));
+  icalrecurrencetype rule;
+  icalrecurrencetype_clear(&rule);
+  rule.freq = ICAL_YEARLY_RECURRENCE;
+  icalcomponent_add_property(event, icalproperty_new_rrule(rule));
+  const std::string text = yearly.lines.empty() ? "" : summary_of_event(yearly.lines[0]);
+  if (!text.empty()) icalcomponent_add_property(event, icalproperty_new_summary(cp437_to_utf8(text).c_str()));
+}
+
+void add_alarm_parts(icalcomponent* event, const Item& alarm) {
+  // Floating, at the second the clock rings.
+  const std::string start = basic_date(alarm.date) + "T" + alarm.time.substr(0, 2) + alarm.time.substr(3, 2) + "35";
+  icalcomponent_add_property(event, start_at(start, ICAL_DATETIME_VALUE));
+  const std::string message = alarm.lines.empty() ? "" : cp437_to_utf8(alarm.lines[0]);
+  const std::string shown = message.empty() ? "Alarm" : message;
+  icalcomponent_add_property(event, icalproperty_new_summary(shown.c_str()));
+  icalcomponent* ring = icalcomponent_new(ICAL_VALARM_COMPONENT);
+  icalcomponent_add_property(ring, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+  icaltriggertype trigger{};
+  trigger.time = icaltime_null_time();
+  trigger.duration = icaldurationtype_null_duration();
+  icalcomponent_add_property(ring, icalproperty_new_trigger(trigger));
+  icalcomponent_add_property(ring, icalproperty_new_description(shown.c_str()));
+  icalcomponent_add_component(event, ring);
+}
+
+icalcomponent* component_of(const Item& item, const icaltimetype& stamp) {
+  icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+  icalcomponent_add_property(event, icalproperty_new_uid(item_uid(item).c_str()));
+  icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+  switch (item.kind) {
+    case ItemKind::note: add_note_parts(event, item); break;
+    case ItemKind::event: add_event_parts(event, item); break;
+    case ItemKind::alarm: add_alarm_parts(event, item); break;
+  }
+  return event;
+}
+
+// ---- reading ----
+
+std::string without_bom(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return std::string(text);
+}
+
+// CR LF for every line end, as libical expects; CR-only and LF-only files are read alike.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (text[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The BEGIN and END lines must pair up and the text must end with a calendar's END: a file cut off
+// part way is refused whole.
+std::string structure_fault(std::string_view text) {
+  std::vector<std::string> open;
+  std::size_t calendars = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find("\r\n");
+    const std::string line = upper_case(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+    if (line.starts_with("BEGIN:")) {
+      if (open.empty() && line != "BEGIN:VCALENDAR") return "it holds " + line.substr(6) + " outside a calendar";
+      open.push_back(line.substr(6));
+      calendars += line == "BEGIN:VCALENDAR";
+    } else if (line.starts_with("END:")) {
+      if (open.empty() || open.back() != line.substr(4)) return "END:" + line.substr(4) + " does not close what began";
+      open.pop_back();
+    } else if (open.empty() && !line.empty()) {
+      return "it holds lines outside a calendar";
+    }
+  }
+  if (!open.empty()) return "it ends before END:" + open.front();
+  if (calendars == 0) return "it holds no calendar";
+  return "";
+}
+
+std::string text_property(icalcomponent* c, icalproperty_kind kind) {
+  icalproperty* p = icalcomponent_get_first_property(c, kind);
+  const char* text = p ? icalvalue_get_text(icalproperty_get_value(p)) : nullptr;
+  return text ? text : "";
+}
+
+std::string first_error(icalcomponent* c) {
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
+    const char* text = icalproperty_get_xlicerror(p);
+    return text ? text : "a line that does not read";
+  }
+  return "";
+}
+
+struct Start {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  bool all_day = true;
+};
+
+// The start as the user's clock reads it: a date as it is, a floating time as it is, a time in UTC or
+// in a zone turned to the local zone of the process.
+std::optional<Start> local_start(icaltimetype t) {
+  if (t.is_date) return Start{t.year, t.month, t.day, 0, 0, true};
+  if (!t.zone && !icaltime_is_utc(t)) return Start{t.year, t.month, t.day, t.hour, t.minute, false};
+  const icaltimetype utc = icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
+  std::tm tm{};
+  tm.tm_year = utc.year - 1900;
+  tm.tm_mon = utc.month - 1;
+  tm.tm_mday = utc.day;
+  tm.tm_hour = utc.hour;
+  tm.tm_min = utc.minute;
+  tm.tm_sec = utc.second;
+  const std::time_t moment = timegm(&tm);
+  std::tm local{};
+  if (!localtime_r(&moment, &local)) return std::nullopt;
+  return Start{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, false};
+}
+
+std::string two_digits(int n) { return std::string{char('0' + n / 10 % 10), char('0' + n % 10)}; }
+
+bool holds_only(const short* values, std::size_t size, int value) {
+  if (values[0] == ICAL_RECURRENCE_ARRAY_MAX) return true;
+  return values[0] == value && (size < 2 || values[1] == ICAL_RECURRENCE_ARRAY_MAX);
+}
+bool holds_none(const short* values) { return values[0] == ICAL_RECURRENCE_ARRAY_MAX; }
+
+// Nothing when the rule is a plain yearly one, on the start's own month and day; else what it is.
+std::string unplain_rule(icalrecurrencetype& rule, const Start& start) {
+  const bool plain = rule.freq == ICAL_YEARLY_RECURRENCE && rule.interval <= 1 && rule.count == 0 &&
+                     icaltime_is_null_time(rule.until) && !rule.rscale && holds_none(rule.by_second) &&
+                     holds_none(rule.by_minute) && holds_none(rule.by_hour) && holds_none(rule.by_day) &&
+                     holds_none(rule.by_year_day) && holds_none(rule.by_week_no) && holds_none(rule.by_set_pos) &&
+                     holds_only(rule.by_month, ICAL_BY_MONTH_SIZE, start.month) &&
+                     holds_only(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE, start.day);
+  if (plain) return "";
+  return "it repeats by the rule " + taken(icalrecurrencetype_as_string_r(&rule)) +
+         ", and the almanac repeats only once a year on one day";
+}
+
+// Why the component's recurrence cannot be held, or nothing; `yearly` tells whether it repeats.
+std::string recurrence_fault(icalcomponent* c, const Start& start, bool& yearly) {
+  yearly = false;
+  if (icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY)) return "it has extra dates (RDATE)";
+  icalproperty* rule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
+  if (!rule) return "";
+  if (icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) return "it repeats by more than one rule";
+  icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+  if (std::string fault = unplain_rule(recurrence, start); !fault.empty()) return fault;
+  if (icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY)) return "it leaves out some years (EXDATE)";
+  yearly = true;
+  return "";
+}
+
+std::string days_fault(icalcomponent* c, const icaltimetype& start) {
+  if (!start.is_date || !icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) return "";
+  const icaltimetype end = icalcomponent_get_dtend(c);
+  icaltimetype next = start;
+  icaltime_adjust(&next, 1, 0, 0, 0);
+  if (icaltime_is_null_time(end) || icaltime_compare_date_only(end, next) <= 0) return "";
+  return "it lasts more than one day";
+}
+
+std::string time_of_day(const Start& start) { return two_digits(start.hour) + ":" + two_digits(start.minute); }
+
+// The almanac's own export repeats the first line as the summary; anyone else's summary comes first,
+// then the description. Without a summary or a time, the description is the note.
+std::vector<std::string> note_lines(const std::string& first, const std::string& summary,
+                                    const std::string& description, int& replaced) {
+  std::string_view body = description;
+  bool has_body = !description.empty();
+  if (const std::size_t newline = description.find_first_of("\r\n");
+      has_body && !first.empty() && description.substr(0, newline) == summary) {
+    has_body = newline != std::string::npos;
+    body.remove_prefix(has_body ? newline + (description.compare(newline, 2, "\r\n") == 0 ? 2 : 1) : body.size());
+  }
+  std::vector<std::string> lines;
+  if (!first.empty()) lines = note_lines_of(first, replaced);
+  if (has_body)
+    for (std::string& line : note_lines_of(body, replaced)) lines.push_back(std::move(line));
+  return lines;
+}
+
+Item item_from(const Start& start, bool yearly, const std::string& summary, const std::string& description,
+               Conversion& out) {
+  std::string first = summary;
+  if (!start.all_day) first = time_of_day(start) + (summary.empty() ? "" : " " + summary);
+  const std::string month_day = two_digits(start.month) + "-" + two_digits(start.day);
+  if (yearly) {
+    for (char& c : first)
+      if (c == '\r' || c == '\n') c = ' ';
+    Cp437Text text = utf8_to_cp437_line(first);
+    out.replaced += text.replaced;
+    return {ItemKind::event, month_day, "", {event_text_of(text.text)}};
+  }
+  return {ItemKind::note, month_day + "-" + two_digits(start.year / 100) + two_digits(start.year % 100), "",
+          note_lines(first, summary, description, out.replaced)};
+}
+
+void convert_dated(icalcomponent* c, Conversion& out) {
+  const bool todo = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
+  icalproperty* start_property = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+  if (!start_property && todo) start_property = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY);
+  if (!start_property) {
+    out.reason = todo ? "a to-do without a date" : "it has no start (DTSTART)";
+    return;
+  }
+  const icaltimetype t =
+      icalproperty_isa(start_property) == ICAL_DUE_PROPERTY ? icalcomponent_get_due(c) : icalcomponent_get_dtstart(c);
+  if (icalparameter* zone = icalproperty_get_first_parameter(start_property, ICAL_TZID_PARAMETER);
+      zone && !t.zone && !t.is_date) {
+    const char* name = icalparameter_get_tzid(zone);
+    out.reason = std::string("its time zone \"") + (name ? name : "") + "\" is not known";
+    return;
+  }
+  const std::optional<Start> start = local_start(t);
+  if (!start || start->year < 1 || start->year > 9999) {
+    out.reason = "its date is before year 1 or after 9999";
+    return;
+  }
+  bool yearly = false;
+  out.reason = recurrence_fault(c, *start, yearly);
+  if (out.reason.empty()) out.reason = days_fault(c, t);
+  if (!out.reason.empty()) return;
+  out.item = item_from(*start, yearly, text_property(c, ICAL_SUMMARY_PROPERTY),
+                       text_property(c, ICAL_DESCRIPTION_PROPERTY), out);
+}
+
+Conversion convert(icalcomponent* c) {
+  Conversion out;
+  const icalcomponent_kind kind = icalcomponent_isa(c);
+  const std::string summary = text_property(c, ICAL_SUMMARY_PROPERTY);
+  out.name = summary.empty() ? std::string("a ") + icalcomponent_kind_to_string(kind) : "\"" + summary + "\"";
+  out.uid = text_property(c, ICAL_UID_PROPERTY);
+  if (kind == ICAL_VJOURNAL_COMPONENT) {
+    out.reason = "a journal entry, which the almanac does not keep";
+  } else if (std::string error = first_error(c); !error.empty()) {
+    out.reason = "it does not read: " + error;
+  } else if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED) {
+    out.reason = "it is cancelled";
+  } else if (icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+    out.reason = "it changes one occurrence of a repeating event";
+  } else if (out.uid.ends_with("@almanac") && out.uid.starts_with("alarm-")) {
+    out.reason = "it is the almanac's alarm, which is set only in the clock";
+  } else {
+    convert_dated(c, out);
+  }
+  return out;
+}
+
+void convert_calendar(icalcomponent* calendar, ItemsRead& read) {
+  if (std::string error = first_error(calendar); !error.empty()) {
+    read.fault = "it does not read: " + error;
+    return;
+  }
+  for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+    const icalcomponent_kind kind = icalcomponent_isa(c);
+    if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT || kind == ICAL_VJOURNAL_COMPONENT)
+      read.conversions.push_back(convert(c));
+  }
+}
+}  // namespace
+
+std::string calendar_of_items(std::span<const Item> items, std::time_t stamp) {
+  Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+  icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+  icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//almanac//almanac//EN"));
+  const icaltimetype when = icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());
+  for (const Item& item : items) icalcomponent_add_component(calendar.get(), component_of(item, when));
+  return taken(icalcomponent_as_ical_string_r(calendar.get()));
+}
+
+bool looks_like_calendar(std::string_view text) {
+  text = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+  return same_letters(text.substr(0, 15), "BEGIN:VCALENDAR");
+}
+
+ItemsRead read_calendar(std::string_view text) {
+  ItemsRead read;
+  const std::string lines = with_crlf(without_bom(text));
+  if (!looks_like_calendar(lines)) {
+    read.fault = "it is not iCalendar (no BEGIN:VCALENDAR at its start)";
+    return read;
+  }
+  if (lines.find('\0') != std::string::npos) {
+    read.fault = "it holds a NUL byte";
+    return read;
+  }
+  read.fault = structure_fault(lines);
+  if (!read.fault.empty()) return read;
+  Component root(icalparser_parse_string(lines.c_str()));
+  if (!root) {
+    read.fault = "it does not read as iCalendar";
+    return read;
+  }
+  if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+    convert_calendar(root.get(), read);
+  } else {
+    for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c;
+         c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
+      convert_calendar(c, read);
+  }
+  if (!read.fault.empty()) read.conversions.clear();
+  return read;
+}

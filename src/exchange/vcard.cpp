@@ -1,0 +1,216 @@
+#include "exchange/vcard.h"
+
+#include <string>
+#include <vector>
+
+#include "exchange/calendar_text.h"
+#include "platform/text.h"
+
+namespace {
+struct ContentLine {
+  std::string name;                                         // upper case, without its group
+  std::vector<std::pair<std::string, std::string>> params;  // names upper case
+  std::string value;
+};
+
+std::string_view without_bom(std::string_view text) { return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text; }
+
+// The logical lines: any line end, and a line that begins with a blank or a tab continues the one
+// before. vCard 2.1's quoted-printable values continue after a "=" at the end of a line instead.
+std::vector<std::string> unfolded_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  bool soft_break = false;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end);
+    if (text.starts_with("\r\n")) text.remove_prefix(2);
+    else if (!text.empty()) text.remove_prefix(1);
+    if (!lines.empty() && soft_break) {
+      lines.back().pop_back();
+      lines.back() += line;
+    } else if (!lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      lines.back() += line.substr(1);
+    } else {
+      lines.emplace_back(line);
+    }
+    soft_break = !lines.back().empty() && lines.back().back() == '=' &&
+                 upper_case(lines.back()).find("QUOTED-PRINTABLE") != std::string::npos;
+  }
+  return lines;
+}
+
+// The colon that ends the name and parameters is the first one outside double quotes.
+ContentLine content_line(std::string_view line) {
+  ContentLine content;
+  bool quoted = false;
+  std::size_t colon = 0;
+  while (colon < line.size() && (quoted || line[colon] != ':')) quoted ^= line[colon++] == '"';
+  content.value = std::string(line.substr(std::min(colon + 1, line.size())));
+  std::string_view head = line.substr(0, colon);
+  std::vector<std::string> parts{""};
+  quoted = false;
+  for (char c : head) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ';' && !quoted) parts.emplace_back();
+    else parts.back() += c;
+  }
+  content.name = upper_case(parts[0].substr(parts[0].find('.') == std::string::npos ? 0 : parts[0].find('.') + 1));
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::size_t equals = parts[i].find('=');
+    // vCard 2.1 writes bare types: "TEL;HOME:", "FN;QUOTED-PRINTABLE:".
+    if (equals == std::string::npos) content.params.emplace_back("", upper_case(parts[i]));
+    else content.params.emplace_back(upper_case(parts[i].substr(0, equals)), parts[i].substr(equals + 1));
+  }
+  return content;
+}
+
+bool has_param(const ContentLine& line, std::string_view name, std::string_view value) {
+  for (const auto& [n, v] : line.params)
+    if ((n == name || n.empty()) && same_letters(v, value)) return true;
+  return false;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string quoted_printable(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const int high = i + 2 < value.size() ? hex_digit(value[i + 1]) : -1;
+    const int low = i + 2 < value.size() ? hex_digit(value[i + 2]) : -1;
+    if (value[i] == '=' && high >= 0 && low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+// The parts of a structured value, split at unescaped ";", each unescaped.
+std::vector<std::string> text_parts(std::string_view value) {
+  std::vector<std::string> parts{""};
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      const char next = value[++i];
+      parts.back() += next == 'n' || next == 'N' ? ' ' : next;
+    } else if (value[i] == ';') {
+      parts.emplace_back();
+    } else {
+      parts.back() += value[i];
+    }
+  }
+  return parts;
+}
+
+std::string text_value_of(const ContentLine& line) {
+  const std::string value = has_param(line, "ENCODING", "QUOTED-PRINTABLE") ? quoted_printable(line.value) : line.value;
+  std::string text;
+  for (const std::string& part : text_parts(value)) text += (text.empty() || part.empty() ? "" : " ") + part;
+  return text;
+}
+
+// "Given Family" from N's "Family;Given;Additional;Prefix;Suffix".
+std::string name_of_parts(const ContentLine& line) {
+  const std::string value = has_param(line, "ENCODING", "QUOTED-PRINTABLE") ? quoted_printable(line.value) : line.value;
+  const std::vector<std::string> parts = text_parts(value);
+  std::string name;
+  for (std::size_t i : {std::size_t{3}, std::size_t{1}, std::size_t{2}, std::size_t{0}, std::size_t{4}})
+    if (i < parts.size() && !parts[i].empty()) name += (name.empty() ? "" : " ") + parts[i];
+  return name;
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The "MM-DD" of a birthday as address books write it: 1977-12-20, 19771220, --1220, --12-20, with a
+// time after a "T" or not; nothing for anything else.
+std::string month_and_day(std::string_view value) {
+  value = value.substr(0, value.find_first_of("Tt"));
+  std::string digits;
+  if (value.starts_with("--")) {
+    value.remove_prefix(2);
+    if (value.size() == 5 && value[2] == '-') digits = std::string(value.substr(0, 2)) + std::string(value.substr(3));
+    else if (value.size() == 4) digits = std::string(value);
+  } else if (value.size() == 10 && value[4] == '-' && value[7] == '-') {
+    digits = std::string(value.substr(5, 2)) + std::string(value.substr(8, 2));
+    if (!all_digits(value.substr(0, 4))) return "";
+  } else if (value.size() == 8 && all_digits(value)) {
+    digits = std::string(value.substr(4));
+  }
+  if (digits.size() != 4 || !all_digits(digits)) return "";
+  const std::string month_day = digits.substr(0, 2) + "-" + digits.substr(2);
+  return is_event_line(month_day) ? month_day : "";
+}
+
+struct Card {
+  std::string formatted_name, parts_name;
+  std::optional<ContentLine> birthday;
+};
+
+void convert_card(const Card& card, std::vector<Conversion>& out) {
+  if (!card.birthday) return;
+  Conversion c;
+  const std::string name = card.formatted_name.empty() ? card.parts_name : card.formatted_name;
+  c.name = name.empty() ? "a vCard" : "\"" + name + "\"";
+  const std::string month_day = month_and_day(card.birthday->value);
+  if (has_param(*card.birthday, "VALUE", "text")) {
+    c.reason = "its birthday is a text, \"" + card.birthday->value + "\"";
+  } else if (month_day.empty()) {
+    c.reason = "its birthday \"" + card.birthday->value + "\" is no month and day";
+  } else {
+    Cp437Text text = utf8_to_cp437_line(name.empty() ? "Birthday" : name + "'s birthday");
+    c.replaced = text.replaced;
+    c.item = Item{ItemKind::event, month_day, "", {event_text_of(text.text)}};
+  }
+  out.push_back(std::move(c));
+}
+}  // namespace
+
+bool looks_like_vcard(std::string_view text) { return same_letters(without_bom(text).substr(0, 11), "BEGIN:VCARD"); }
+
+ItemsRead read_vcards(std::string_view text) {
+  ItemsRead read;
+  if (!looks_like_vcard(text)) {
+    read.fault = "it is not a vCard (no BEGIN:VCARD at its start)";
+    return read;
+  }
+  int depth = 0;
+  Card card;
+  for (const std::string& raw : unfolded_lines(without_bom(text))) {
+    if (raw.empty()) continue;
+    const ContentLine line = content_line(raw);
+    const bool card_line = same_letters(line.value, "VCARD");
+    if (line.name == "BEGIN" && card_line) {
+      if (depth++ == 0) card = Card{};
+    } else if (line.name == "END" && card_line) {
+      if (depth == 0) {
+        read.fault = "END:VCARD without its BEGIN:VCARD";
+        break;
+      }
+      if (--depth == 0) convert_card(card, read.conversions);
+    } else if (depth == 0) {
+      read.fault = "it holds lines outside a vCard";
+      break;
+    } else if (depth == 1 && line.name == "FN") {
+      card.formatted_name = text_value_of(line);
+    } else if (depth == 1 && line.name == "N") {
+      card.parts_name = name_of_parts(line);
+    } else if (depth == 1 && line.name == "BDAY") {
+      card.birthday = line;
+    }
+  }
+  if (read.fault.empty() && depth > 0) read.fault = "it ends before END:VCARD";
+  if (!read.fault.empty()) read.conversions.clear();
+  return read;
+}
