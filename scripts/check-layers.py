@@ -11,7 +11,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["platform", "state", "almanac", "startup", "screen", "menu", "utilities", "exchange", "app"]
+LAYERS = ["platform", "state", "almanac", "dialogue", "startup", "screen", "menu", "utilities", "exchange", "app"]
 ALLOWED = {name: set(LAYERS[: i + 1]) for i, name in enumerate(LAYERS)}
 ALLOWED["app"] = ALLOWED["app"] | {"host"}  # main.cpp alone, as HOST_USERS says
 ALLOWED["host"] = {"platform", "host"}

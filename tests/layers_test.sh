@@ -21,6 +21,8 @@ while IFS='|' read -r file include expected; do
   fi
 done <<'CASES'
 src/state/data_files.cpp|screen/frame.h|state/ may use only
+src/dialogue/shadowed_box.cpp|screen/frame.h|dialogue/ may use only
+src/almanac/history.cpp|dialogue/shadowed_box.h|almanac/ may use only
 src/platform/console.cpp|state/program_state.h|platform/ may use only
 src/screen/panel.cpp|host/terminal/terminal.h|host/ is for main.cpp
 src/app/dispatcher.cpp|host/directory_files.h|host/ is for main.cpp

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/dispatcher.h"
+#include "dialogue/message_box.h"
 #include "menu/message_dialog.h"
 #include "support/test_platform.h"
 

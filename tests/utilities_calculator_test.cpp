@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "screen/frame.h"
+#include "dialogue/shadowed_box.h"
 #include "support/test_platform.h"
 #include "utilities/calculator.h"
 

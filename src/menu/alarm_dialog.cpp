@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "menu/message_dialog.h"
+#include "dialogue/colour_roles.h"
+#include "dialogue/message_box.h"
 #include "screen/alarm.h"
-#include "startup/colour_roles.h"
 #include "state/data_files.h"
 
 namespace {

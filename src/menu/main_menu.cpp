@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "dialogue/colour_roles.h"
 #include "platform/text.h"
 #include "screen/frame.h"
 

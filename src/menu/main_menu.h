@@ -2,8 +2,8 @@
 
 // The menu layer: the main menu and the commands it opens (exit screen, shell, date and time,
 // alarm, notepad maintenance, screen message, history, the utilities menu). Each is a stage that
-// returns the next one. It may use screen/ for its boxes and the alarm, almanac/, state/ and
-// platform/.
+// returns the next one. It may use screen/ for the menu box and the alarm, dialogue/ for the boxes and
+// colours of its dialogues, almanac/, state/ and platform/.
 #include "platform/platform.h"
 #include "state/program_state.h"
 #include "state/stage.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/colour_roles.h"
 #include "screen/failure_report.h"
 #include "screen/frame.h"
 #include "state/data_files.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "startup/colour_roles.h"
+#include "dialogue/colour_roles.h"
 
 namespace {
 struct Utility {

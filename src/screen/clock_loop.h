@@ -3,7 +3,7 @@
 // The screen layer: the clock screen and what runs on it. Colour schemes and frame, the clock loop,
 // chimes and the alarm, the almanac panel, the calendar and notepad panes. Drawing functions read a
 // const ProgramState and write the console's grid; the stages around them make every change of
-// state. It may use almanac/, state/ and platform/.
+// state. It may use dialogue/, almanac/, state/ and platform/.
 #include <string>
 
 #include "platform/platform.h"

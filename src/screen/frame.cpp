@@ -3,20 +3,17 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/shadowed_box.h"
 #include "platform/text.h"
 #include "screen/calendar_pane.h"
 #include "screen/panel.h"
 
 namespace {
-// Rows inclusive; every row is `width` blanks from column `col`.
-struct Layer {
-  int first_row, last_row, col, width;
-};
 struct BoxGeometry {
   BoxName name;
-  Layer shadow;
-  Layer frame;  // width 0: the box has no frame
-  Layer interior;
+  BlankRows shadow;
+  BlankRows frame;  // width 0: the box has no frame
+  BlankRows interior;
   int ColourScheme::*interior_fg;
   int ColourScheme::*interior_bg;
 };
@@ -33,13 +30,6 @@ constexpr BoxGeometry boxes[] = {
     {BoxName::date, {3, 5, 65, 13}, {0, 0, 0, 0}, {2, 4, 63, 13}, &S::scheme_fg, &S::time_bg},
 };
 
-void fill(const Layer& layer, Console& console) {
-  const std::string blanks(static_cast<std::size_t>(layer.width), ' ');
-  for (int row = layer.first_row; row <= layer.last_row && layer.width > 0; ++row) {
-    console.print_line_at(row, layer.col, blanks);
-  }
-}
-
 constexpr std::string_view title_line = "   Corvane Almanac   ";
 constexpr std::string_view default_label = "Almanac";
 
@@ -54,26 +44,13 @@ void draw_box(BoxName name, const ColourScheme& scheme, Console& console) {
   for (const BoxGeometry& box : boxes) {
     if (box.name != name) continue;
     use_colours(console, shadow_colours);
-    fill(box.shadow, console);
+    fill_blank_rows(box.shadow, console);
     console.colour(scheme.frame_colour, scheme.frame_colour);
-    fill(box.frame, console);
+    fill_blank_rows(box.frame, console);
     console.colour(scheme.*box.interior_fg, scheme.*box.interior_bg);
-    fill(box.interior, console);
+    fill_blank_rows(box.interior, console);
     return;
   }
-}
-
-void draw_shadowed_box(const ShadowedBox& box, Console& console) {
-  use_colours(console, shadow_colours);
-  fill({box.top_row + 1, box.top_row + box.height, box.left_col + 2, box.width}, console);
-  use_colours(console, box.colours);
-  fill({box.top_row, box.top_row + box.height - 1, box.left_col, box.width}, console);
-}
-
-void draw_dialogue_box(const ShadowedBox& box, Console& console) {
-  use_colours(console, dialogue_colours);
-  console.clear();
-  draw_shadowed_box(box, console);
 }
 
 void advance_colour_scheme(ProgramState& state) {

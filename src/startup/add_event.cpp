@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "startup/colour_roles.h"
+#include "dialogue/colour_roles.h"
 #include "state/data_files.h"
 
 Stage run_add_event_mode(ProgramState& state, Platform& platform) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The start-up layer: the first stage, the reload points that commands return to (reload_all,
-// reload_from_alarm, choose_quotation) and add-event mode. It may use almanac/, state/ and
-// platform/; it names later stages only by their Stage values.
+// reload_from_alarm, choose_quotation) and add-event mode. It may use dialogue/, almanac/, state/
+// and platform/; it names later stages only by their Stage values.
 #include <string>
 #include <string_view>
 

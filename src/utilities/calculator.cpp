@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "dialogue/shadowed_box.h"
 #include "platform/text.h"
 #include "screen/failure_report.h"
-#include "screen/frame.h"
 
 namespace {
 bool is_function_key(std::string_view key) { return key == "+" || key == "-" || key == "*" || key == "/"; }

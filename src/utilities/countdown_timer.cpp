@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "dialogue/shadowed_box.h"
 #include "platform/text.h"
-#include "screen/frame.h"
 #include "screen/tunes.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "dialogue/shadowed_box.h"
 #include "platform/text.h"
 #include "screen/failure_report.h"
-#include "screen/frame.h"
 #include "state/data_files.h"
 
 namespace {

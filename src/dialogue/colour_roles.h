@@ -2,8 +2,7 @@
 #include "platform/console.h"
 
 // The fixed colours of the dialogues and utilities; the clock screen and the main menu draw in the
-// alternating ColourScheme instead. They live in the lowest layer that draws, so that add-event mode
-// can use them too.
+// alternating ColourScheme instead.
 struct ColourRole {
   int fg;
   int bg;
