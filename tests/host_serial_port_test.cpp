@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -157,6 +158,37 @@ TEST_F(HostSerial, RefusesAFileThatIsNoTerminal) {
   EXPECT_FALSE(port.open("COM1:"));
   EXPECT_EQ(port.failure(), std::string(name) + ": not a serial device");
   ::unlink(name);
+}
+
+// The program's own terminal is never taken for a modem, whether it is the controlling terminal (by
+// its name or as /dev/tty) or only the one standard output draws on. Each case runs in a child, which
+// can take a terminal of its own.
+TEST_F(HostSerial, RefusesTheTerminalTheProgramRunsIn) {
+  enum class Own { controlling, dev_tty, standard_output };
+  for (const Own own : {Own::controlling, Own::dev_tty, Own::standard_output}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (own == Own::standard_output) {
+        ::dup2(slave_, STDOUT_FILENO);
+      } else {
+        ::setsid();
+        const int terminal = ::open(slave_name_.c_str(), O_RDWR);  // becomes the controlling terminal
+        if (terminal < 0 || ::tcgetsid(terminal) != ::getsid(0)) ::_exit(3);
+      }
+      const std::string device = own == Own::dev_tty ? "/dev/tty" : slave_name_;
+      ::setenv("ALMANAC_COM1", device.c_str(), 1);
+      HostSerialPort port;
+      const bool refused = !port.open("COM1:") && port.failure() == device + ": the terminal the program runs in";
+      ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << static_cast<int>(own) << " status " << status;
+  }
+  // The same device, not the program's own, is a modem.
+  HostSerialPort port;
+  EXPECT_TRUE(port.open("COM1:")) << port.failure();
 }
 
 }  // namespace

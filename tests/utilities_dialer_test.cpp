@@ -96,6 +96,47 @@ TEST(PhoneDialer, DialsTheNumberAsTypedAndHangsUp) {
   }
 }
 
+// What reaches the modem after ATDT: only what a modem dials, so that nothing typed becomes a command.
+TEST(PhoneDialer, DialStrings) {
+  const std::string characters = "Only digits, * # A-D , W P T ! @ - ( ) and blanks.";
+  const std::string length = "At most 40 characters.";
+  const struct {
+    std::string typed;
+    std::string refusal;  // the line under "Invalid entry; retry...", or "" when it is dialled
+  } cases[] = {
+      {"555-0143", ""},
+      {"9,555-0143", ""},
+      {"1 800 555 0143", ""},
+      {"1 (800) 555-0143", ""},
+      {"9W555*70#P12T3!@", ""},
+      {"1ABCDabcd wpt", ""},
+      {"1" + std::string(39, '0'), ""},
+      {"1" + std::string(40, '0'), length},
+      {"5551234;ATZ", characters},
+      {"555 1234 & | $(id)", characters},
+      {"555=1234", characters},
+      {"555+1234", characters},
+      {"555E1234", characters},
+      {"555 1234\x82", characters},
+  };
+  for (const auto& c : cases) {
+    DialerRig f;
+    f.state.com_port = "COM1:";
+    f.t.keys.type(c.typed + "\r");
+    if (c.refusal.empty()) {
+      f.t.keys.type_after(30, "\r");
+      EXPECT_EQ(f.run_typed(), Stage::redraw_clock_screen) << c.typed;
+      EXPECT_EQ(f.t.serial.lines, (std::vector<std::string>{"ATDT" + c.typed, "ATH"})) << c.typed;
+    } else {
+      f.t.keys.stop_after(2);
+      EXPECT_EQ(f.run_typed(), std::nullopt) << c.typed;
+      EXPECT_EQ(f.t.find("Invalid entry; retry..."), std::make_pair(10, 20)) << c.typed;
+      EXPECT_EQ(f.t.find(c.refusal), std::make_pair(12, 20)) << c.typed;
+      EXPECT_TRUE(f.t.serial.opened.empty()) << c.typed;
+    }
+  }
+}
+
 TEST(PhoneDialer, EnterDuringTheDialWaitHangsUpAtOnce) {
   DialerRig f;
   f.state.com_port = "COM1:";
@@ -114,6 +155,7 @@ TEST(PhoneDialer, RefusesANumberThatDoesNotStartWithOne) {
   f.t.keys.stop_after(2);
   EXPECT_EQ(f.run_typed(), std::nullopt);
   EXPECT_EQ(f.t.find("Invalid entry; retry..."), std::make_pair(10, 20));
+  EXPECT_EQ(f.t.row(12), std::string(80, ' ')) << "no reason beyond the one the entry gives";
   EXPECT_EQ(f.t.cell(10, 20).fg, 14);
   EXPECT_EQ(f.t.cell(10, 20).bg, 1);
   EXPECT_TRUE(f.t.serial.opened.empty());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -66,6 +67,19 @@ Lines control_lines(int fd) {
   return (status & TIOCM_CTS) && (status & TIOCM_DSR) ? Lines::ready : Lines::not_ready;
 }
 
+// The terminal the program runs in, as its controlling terminal or as the one it draws on: dialling
+// there would set the user's own screen to 300 bit/s and write the modem's commands onto it.
+bool is_own_terminal(int fd) {
+  if (::tcgetsid(fd) >= 0) return true;
+  struct stat device {};
+  if (::fstat(fd, &device) != 0) return false;
+  for (const int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat status {};
+    if (::isatty(own) && ::fstat(own, &status) == 0 && status.st_rdev == device.st_rdev) return true;
+  }
+  return false;
+}
+
 bool wait_for_lines(int fd, steady::time_point deadline) {
   for (;;) {
     run_wait_chore();
@@ -113,6 +127,7 @@ bool HostSerialPort::open(std::string_view device_text) {
   const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(std::strerror(errno));
   const char* why = !::isatty(fd)                                    ? "not a serial device"
+                    : is_own_terminal(fd)                            ? "the terminal the program runs in"
                     : !configure(fd)                                 ? "its line cannot be set to 300 bit/s, 7E1"
                     : !wait_for_lines(fd, steady::now() + open_wait) ? "the modem did not answer on its control lines"
                                                                      : nullptr;

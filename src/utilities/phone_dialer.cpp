@@ -1,6 +1,9 @@
 #include "utilities/phone_dialer.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "dialogue/shadowed_box.h"
 #include "platform/text.h"
@@ -21,6 +24,19 @@ FileResult ask_port(ProgramState& state, Platform& platform) {
   }
 }
 
+bool is_dial_character(char c) {
+  return (c >= '0' && c <= '9') || std::string_view("*#ABCDabcd,WwPpTt!@ -()").find(c) != std::string_view::npos;
+}
+
+// Why a typed number is no number to dial: nothing when it is one.
+std::optional<std::string_view> dial_refusal(std::string_view number) {
+  if (text_value(number) == 0) return "";
+  if (!std::ranges::all_of(number, is_dial_character))
+    return "Only digits, * # A-D , W P T ! @ - ( ) and blanks.";
+  if (number.size() > longest_dial_number) return "At most 40 characters.";
+  return std::nullopt;
+}
+
 // The number as typed; empty when the user typed none.
 std::string ask_number(Platform& platform) {
   for (;;) {
@@ -28,11 +44,13 @@ std::string ask_number(Platform& platform) {
     platform.console.print_line_at(15, 20, "Enter number: ");
     platform.console.locate(15, 34);
     std::string number = platform.console.input_line("");
-    if (number.empty() || text_value(number) != 0) return number;
+    const std::optional<std::string_view> refusal = number.empty() ? std::nullopt : dial_refusal(number);
+    if (!refusal) return number;
     use_colours(platform.console, dialogue_colours);
     platform.console.clear();
     platform.console.locate(10, 20);
     platform.console.print("Invalid entry; retry...");
+    if (!refusal->empty()) platform.console.print_line_at(12, 20, *refusal);
     platform.clock.sleep_or_key(3);
   }
 }

@@ -37,6 +37,13 @@ reject_screen "You have not set"
 [ -z "$(modem_log com1)" ] || fail "a refused number reached the modem: $(modem_log com1)"
 pass "a number in brackets is refused"
 
+type_line "5551234;ATZ"
+wait_for "Invalid entry; retry..."
+at 12 20 "Only digits, * # A-D , W P T ! @ - ( ) and blanks."
+wait_for "Enter number:" 5
+[ -z "$(modem_log com1)" ] || fail "a number with a command in it reached the modem: $(modem_log com1)"
+pass "a number with a command after \";\" is refused with its reason"
+
 type_line 555-0143
 wait_modem com1 'ATDT555-0143\r'
 wait_for "Lift Receiver and Press ENTER...?" 6
@@ -115,3 +122,18 @@ touch "$E2E_ROOT/com3.stop"
 eventually 5 "the modem did not stop" test -s "$E2E_ROOT/com3.hupcl"
 [ "$(cat "$E2E_ROOT/com3.hupcl")" = on ] || fail "the port was not closed with the hang-up on close"
 pass "Ctrl-C while dialled: ATH, then the port closed with the hang-up on close"
+
+# The program's own terminal named as the modem: refused, and the screen stays as it was.
+workdir own
+put_file almanac.dat "PORT=COM1:"
+start_almanac own "FAKETIME=@2024-03-01 08:15:05" "ALMANAC_COM1=/dev/tty"
+open_dialer
+wait_for "Enter number:"
+type_line 555-0143
+wait_for "COM1: could not be opened (/dev/tty: the terminal the program runs in)."
+reject_screen "ATDT"
+wait_for "Any key for MENU." 8
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "the clock did not end cleanly"
+expect_cooked_modes
+pass "the program's own terminal as COM1: is refused, nothing written on it"
