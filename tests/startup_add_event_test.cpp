@@ -21,7 +21,8 @@ TEST(AddEventMode, AppendsTheLineAsTypedAndConfirmsIt) {
       {nullptr, "03-15(Birthday)", "03-15(Birthday)\r\n", "Event, 03-15(Birthday) has been added to ALMANAC.DAT."},
       {"", "12-25Christmas, family \"dinner\"", "12-25Christmas, family \"dinner\"\r\n",
        "Event, 12-25Christmas, family \"dinner\" has been added to ALMANAC.DAT."},
-      {"x\r\n", "", "x\r\n\r\n", "Event,  has been added to ALMANAC.DAT."},
+      {"x\r\n", "02-29Leap day", "x\r\n02-29Leap day\r\n", "Event, 02-29Leap day has been added to ALMANAC.DAT."},
+      {nullptr, "12-31", "12-31\r\n", "Event, 12-31 has been added to ALMANAC.DAT."},
   };
   for (const auto& c : cases) {
     TestPlatform t;
@@ -32,6 +33,43 @@ TEST(AddEventMode, AppendsTheLineAsTypedAndConfirmsIt) {
     EXPECT_EQ(t.dir.read("almanac.dat"), c.after);
     EXPECT_EQ(t.find(c.confirmation), std::make_pair(15, 10));
     EXPECT_EQ(state.exit_status, 0);
+  }
+}
+
+// A line the clock could never show is not written: an empty one ends quietly, one without a day of
+// the year before its text is refused with the reason and status 1.
+TEST(AddEventMode, LinesThatCouldNeverShowAreNotAdded) {
+  const std::string no_date = "The line does not begin with a date written MM-DD; nothing was added.";
+  struct {
+    const char* typed;
+    std::string outcome;
+    int status;
+  } cases[] = {
+      {"", "Nothing was typed; nothing was added to ALMANAC.DAT.", 0},
+      {"Dentist on Tuesday", no_date, 1},
+      {"7-4 Picnic", no_date, 1},
+      {"07/04Picnic", no_date, 1},
+      {"07-4Picnic", no_date, 1},
+      {" 07-04Picnic", no_date, 1},
+      {"07-0", no_date, 1},
+      {"13-45Nonsense", "13-45 is not a day of the year (MM-DD); nothing was added.", 1},
+      {"00-10Nothing", "00-10 is not a day of the year (MM-DD); nothing was added.", 1},
+      {"04-31Nothing", "04-31 is not a day of the year (MM-DD); nothing was added.", 1},
+      {"02-30Nothing", "02-30 is not a day of the year (MM-DD); nothing was added.", 1},
+      {"01-00Nothing", "01-00 is not a day of the year (MM-DD); nothing was added.", 1},
+  };
+  for (const auto& c : cases) {
+    for (const bool existing : {false, true}) {
+      TestPlatform t;
+      if (existing) t.dir.write("almanac.dat", "12-25(Christmas)\r\n");
+      ProgramState state;
+      t.keys.type(std::string(c.typed) + "\r");
+      EXPECT_EQ(run_stage(Stage::add_event_mode, state, t.platform), Stage::exit);
+      EXPECT_EQ(t.dir.exists("almanac.dat"), existing) << c.typed;
+      if (existing) EXPECT_EQ(t.dir.read("almanac.dat"), "12-25(Christmas)\r\n") << c.typed;
+      EXPECT_EQ(t.find(c.outcome), std::make_pair(15, 10)) << c.typed;
+      EXPECT_EQ(state.exit_status, c.status) << c.typed;
+    }
   }
 }
 

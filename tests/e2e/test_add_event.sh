@@ -24,9 +24,25 @@ start_almanac lower "FAKETIME=@2024-03-01 08:15:05" -- add
 wait_for "Add date and event in this format:"
 type_line ""
 [ "$(wait_exit)" = 0 ] || fail "exit status"
-expect_file almanac.dat $'\r\n'
-wait_for "Event,  has been added to ALMANAC.DAT."
-pass "add in small letters: an empty entry creates almanac.dat with an empty line"
+wait_for "Nothing was typed; nothing was added to ALMANAC.DAT."
+[ -e "$(dir_of)/almanac.dat" ] && fail "an empty entry created almanac.dat"
+pass "add in small letters: an empty entry adds nothing and says so"
+
+# Lines the clock could never show: refused with the reason, status 1, almanac.dat as it was.
+workdir never
+put_file almanac.dat "LHome"
+for typed in "Dentist on Tuesday" "13-45Nonsense"; do
+  start_almanac "never-${typed%% *}" IN=never -- ADD
+  wait_for "Add date and event in this format:"
+  type_line "$typed"
+  [ "$(wait_exit)" = 1 ] || fail "\"$typed\": status $(wait_exit)"
+  wait_for "nothing was added."
+  on never
+  expect_file almanac.dat $'LHome\r\n'
+  on "never-${typed%% *}"
+done
+wait_for "13-45 is not a day of the year (MM-DD); nothing was added."
+pass "a line that does not begin with a day MM-DD is refused, status 1, nothing written"
 
 # A read-only almanac.dat (for root too: no write bit) is kept, and the screen says why.
 workdir kept
