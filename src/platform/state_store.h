@@ -1,0 +1,12 @@
+#pragma once
+#include <string_view>
+
+#include "platform/files.h"
+
+// A file of the program's own state, kept outside the data directory. save() replaces the whole text
+// in one step, so that a kill at any moment leaves the last text saved whole.
+class StateStore {
+ public:
+  virtual ~StateStore() = default;
+  virtual FileResult save(std::string_view text) = 0;
+};
