@@ -25,15 +25,15 @@ class MemoryNotes : public LocalCalendar {
     const auto start = calendar.find("SUMMARY:") + 8;
     return note(std::string(calendar.substr(start, calendar.find_first_of("\r\n", start) - start)));
   }
-  FileResult add(const LocalItem& item) override {
-    if (full) return FileResult::failed(ENOSPC);
+  std::string add(const LocalItem& item) override {
+    if (full) return "NOTEPAD.DAT could not be written (No space left on device); no note was added";
     notes.push_back(note(text_of(item)));
-    return {};
+    return "";
   }
-  FileResult remove(const LocalItem& item) override {
+  std::string remove(const LocalItem& item) override {
     std::erase_if(notes, [&](const LocalItem& n) { return n.uid == item.uid; });
     deleted.push_back(text_of(item));
-    return {};
+    return "";
   }
 
   static LocalItem note(const std::string& text) {

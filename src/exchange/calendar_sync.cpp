@@ -218,8 +218,7 @@ class Sync {
   }
 
   bool delete_here(const SyncEntry& e) {
-    if (const FileResult removed = local_.remove(here_.at(e.uid)); !removed)
-      return fail("the data files could not be written (" + removed.reason() + ")");
+    if (std::string problem = local_.remove(here_.at(e.uid)); !problem.empty()) return fail(problem);
     here_.erase(e.uid);
     ++counts_.deleted_here;
     entries_.erase(e.href);
@@ -239,8 +238,7 @@ class Sync {
     }
     if (!bring_here(*theirs)) return false;
     if (replaces && theirs->uid != e.uid && here_.contains(e.uid)) {
-      if (const FileResult removed = local_.remove(here_.at(e.uid)); !removed)
-        return fail("the data files could not be written (" + removed.reason() + ")");
+      if (std::string problem = local_.remove(here_.at(e.uid)); !problem.empty()) return fail(problem);
       here_.erase(e.uid);
     }
     entries_[e.href] = {e.href, there_.at(e.href), theirs->uid, here_.at(theirs->uid).hash};
@@ -250,8 +248,7 @@ class Sync {
   // Adds the item here unless it is here already (a second machine's copy, or a rerun after a kill).
   bool bring_here(const LocalItem& item) {
     if (here_.contains(item.uid)) return true;
-    if (const FileResult added = local_.add(item); !added)
-      return fail("the data files could not be written (" + added.reason() + ")");
+    if (std::string problem = local_.add(item); !problem.empty()) return fail(problem);
     here_[item.uid] = item;
     ++counts_.received;
     return true;

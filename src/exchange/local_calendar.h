@@ -4,8 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
-
 // The notes and yearly events of the data directory, as the sync sees them: items with an identity
 // and a hash, each with the iCalendar object that stands for it on a server.
 struct LocalItem {
@@ -28,8 +26,9 @@ class LocalCalendar {
   // The item a server's iCalendar object becomes here, with the object as its calendar, or nothing
   // when the almanac cannot hold it (a weekly meeting, a task).
   virtual std::optional<LocalItem> item_of(std::string_view calendar) = 0;
-  // Writes the item into the data files through their locked writers.
-  virtual FileResult add(const LocalItem& item) = 0;
+  // Writes the item into the data files through their locked writers. Returns why it could not be
+  // written, as one line, or nothing.
+  virtual std::string add(const LocalItem& item) = 0;
   // A note gets its Deleted mark; an event line leaves almanac.dat.
-  virtual FileResult remove(const LocalItem& item) = 0;
+  virtual std::string remove(const LocalItem& item) = 0;
 };
