@@ -237,9 +237,10 @@ TEST_F(HostFiles, FailedWriteLeavesTheOldFileAndNoTemporary) {
     const FileResult replaced = files.replace("notepad.dat", Lines(1000, "a note that will not fit"));
     const FileResult appended = files.append("notepad.dat", Lines(1000, "nor will this"));
     const FileResult after_marks = files.append("almanac.dat", Lines(1000, "nor this"));
-    const bool all_too_large = replaced.error == std::errc::file_too_large &&
-                               appended.error == std::errc::file_too_large &&
-                               after_marks.error == std::errc::file_too_large;
+    const FileResult created = files.append("alrm.dat", Lines(1000, "nor a new file"));
+    const bool all_too_large =
+        replaced.error == std::errc::file_too_large && appended.error == std::errc::file_too_large &&
+        after_marks.error == std::errc::file_too_large && created.error == std::errc::file_too_large;
     ::_exit(all_too_large ? 0 : 1);
   }
   int status = 0;
@@ -306,9 +307,7 @@ TEST_F(HostFiles, AnAppendRacingADeletionOfTodaysNotesIsNeverLost) {
 }
 
 TEST_F(HostFiles, RewriteChangesTheLinesItReads) {
-  dir.write("notepad.dat",
-            "03-01-2024\r\nkeep\n*\r\x1a"
-            "after the end");
+  dir.write("notepad.dat", "03-01-2024\r\nkeep\n*\r\x1a\x1a");
   ASSERT_TRUE(files.rewrite("notepad.dat", [](Lines& lines) { lines.insert(lines.begin() + 1, "new"); }));
   EXPECT_EQ(dir.read("notepad.dat"), "03-01-2024\r\nnew\r\nkeep\r\n*\r\n");
   EXPECT_EQ(entries(), Lines{"notepad.dat"});
@@ -320,6 +319,65 @@ TEST_F(HostFiles, RewriteChangesTheLinesItReads) {
   ASSERT_EQ(::symlink("/proc/self/mem", (dir.path() + "/almanac.dat").c_str()), 0);
   EXPECT_EQ(files.rewrite("almanac.dat", change).error, std::errc::io_error);
   EXPECT_FALSE(changed) << "a file that was not read whole was changed";
+}
+
+// A byte 26 ends the file for the readers, wherever it stands. An append goes before it, so that the
+// readers see the new lines; a rewrite, which writes back only what the readers see, refuses a file
+// with text after it. Nothing is lost either way.
+TEST_F(HostFiles, AnEndOfFileMarkInTheMiddle) {
+  std::string far;  // past the first piece read
+  for (int i = 0; i < 7000; ++i) far += "far away\r\n";
+  const struct {
+    std::string before, after_append;
+    bool rewritable;
+  } cases[] = {
+      {"one\r\n\x1a"
+       "after\r\n",
+       "one\r\nnew\r\n\x1a"
+       "after\r\n",
+       false},
+      {"one\r\n\x1a\x1a", "one\r\nnew\r\n", true},
+      {"on\x1a"
+       "e\r\n",
+       "on\r\nnew\r\n\x1a"
+       "e\r\n",
+       false},
+      {"\x1aold\r\n", "new\r\n\x1aold\r\n", false},
+      {far + "\x1a" + far, far + "new\r\n\x1a" + far, false},
+      {far + "\x1a\x1a", far + "new\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before.substr(0, 12));
+    dir.write("notepad.dat", c.before);
+    bool changed = false;
+    const FileResult rewritten = files.rewrite("notepad.dat", [&](Lines&) { changed = true; });
+    EXPECT_EQ(static_cast<bool>(rewritten), c.rewritable);
+    if (!c.rewritable) {
+      EXPECT_EQ(rewritten.error, FileFault::text_after_end_mark);
+      EXPECT_FALSE(changed);
+      EXPECT_EQ(dir.read("notepad.dat"), c.before);
+    }
+    dir.write("notepad.dat", c.before);
+    ASSERT_TRUE(files.append("notepad.dat", {"new"}));
+    EXPECT_EQ(dir.read("notepad.dat"), c.after_append);
+    EXPECT_EQ(files.read_lines("notepad.dat").lines.back(), "new");
+    EXPECT_EQ(entries(), Lines{"notepad.dat"});
+  }
+}
+
+// The reader cuts a line at 64 KiB; writing those lines back would lose the rest.
+TEST_F(HostFiles, AFileWithALineTooLongIsNotRewritten) {
+  const std::string notes = "03-01-2024\r\n" + std::string(70000, 'n') + "\r\n*\r\n";
+  dir.write("notepad.dat", notes);
+  bool changed = false;
+  const FileResult rewritten = files.rewrite("notepad.dat", [&](Lines&) { changed = true; });
+  EXPECT_EQ(rewritten.error, FileFault::line_too_long);
+  EXPECT_EQ(rewritten.reason(), "A line is longer than 64 KiB");
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(dir.read("notepad.dat"), notes);
+  // A line of exactly 64 KiB is whole.
+  dir.write("notepad.dat", std::string(longest_line, 'n') + "\r\n");
+  EXPECT_TRUE(files.rewrite("notepad.dat", [](Lines&) {}));
 }
 
 // What a file holds without the end-of-file bytes at its end.

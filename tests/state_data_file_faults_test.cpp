@@ -155,11 +155,17 @@ TEST(OldFiles, EveryReaderTakesTheSameLines) {
     EXPECT_EQ(start(state, t), Stage::redraw_clock_screen);
     EXPECT_EQ(loaded(state), expected);
 
-    ASSERT_TRUE(mark_today_notes_deleted("03-01-2024", "03-02-2024", t.files));
-    EXPECT_EQ(t.dir.read("notepad.dat"), crlf({"Deleted 03-02-2024", "Buy milk", "Call Ann", "*"}));
-    // An append lands where the readers see it: before trailing end-of-file bytes, but at the real
-    // end of the file, so after any leftovers.
-    if (style.leftovers) continue;
+    // The leftovers would be lost in a rewrite, which writes back what the readers see.
+    const std::string notes_before = t.dir.read("notepad.dat");
+    const FileResult marked = mark_today_notes_deleted("03-01-2024", "03-02-2024", t.files);
+    if (style.leftovers) {
+      EXPECT_EQ(marked.error, FileFault::text_after_end_mark);
+      EXPECT_EQ(t.dir.read("notepad.dat"), notes_before);
+    } else {
+      ASSERT_TRUE(marked);
+      EXPECT_EQ(t.dir.read("notepad.dat"), crlf({"Deleted 03-02-2024", "Buy milk", "Call Ann", "*"}));
+    }
+    // An append lands where the readers see it: before the first end-of-file byte.
     ASSERT_TRUE(append_almanac_line(t.files, "03-02(Added)"));
     ProgramState next_day;
     next_day.today = "03-02-2024";

@@ -48,6 +48,11 @@ int refuse(const std::string& problem) {
   return 1;
 }
 
+void tell_if_shared(const std::string& data_directory) {
+  if (const auto notice = shared_directory_notice(data_directory))
+    std::fprintf(stderr, "almanac: %s.\n", notice->c_str());
+}
+
 // The report reads the clock but never waits on it, so no keyboard stands behind the waits.
 class NoKeyWait : public KeyWait {
  public:
@@ -81,6 +86,7 @@ int print_today_report(const ReportRequest& request, const std::string& data_dir
   HostTimeSource time_source;
   NoKeyWait no_wait;
   Clock clock(time_source, no_wait);
+  tell_if_shared(data_directory);
   DirectoryFiles files(data_directory);
   warn_of_missing_data(data_directory, files);
   const std::string first = request.date.empty() ? clock.date_text() : request.date;
@@ -122,6 +128,7 @@ int run_almanac(std::span<const std::string_view> words) {
   }
   if (const auto problem = make_directory(data_directory))
     return refuse("data directory " + data_directory + ": " + *problem);
+  tell_if_shared(data_directory);
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>(setting("ALMANAC_COLOURS", ""));

@@ -2,36 +2,30 @@
 
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
-#include <memory>
 
 #include "host/directory_entries.h"
 #include "host/file_locks.h"
+#include "host/file_places.h"
 
 namespace {
 
 constexpr std::string_view line_end = "\r\n";
 constexpr char end_of_file_byte = 26;
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+constexpr std::size_t chunk = 65536;
 
-bool path_exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The user made the file read-only to keep it. Root passes every access test, so for root the
-// mode bits decide.
-FileResult may_write(const std::string& path, const struct stat& st) {
-  if (::geteuid() == 0) return (st.st_mode & 0222) ? FileResult{} : FileResult::failed(EACCES);
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return FileResult::failed(errno);
+// The user made the file read-only to keep it. Opening it for writing is the test for the user;
+// root passes every access test, so for root the mode bits decide.
+FileResult may_write(const struct stat& st) {
+  if (::geteuid() == 0 && !(st.st_mode & 0222)) return FileResult::failed(EACCES);
   return {};
 }
 
@@ -49,72 +43,75 @@ int write_all(int fd, std::string_view data, off_t offset = -1) {
   return 0;
 }
 
-void sync_directory(const std::string& dir) {
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
+// Copies the bytes of `from` in [begin, end) to the end of `to`. 0, or the errno.
+int copy_bytes(int from, off_t begin, off_t end, int to) {
+  char buffer[chunk];
+  while (begin < end) {
+    const ssize_t n = ::pread(from, buffer, static_cast<size_t>(std::min<off_t>(end - begin, chunk)), begin);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;  // shorter than it was a moment ago, under our lock
+    if (const int error = write_all(to, {buffer, static_cast<size_t>(n)})) return error;
+    begin += n;
   }
+  return 0;
 }
 
-mode_t new_file_mode() {
+mode_t umask_now() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
 
-// Follows a symbolic link so that the file it names is replaced, not the link.
-std::string real_target(const std::string& path) {
+mode_t create_mode(const OpenDirectory& directory) { return directory.shared() ? 0600 : 0666; }
+
+// The name in the directory: an existing one in any case, else the name as given.
+std::string name_in(const OpenDirectory& directory, std::string_view name) {
+  std::string wanted(name);
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : path;
-}
-
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  if (name.find('/') != std::string_view::npos ||
+      ::fstatat(directory.fd(), wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return wanted;
+  std::string found = wanted;
+  for_each_entry(directory, [&](const char* entry) {
+    if (::strcasecmp(entry, wanted.c_str()) != 0) return true;
+    found = entry;
+    return false;
+  });
+  return found;
 }
 
 // The file that a new content goes over, locked when it exists, so that no other copy appends to
 // it or replaces it until the new content is in its place.
-struct Target {
-  FileResult result;
-  std::string path;
-  OpenFile old;  // not open when there is no file yet
-};
-
-Target lock_target(const std::string& path) {
-  Target target{{}, real_target(path), {}};
-  auto [result, file] = lock_current_file(target.path, O_RDONLY);
-  if (result.error == std::errc::no_such_file_or_directory) return target;
-  target.result = result ? may_write(target.path, file.status()) : result;
-  target.old = std::move(file);
+OpenedFile lock_target(const OpenDirectory& directory, const std::string& name) {
+  OpenedFile target = lock_data_file(directory, name, O_RDWR, 0);
+  if (target.result.error == std::errc::no_such_file_or_directory && target.place.directory.is_open())
+    target.result = {};
+  else if (target.result) target.result = may_write(target.file.status());
   return target;
 }
 
-// Writes the content to a temporary file beside the target and renames it over the target, so the
-// target holds either its old or its new content, never a part.
-FileResult write_over(const Target& target, std::string_view content) {
-  const std::string dir = directory_of(target.path);
+// Writes the content with `fill` to a temporary file beside the target and renames it over the
+// target, so the target holds either its old or its new content, never a part.
+FileResult write_over(const OpenedFile& target, const std::function<int(int fd)>& fill) {
+  const OpenDirectory& dir = target.place.directory;
   remove_abandoned_temporaries(dir);
   const TemporaryFile temp = create_locked_temporary(dir);
   if (!temp.result) return temp.result;
   const int fd = temp.file.fd();
-  const bool had_old = target.old.fd() >= 0;
-  const struct stat& old = target.old.status();
-  const mode_t mode = had_old ? (old.st_mode & 07777) : new_file_mode();
+  const bool had_old = target.file.is_open();
+  const struct stat& old = target.file.status();
+  const mode_t mode = had_old ? (old.st_mode & 07777) : (create_mode(dir) & ~umask_now());
   // Only a privileged process may give the file back to its owner; others already own it.
   [[maybe_unused]] const int owner_kept = had_old ? ::fchown(fd, old.st_uid, old.st_gid) : 0;
-  int error = ::fchmod(fd, mode) == 0 ? write_all(fd, content) : errno;
+  int error = ::fchmod(fd, mode) == 0 ? fill(fd) : errno;
   if (!error && ::fsync(fd) != 0) error = errno;
-  if (!error && ::rename(temp.path.c_str(), target.path.c_str()) != 0) error = errno;
+  if (!error && ::renameat(dir.fd(), temp.name.c_str(), dir.fd(), target.place.name.c_str()) != 0) error = errno;
   if (error) {
-    ::unlink(temp.path.c_str());
+    ::unlinkat(dir.fd(), temp.name.c_str(), 0);
     return FileResult::failed(error);
   }
-  sync_directory(dir);
+  dir.sync();
   return {};
 }
 
@@ -127,31 +124,51 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// What goes before appended lines so that they start a line of their own and come before an
-// end-of-file mark: the missing end of the last line, and how long the file is without its
-// trailing bytes 26 (left there by old editors; the readers stop at them).
+bool only_marks(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == end_of_file_byte; });
+}
+
+// Whether the file holds anything but end-of-file marks from `from` on. False on a read error too:
+// the caller then meets the error itself.
+bool text_from(int fd, off_t from) {
+  char buffer[chunk];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, from);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (!only_marks({buffer, static_cast<size_t>(n)})) return true;
+    from += n;
+  }
+}
+
+// Where appended lines go: before the first end-of-file mark, since the readers stop there, or at
+// the end; and what goes first so that they start a line of their own.
 struct AppendPoint {
-  off_t length;
+  int error = 0;
+  off_t length = 0;
   std::string_view line_end_first;
+  bool text_after_mark = false;  // the lines must be put between, not written over marks
 };
 
 AppendPoint append_point(int fd, off_t size) {
-  char tail[4096];
-  off_t length = size;
-  std::string_view bytes;
-  // Back over the end-of-file bytes to the last byte of text: a read or two, however long the file.
-  while (length > 0) {
-    const off_t from = std::max<off_t>(0, length - static_cast<off_t>(sizeof tail));
-    const ssize_t n = ::pread(fd, tail, static_cast<size_t>(length - from), from);
-    if (n <= 0) return {size, line_end};
-    bytes = std::string_view(tail, static_cast<size_t>(n));
-    while (!bytes.empty() && bytes.back() == end_of_file_byte) bytes.remove_suffix(1);
-    length = from + static_cast<off_t>(bytes.size());
-    if (!bytes.empty()) break;
+  AppendPoint point{0, size, "", false};
+  char buffer[chunk];
+  for (off_t from = 0; from < size;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, from);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {n < 0 ? errno : EIO, 0, "", false};
+    if (const void* mark = std::memchr(buffer, end_of_file_byte, static_cast<size_t>(n))) {
+      point.length = from + (static_cast<const char*>(mark) - buffer);
+      point.text_after_mark = text_from(fd, point.length);
+      break;
+    }
+    from += n;
   }
-  if (length == 0 || bytes.ends_with('\n')) return {length, ""};
+  char last = '\n';
+  if (point.length > 0 && ::pread(fd, &last, 1, point.length - 1) != 1) return {errno ? errno : EIO, 0, "", false};
   // A line cut between its CR and LF gets its LF.
-  return {length, bytes.ends_with('\r') ? line_end.substr(1) : line_end};
+  point.line_end_first = last == '\n' ? "" : last == '\r' ? line_end.substr(1) : line_end;
+  return point;
 }
 
 // Splits bytes into lines: CR LF, LF and CR end a line, a byte 26 ends the file, a byte-order mark
@@ -177,6 +194,8 @@ class LineSplitter {
       bytes.remove_prefix(end + 1);
       if (mark == end_of_file_byte) {
         finish();
+        after_mark_ = bytes;
+        at_mark_ = true;
         return false;
       }
       lf_may_follow_ = mark == '\r';
@@ -190,8 +209,14 @@ class LineSplitter {
     if (!pending_.empty()) hand_over();
   }
 
+  bool cut() const { return cut_; }
+  bool at_mark() const { return at_mark_; }
+  // What followed the mark in the bytes last fed.
+  std::string_view after_mark() const { return after_mark_; }
+
  private:
   void keep(std::string_view part) {
+    if (pending_.size() + part.size() > longest_line) cut_ = true;
     if (pending_.size() < longest_line) pending_.append(part.substr(0, longest_line - pending_.size()));
   }
   bool hand_over() {
@@ -207,20 +232,30 @@ class LineSplitter {
   std::string pending_;  // the start of a line whose end has not been read yet
   bool lf_may_follow_ = false;
   bool first_ = true;
+  bool cut_ = false;
+  bool at_mark_ = false;
+  std::string_view after_mark_;
 };
 
-// Hands the file's lines to `take`, from where the file is read next.
-FileResult read_lines_from(int fd, const std::function<bool(std::string_view)>& take) {
+// Hands the file's lines to `take`, from where the file is read next. With `whole`, fails where
+// the lines would not give back the file: a line was cut, or text follows an end-of-file mark.
+FileResult read_lines_from(int fd, const std::function<bool(std::string_view)>& take, bool whole = false) {
   LineSplitter lines(take);
-  char buffer[65536];
+  char buffer[chunk];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FileResult::failed(errno);
-    if (n == 0) break;
-    if (!lines.feed({buffer, static_cast<size_t>(n)})) return {};
+    if (n == 0) {
+      lines.finish();
+      break;
+    }
+    if (lines.feed({buffer, static_cast<size_t>(n)})) continue;
+    if (whole && lines.at_mark() && (!only_marks(lines.after_mark()) || text_from(fd, ::lseek(fd, 0, SEEK_CUR))))
+      return {FileFault::text_after_end_mark};
+    break;
   }
-  lines.finish();
+  if (whole && lines.cut()) return {FileFault::line_too_long};
   return {};
 }
 
@@ -246,6 +281,35 @@ int write_at_end(int fd, const AppendPoint& point, off_t size, std::string_view 
   return error;
 }
 
+// Text after a mark stays where it is, behind the mark, so the new lines go in between: the file
+// is written anew beside the old one, as a replacement is.
+FileResult insert_before_mark(const OpenedFile& target, const AppendPoint& point, std::string_view text) {
+  if (const FileResult r = may_write(target.file.status()); !r) return r;
+  const int old = target.file.fd();
+  const off_t size = target.file.status().st_size;
+  return write_over(target, [&](int fd) {
+    int error = copy_bytes(old, 0, point.length, fd);
+    if (!error) error = write_all(fd, text);
+    return error ? error : copy_bytes(old, point.length, size, fd);
+  });
+}
+
+// The file the append goes to, locked: the one there, or a new one that this call made.
+OpenedFile lock_for_append(const OpenDirectory& directory, const std::string& name, bool& created) {
+  for (int attempt = 1;; ++attempt) {
+    created = false;
+    OpenedFile opened = lock_data_file(directory, name, O_RDWR | O_APPEND, 0);
+    if (opened.result.error != std::errc::no_such_file_or_directory || !opened.place.directory.is_open()) return opened;
+    const FilePlace& place = opened.place;
+    OpenedFile made =
+        lock_data_file(place.directory, place.name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, create_mode(place.directory));
+    // Another copy made it in the meantime: that one is appended to.
+    if (made.result.error == std::errc::file_exists && attempt < 10) continue;
+    created = static_cast<bool>(made.result);
+    return made;
+  }
+}
+
 }  // namespace
 
 DirectoryFiles::DirectoryFiles(std::string directory) : directory_(std::move(directory)) {
@@ -253,80 +317,100 @@ DirectoryFiles::DirectoryFiles(std::string directory) : directory_(std::move(dir
 }
 
 std::string DirectoryFiles::resolve(std::string_view name) const {
-  std::string given = directory_ + "/" + std::string(name);
-  if (path_exists(given) || name.find('/') != std::string_view::npos) return given;
-  const std::string wanted(name);
-  std::string found = given;
-  for_each_entry(directory_, [&](const char* entry) {
-    if (::strcasecmp(entry, wanted.c_str()) != 0) return true;
-    found = directory_ + "/" + entry;
-    return false;
-  });
-  return found;
+  OpenDirectory directory;
+  if (!OpenDirectory::open(directory_, directory)) return directory_ + "/" + std::string(name);
+  return directory_ + "/" + name_in(directory, name);
 }
 
 FileResult DirectoryFiles::for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) {
-  const Opened opened = open_regular_file(resolve(name), O_RDONLY);
+  OpenDirectory directory;
+  if (const FileResult r = OpenDirectory::open(directory_, directory); !r) return r;
+  const OpenedFile opened = open_data_file(directory, name_in(directory, name), O_RDONLY, 0);
   if (!opened.result) return opened.result;
   return read_lines_from(opened.file.fd(), take);
 }
 
 FileResult DirectoryFiles::replace(std::string_view name, const std::vector<std::string>& lines) {
-  const Target target = lock_target(resolve(name));
+  OpenDirectory directory;
+  if (const FileResult r = OpenDirectory::open(directory_, directory); !r) return r;
+  const OpenedFile target = lock_target(directory, name_in(directory, name));
   if (!target.result) return target.result;
-  return write_over(target, joined(lines));
+  const std::string content = joined(lines);
+  return write_over(target, [&](int fd) { return write_all(fd, content); });
 }
 
 // The lines are read under the lock that the rename ends, so that an append by another copy comes
 // wholly before the read or wholly after the rename, and is kept.
 FileResult DirectoryFiles::rewrite(std::string_view name,
                                    const std::function<void(std::vector<std::string>&)>& change) {
-  const Target target = lock_target(resolve(name));
+  OpenDirectory directory;
+  if (const FileResult r = OpenDirectory::open(directory_, directory); !r) return r;
+  const OpenedFile target = lock_target(directory, name_in(directory, name));
   if (!target.result) return target.result;
-  if (target.old.fd() < 0) return FileResult::failed(ENOENT);
+  if (!target.file.is_open()) return FileResult::failed(ENOENT);
   std::vector<std::string> lines;
-  const FileResult read = read_lines_from(target.old.fd(), [&](std::string_view line) {
-    lines.emplace_back(line);
-    return true;
-  });
+  const FileResult read = read_lines_from(
+      target.file.fd(),
+      [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+      },
+      true);
   if (!read) return read;
   change(lines);
-  return write_over(target, joined(lines));
+  const std::string content = joined(lines);
+  return write_over(target, [&](int fd) { return write_all(fd, content); });
 }
 
 // One write at the end of the file, under the file's lock, so that copies appending or rewriting
-// at the same time each keep their lines. A write that fails part way is taken back.
+// at the same time each keep their lines. A write that fails part way is taken back, and a file
+// that it made is removed again.
 FileResult DirectoryFiles::append(std::string_view name, const std::vector<std::string>& lines) {
-  const std::string path = resolve(name);
-  Opened opened = lock_current_file(path, O_RDWR | O_APPEND);
-  const bool created = opened.result.error == std::errc::no_such_file_or_directory;
-  if (created) opened = lock_current_file(path, O_RDWR | O_APPEND | O_CREAT);
-  if (!opened.result) return opened.result;
-  const OpenFile& file = opened.file;
-  if (!created)
-    if (auto r = may_write(path, file.status()); !r) return r;
+  OpenDirectory directory;
+  if (const FileResult r = OpenDirectory::open(directory_, directory); !r) return r;
+  bool created = false;
+  const OpenedFile target = lock_for_append(directory, name_in(directory, name), created);
+  if (!target.result) return target.result;
+  const OpenFile& file = target.file;
+  if (const FileResult r = may_write(file.status()); !r) return r;
   const off_t size = file.status().st_size;
   const AppendPoint point = append_point(file.fd(), size);
-  if (const int error = write_at_end(file.fd(), point, size, std::string(point.line_end_first) + joined(lines)))
+  if (point.error) return FileResult::failed(point.error);
+  const std::string text = std::string(point.line_end_first) + joined(lines);
+  if (point.text_after_mark) return insert_before_mark(target, point, text);
+  if (const int error = write_at_end(file.fd(), point, size, text)) {
+    if (created) ::unlinkat(target.place.directory.fd(), target.place.name.c_str(), 0);
     return FileResult::failed(error);
-  if (created) sync_directory(directory_of(path));
+  }
+  if (created) target.place.directory.sync();
   return {};
 }
 
-// A FIFO or a device under the name is left alone, like a file the user may not write.
+// A FIFO or a device under the name is left alone, like a file the user may not write. The name
+// goes, not the file a link of the user's leads to.
 FileResult DirectoryFiles::remove(std::string_view name) {
-  const std::string path = resolve(name);
-  const Opened opened = lock_current_file(path, O_RDONLY);
+  OpenDirectory directory;
+  if (const FileResult r = OpenDirectory::open(directory_, directory); !r) return r;
+  const std::string found = name_in(directory, name);
+  const OpenedFile opened = lock_data_file(directory, found, O_RDWR, 0);
   if (opened.result.error == std::errc::no_such_file_or_directory) return {};
   if (!opened.result) return opened.result;
-  if (auto r = may_write(path, opened.file.status()); !r) return r;
-  if (::unlink(path.c_str()) != 0) return FileResult::failed(errno);
+  if (const FileResult r = may_write(opened.file.status()); !r) return r;
+  if (::unlinkat(directory.fd(), found.c_str(), 0) != 0) return FileResult::failed(errno);
   return {};
 }
 
-void DirectoryFiles::remove_abandoned_temporaries() const { ::remove_abandoned_temporaries(directory_); }
+void DirectoryFiles::remove_abandoned_temporaries() const {
+  OpenDirectory directory;
+  if (OpenDirectory::open(directory_, directory)) ::remove_abandoned_temporaries(directory);
+}
 
-bool DirectoryFiles::exists(std::string_view name) { return path_exists(resolve(name)); }
+bool DirectoryFiles::exists(std::string_view name) {
+  OpenDirectory directory;
+  if (!OpenDirectory::open(directory_, directory)) return false;
+  struct stat st {};
+  return ::fstatat(directory.fd(), name_in(directory, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 std::optional<std::string> make_directory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return std::nullopt;
@@ -336,4 +420,15 @@ std::optional<std::string> make_directory(const std::string& path) {
     return S_ISDIR(status.st_mode) ? std::nullopt : std::optional<std::string>("not a directory");
   if (mkdir_error == ENOENT) return "its parent directory is missing";
   return std::strerror(mkdir_error);
+}
+
+std::optional<std::string> shared_directory_notice(const std::string& path) {
+  OpenDirectory directory;
+  if (!OpenDirectory::open(path, directory) || !directory.shared()) return std::nullopt;
+  std::error_code error;
+  std::string shown = std::filesystem::absolute(path, error).lexically_normal().string();
+  if (error) shown = path;
+  if (shown.size() > 1 && shown.ends_with('/')) shown.pop_back();
+  return "data directory " + shown +
+         " can be written by others: only your own links are followed, new files are mode 0600";
 }

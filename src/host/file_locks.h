@@ -1,8 +1,9 @@
 #pragma once
-#include <sys/stat.h>
-
+#include <chrono>
 #include <string>
+#include <string_view>
 
+#include "host/file_places.h"
 #include "platform/files.h"
 
 // Copies of the program in one directory take turns at a data file by an flock on the file itself,
@@ -11,51 +12,26 @@
 // not fcntl locks: an flock belongs to the open file, so closing another descriptor of the same file
 // does not drop it, and two users of the files in one process exclude each other as well.
 
-// Nothing, or why the file is no data file: EISDIR, or not_a_regular_file.
-FileResult regular_file(const struct stat& st);
+// How long a writer waits for another program to let go of a file. Any program that can read a
+// data file can lock it, and a copy stopped by Ctrl-Z in the middle of a write holds its lock, so
+// no writer waits for ever.
+inline constexpr std::chrono::milliseconds lock_patience{3000};
 
-// An open file; closing it, at the latest when this is destroyed, releases its lock.
-class OpenFile {
- public:
-  OpenFile() = default;
-  OpenFile(int fd, const struct stat& st) : fd_(fd), st_(st) {}
-  ~OpenFile();
-  OpenFile(OpenFile&& other) noexcept;
-  OpenFile& operator=(OpenFile&& other) noexcept;
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
+// Opens the file the name leads to as open_data_file does, and locks it. A file that was replaced
+// or removed while this waited is let go and the name opened again, so the lock is on the file the
+// name leads to now. Where the file system keeps no locks the file is used unlocked. Fails with
+// in_use when the lock is still held elsewhere after lock_patience; meanwhile Ctrl-C, SIGTERM and
+// SIGHUP end the program and the wait's chore (the terminal following a resize) runs.
+OpenedFile lock_data_file(const OpenDirectory& directory, std::string_view name, int flags, mode_t create_mode);
 
-  int fd() const { return fd_; }
-  const struct stat& status() const { return st_; }
-  bool refresh_status();
-  void close();
-
- private:
-  int fd_ = -1;
-  struct stat st_ {};
-};
-
-struct Opened {
-  FileResult result;
-  OpenFile file;
-};
-
-// Opens the regular file at the path, following links. A FIFO or a device is refused before it is
-// opened, so nothing waits on it.
-Opened open_regular_file(const std::string& path, int flags);
-// The same, and locks it. A file that was replaced or removed while this waited is let go and the
-// path opened again, so the lock is on the file the path names now. Where the file system keeps no
-// locks the file is used unlocked.
-Opened lock_current_file(const std::string& path, int flags);
-
-// A new temporary file ".almanac-XXXXXX" in the directory, created and locked.
+// A new temporary file ".almanac-XXXXXX" in the directory, created for the user alone and locked.
 struct TemporaryFile {
   FileResult result;
-  std::string path;
+  std::string name;
   OpenFile file;
 };
-TemporaryFile create_locked_temporary(const std::string& directory);
+TemporaryFile create_locked_temporary(const OpenDirectory& directory);
 
-// Removes the temporary files of writes that were cut off (by a crash or a kill) in the directory:
-// those no running copy holds locked.
-void remove_abandoned_temporaries(const std::string& directory);
+// Removes the user's temporary files of writes that were cut off (by a crash or a kill) in the
+// directory: those no running copy holds locked.
+void remove_abandoned_temporaries(const OpenDirectory& directory);

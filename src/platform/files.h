@@ -6,7 +6,7 @@
 #include <vector>
 
 // Why a file operation failed, or nothing when it succeeded. The code is an errno value (generic
-// category), or not_a_regular_file, so that its message names the reason: "No space left on device".
+// category), or a FileFault, so that its message names the reason: "No space left on device".
 struct FileResult {
   std::error_code error;
 
@@ -15,8 +15,18 @@ struct FileResult {
   static FileResult failed(int errno_value) { return {std::error_code(errno_value, std::generic_category())}; }
 };
 
-// A FIFO, a device or a socket under a data file's name: treated like a file that cannot be opened.
-enum class FileFault { not_a_regular_file = 1 };
+enum class FileFault {
+  // A FIFO, a device or a socket under a data file's name: treated like a file that cannot be opened.
+  not_a_regular_file = 1,
+  // A symbolic link that belongs to neither the user nor root: never followed.
+  link_of_another_user,
+  // Another program held the file's lock for as long as a writer waits.
+  in_use,
+  // Rewriting would lose what the reader does not take: the rest of a line cut at longest_line, or
+  // text after a byte 26 that ends the file for the readers.
+  line_too_long,
+  text_after_end_mark,
+};
 const std::error_category& file_fault_category();
 inline std::error_code make_error_code(FileFault f) { return {static_cast<int>(f), file_fault_category()}; }
 template <>
