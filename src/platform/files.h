@@ -46,7 +46,9 @@ struct FileLines {
 // with CR LF. A file that is replaced is written whole to a temporary file in the same directory and
 // renamed over the old one; an append is one write at the end, taken back if it fails part way. So
 // a crash or a full disk never leaves a file half written. Two copies of the program writing one
-// file take turns, so neither loses the other's lines. A file the user may not write is not written.
+// file take turns, so neither loses the other's lines; a turn that does not come within a few seconds
+// fails as in_use. A file the user may not write is not written, and a link that another user
+// planted under a data file's name is never followed.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -59,9 +61,11 @@ class FileSystem {
   virtual FileResult replace(std::string_view name, const std::vector<std::string>& lines) = 0;
   // Reads the file whole and replaces it with its lines as `change` leaves them, in one step that no
   // other copy's append or rewrite of the file comes between. Fails when the file is missing or
-  // cannot be read whole, writing nothing.
+  // cannot be read whole (a read error, a line cut at longest_line, text after a byte 26), writing
+  // nothing.
   virtual FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) = 0;
-  // Adds a missing line end to the old last line first.
+  // Adds a missing line end to the old last line first; the lines go before a byte 26 that ends the
+  // file for the readers.
   virtual FileResult append(std::string_view name, const std::vector<std::string>& lines) = 0;
   // Removing a file that does not exist succeeds; a FIFO or a device under the name is not removed.
   virtual FileResult remove(std::string_view name) = 0;
