@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,9 +16,12 @@
 
 #include "almanac/almanac.h"
 #include "app/dispatcher.h"
+#include "app/exchange_request.h"
 #include "app/report_request.h"
 #include "app/settings.h"
 #include "app/usage.h"
+#include "exchange/calendar_export.h"
+#include "exchange/calendar_import.h"
 #include "host/directory_files.h"
 #include "host/random.h"
 #include "host/serial_port.h"
@@ -26,6 +30,7 @@
 #include "host/terminal/terminal.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/time_source.h"
+#include "host/whole_file.h"
 #include "platform/cp437.h"
 #include "platform/error_stop.h"
 #include "platform/platform.h"
@@ -113,6 +118,47 @@ int print_today_report(const ReportRequest& request, const std::string& data_dir
   return 0;
 }
 
+void tell(const std::string& line) { std::fprintf(stderr, "almanac: %s\n", line.c_str()); }
+
+bool output_flushed() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  tell("standard output: " + std::generic_category().message(errno));
+  return false;
+}
+
+int export_calendar_file(const std::string& file, const std::string& data_directory) {
+  DirectoryFiles files(data_directory);
+  const CalendarExport exported = export_calendar(files, std::time(nullptr));
+  for (const std::string& fault : exported.faults) tell(fault);
+  if (exported.calendar.empty()) {
+    tell("nothing exported");
+    return 1;
+  }
+  if (file == "-") {
+    std::fwrite(exported.calendar.data(), 1, exported.calendar.size(), stdout);
+    if (!output_flushed()) return 1;
+  } else if (const FileResult written = write_whole_file(file, exported.calendar); !written) {
+    tell(file + ": " + written.reason() + "; nothing exported");
+    return 1;
+  }
+  return exported.faults.empty() ? 0 : 1;
+}
+
+int import_calendar_files(const std::vector<std::string>& names, const std::string& data_directory) {
+  DirectoryFiles files(data_directory);
+  bool clean = true;
+  for (const std::string& name : names) {
+    const WholeFile read = read_whole_file(name);
+    const FileImport imported =
+        read.result ? import_calendar_file(files, name, read.bytes) : unreadable_import(name, read.result.reason());
+    for (const std::string& reason : imported.skipped) tell(reason);
+    for (const std::string& reason : imported.passed_over) tell(reason);
+    std::printf("%s\n", imported.summary.c_str());
+    clean = clean && imported.clean;
+  }
+  return output_flushed() && clean ? 0 : 1;
+}
+
 int run_almanac(std::span<const std::string_view> words) {
   const CommandLine command_line = read_command_line(words);
   if (const int status = answer_command_line(command_line); status >= 0) return status;
@@ -121,6 +167,17 @@ int run_almanac(std::span<const std::string_view> words) {
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
   const std::string data_directory = setting("ALMANAC_DIR", ".");
   const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
+  if (const ExchangeRequest request = exchange_request(command_line); request.kind != ExchangeRequest::Kind::none) {
+    if (request.kind == ExchangeRequest::Kind::fault) {
+      std::fputs(request.fault.c_str(), stderr);
+      return 2;
+    }
+    if (const auto problem = make_directory(data_directory))
+      return refuse("data directory " + data_directory + ": " + *problem);
+    if (request.kind == ExchangeRequest::Kind::export_calendar)
+      return export_calendar_file(request.export_file, data_directory);
+    return import_calendar_files(request.import_files, data_directory);
+  }
   if (const ReportRequest request = report_request(command_line); request.kind != ReportRequest::Kind::none) {
     if (request.kind == ReportRequest::Kind::report) return print_today_report(request, data_directory, moon_model);
     std::fputs(request.fault.c_str(), stderr);

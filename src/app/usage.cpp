@@ -18,12 +18,20 @@ constexpr OptionRule options[] = {
      [](CommandLine& line, std::string_view count) { line.day_counts.emplace_back(count); }},
     {"", "--line", "", "one line for a status bar (with --date: that day's)",
      [](CommandLine& line, std::string_view) { line.one_line = true; }},
+    // Their files are words of the tail: --import takes any number of them, --export one or none.
+    {"", "--export", "",
+     "writes the notes, events and alarm as iCalendar to FILE, or to standard output "
+     "when FILE is - or missing, and ends",
+     [](CommandLine& line, std::string_view) { line.export_calendar = true; }},
+    {"", "--import", "", "adds the notes and events of the .ics and .vcf FILEs and ends",
+     [](CommandLine& line, std::string_view) { line.import_calendars = true; }},
 };
 
 constexpr std::string_view usage_head =
     "usage: almanac [NC] [NT]\n"
     "       almanac ADD\n"
     "       almanac --today | --line | --date DATE [--line] [--days N]\n"
+    "       almanac --export [FILE] | --import FILE...\n"
     "       almanac -h | --help | -V | --version\n"
     "\n"
     "A desk clock and almanac on an 80 x 25 screen.\n"
@@ -112,9 +120,10 @@ CommandLine read_command_line(std::span<const std::string_view> words, std::span
   std::size_t tail_words = 0;
   for (std::size_t i = 0; i < words.size() && line.problem.empty(); ++i) {
     const std::string_view word = words[i];
-    if (!word.starts_with('-')) {
+    if (!word.starts_with('-') || word == "-") {
       if (tail_words++ > 0) line.tail += ' ';
       line.tail += word;
+      line.words.emplace_back(word);
       continue;
     }
     const std::size_t equals = word.starts_with("--") ? word.find('=') : std::string_view::npos;

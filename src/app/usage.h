@@ -6,7 +6,8 @@
 #include <vector>
 
 // The command line: options begin with "-", every other word belongs to the command tail (NC, NT,
-// ADD), whose words never do.
+// ADD, or the files of --export and --import), whose words never do; "-" alone is a word, the file of
+// standard output.
 struct CommandLine {
   bool help = false;
   bool version = false;
@@ -14,7 +15,10 @@ struct CommandLine {
   bool one_line = false;                // ... as one line
   std::vector<std::string> dates;       // ... of these days, each as given
   std::vector<std::string> day_counts;  // ... for this many days, each as given
+  bool export_calendar = false;         // --export [FILE]
+  bool import_calendars = false;        // --import FILE...
   std::string tail;                     // the tail's words, one blank between them
+  std::vector<std::string> words;       // ... each as given: the files of --export and --import
   std::string problem;                  // why the command line is not understood; empty when it is
 };
 

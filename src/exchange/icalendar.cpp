@@ -8,6 +8,7 @@
 #include "exchange/calendar_text.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
+#include "platform/time_text.h"
 
 namespace {
 struct ComponentFree {
@@ -276,11 +277,20 @@ void convert_dated(icalcomponent* c, Conversion& out) {
     out.reason = std::string("its time zone \"") + (name ? name : "") + "\" is not known";
     return;
   }
+  // libical takes a month 13 or an hour 25 as it stands, and the conversion would carry it on.
+  const bool real = t.month >= 1 && t.month <= 12 && t.day >= 1 && is_real_date({t.year, t.month, t.day}) &&
+                    (t.is_date || (t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 &&
+                                   t.second <= 60));
+  if (!real && t.year >= 1) {
+    out.reason = "its start is no day of the calendar";
+    return;
+  }
   const std::optional<Start> start = local_start(t);
   if (!start || start->year < 1 || start->year > 9999) {
     out.reason = "its date is before year 1 or after 9999";
     return;
   }
+
   bool yearly = false;
   out.reason = recurrence_fault(c, *start, yearly);
   if (out.reason.empty()) out.reason = days_fault(c, t);
@@ -305,6 +315,7 @@ Conversion convert(icalcomponent* c) {
     out.reason = "it changes one occurrence of a repeating event";
   } else if (out.uid.ends_with("@almanac") && out.uid.starts_with("alarm-")) {
     out.reason = "it is the almanac's alarm, which is set only in the clock";
+    out.passed_over = true;
   } else {
     convert_dated(c, out);
   }

@@ -46,6 +46,8 @@ struct Conversion {
   std::string uid;           // the component's own UID, or empty
   std::string reason;        // "it repeats by the rule FREQ=WEEKLY;BYDAY=MO, ..."
   int replaced = 0;          // characters code page 437 lacks
+  // No item on purpose, and no fault: the almanac's own alarm, which is set only in the clock.
+  bool passed_over = false;
 };
 
 struct ItemsRead {

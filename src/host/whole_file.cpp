@@ -1,0 +1,76 @@
+#include "host/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/file_locks.h"
+
+namespace {
+FileResult write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return FileResult::failed(written < 0 ? errno : EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+}  // namespace
+
+WholeFile read_whole_file(const std::string& path) {
+  WholeFile whole;
+  Opened opened = open_regular_file(path, O_RDONLY);
+  if (!opened.result) {
+    whole.result = opened.result;
+    return whole;
+  }
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = ::read(opened.file.fd(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      whole.result = FileResult::failed(errno);
+      whole.bytes.clear();
+      return whole;
+    }
+    if (got == 0) return whole;
+    whole.bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+FileResult write_whole_file(const std::string& path, std::string_view bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) return FileResult::failed(EISDIR);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return FileResult::failed(errno);
+    const FileResult written = write_all(fd, bytes);
+    ::close(fd);
+    return written;
+  }
+  TemporaryFile temp = create_locked_temporary(directory_of(path));
+  if (!temp.result) return temp.result;
+  FileResult result = write_all(temp.file.fd(), bytes);
+  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : new_file_mode();
+  if (result && ::fchmod(temp.file.fd(), mode) != 0) result = FileResult::failed(errno);
+  if (result && ::fsync(temp.file.fd()) != 0) result = FileResult::failed(errno);
+  if (result && ::rename(temp.path.c_str(), path.c_str()) != 0) result = FileResult::failed(errno);
+  if (!result) ::unlink(temp.path.c_str());
+  return result;
+}
