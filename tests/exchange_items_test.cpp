@@ -207,6 +207,7 @@ TEST(CalendarOfItems, IsWellFormedICalendar) {
   EXPECT_NE(unfolded.find("\\ncaf\xc3\xa9 \xc3\x9f\n"), std::string::npos) << unfolded;
 }
 
+// Exactly, also where the mapping alone would change the text: the UID tells our own items.
 TEST(CalendarOfItems, ReadsBackAsTheSameNotesAndEvents) {
   const std::vector<Item> items = {
       note("01-02-2027", {"Buy milk, eggs; bread\\rolls", "", "caf\x82 \xe1 \xcd\xcd"}),
@@ -218,6 +219,9 @@ TEST(CalendarOfItems, ReadsBackAsTheSameNotesAndEvents) {
       event("02-29", "(Leap day)"),
       event("12-25", "(Christmas; family, friends)"),
       event("07-04", ""),
+      event("07-05", "Without parentheses"),
+      note("03-02-2027", {"A line typed into the file by hand, longer than the notepad's 31"}),
+      note("03-03-2027", {""}),
   };
   const ItemsRead read = read_calendar(calendar_of_items(items, 1798848000));
   ASSERT_EQ(read.fault, "");

@@ -42,9 +42,15 @@ std::string utf8_lines(const std::vector<std::string>& lines) {
 
 void add_note_parts(icalcomponent* event, const Item& note) {
   icalcomponent_add_property(event, start_at(basic_date(note.date), ICAL_DATE_VALUE));
-  // libical refuses an empty text when it reads it back, so an empty one is left out.
-  if (!note.lines.empty() && !note.lines[0].empty())
-    icalcomponent_add_property(event, icalproperty_new_summary(cp437_to_utf8(note.lines[0]).c_str()));
+  // Calendar programs need a summary, and libical refuses an empty one: a note whose first line is
+  // empty is named by its first line with text. The description holds the lines as they are.
+  std::string title = "Note";
+  for (const std::string& line : note.lines)
+    if (line.find_first_not_of(' ') != std::string::npos) {
+      title = cp437_to_utf8(line);
+      break;
+    }
+  icalcomponent_add_property(event, icalproperty_new_summary(title.c_str()));
   if (const std::string all = utf8_lines(note.lines); !all.empty())
     icalcomponent_add_property(event, icalproperty_new_description(all.c_str()));
 }
@@ -61,7 +67,7 @@ void add_event_parts(icalcomponent* event, const Item& yearly) {
   rule.freq = ICAL_YEARLY_RECURRENCE;
   icalcomponent_add_property(event, icalproperty_new_rrule(rule));
   const std::string text = yearly.lines.empty() ? "" : summary_of_event(yearly.lines[0]);
-  if (!text.empty()) icalcomponent_add_property(event, icalproperty_new_summary(cp437_to_utf8(text).c_str()));
+  icalcomponent_add_property(event, icalproperty_new_summary(text.empty() ? "Event" : cp437_to_utf8(text).c_str()));
 }
 
 void add_alarm_parts(icalcomponent* event, const Item& alarm) {
@@ -261,7 +267,39 @@ Item item_from(const Start& start, bool yearly, const std::string& summary, cons
           note_lines(first, summary, description, out.replaced)};
 }
 
-void convert_dated(icalcomponent* c, Conversion& out) {
+std::vector<std::string> cp437_lines(std::string_view utf8) {
+  std::vector<std::string> lines;
+  while (true) {
+    const std::size_t end = utf8.find('\n');
+    lines.push_back(utf8_to_cp437_line(utf8.substr(0, end)).text);
+    if (end == std::string_view::npos) return lines;
+    utf8.remove_prefix(end + 1);
+  }
+}
+
+// An item this program exported, unchanged since: its UID is the hash of what it holds, so the text
+// comes back exactly, long lines and the conventions of its first line included.
+std::optional<Item> own_item(const std::string& uid, const Start& start, bool yearly, const std::string& summary,
+                             const std::string& description) {
+  if (!uid.ends_with("@almanac") || !start.all_day) return std::nullopt;
+  const std::string month_day = two_digits(start.month) + "-" + two_digits(start.day);
+  std::vector<Item> candidates;
+  if (yearly) {
+    const std::string text = utf8_to_cp437_line(summary).text;
+    for (const std::string& line : {text, event_text_of(text), std::string()})
+      candidates.push_back({ItemKind::event, month_day, "", {line}});
+  } else {
+    const std::string date = month_day + "-" + two_digits(start.year / 100) + two_digits(start.year % 100);
+    if (description.empty()) candidates.push_back({ItemKind::note, date, "", {}});
+    candidates.push_back(
+        {ItemKind::note, date, "", description.empty() ? std::vector<std::string>{""} : cp437_lines(description)});
+  }
+  for (const Item& candidate : candidates)
+    if (item_uid(candidate) == uid) return candidate;
+  return std::nullopt;
+}
+
+void convert_dated(icalcomponent* c, const std::string& summary, Conversion& out) {
   const bool todo = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
   icalproperty* start_property = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
   if (!start_property && todo) start_property = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY);
@@ -295,14 +333,16 @@ void convert_dated(icalcomponent* c, Conversion& out) {
   out.reason = recurrence_fault(c, *start, yearly);
   if (out.reason.empty()) out.reason = days_fault(c, t);
   if (!out.reason.empty()) return;
-  out.item = item_from(*start, yearly, text_property(c, ICAL_SUMMARY_PROPERTY),
-                       text_property(c, ICAL_DESCRIPTION_PROPERTY), out);
+  const std::string description = text_property(c, ICAL_DESCRIPTION_PROPERTY);
+  out.item = own_item(out.uid, *start, yearly, summary, description);
+  if (!out.item) out.item = item_from(*start, yearly, summary, description, out);
 }
 
 Conversion convert(icalcomponent* c) {
   Conversion out;
   const icalcomponent_kind kind = icalcomponent_isa(c);
-  const std::string summary = text_property(c, ICAL_SUMMARY_PROPERTY);
+  std::string summary = text_property(c, ICAL_SUMMARY_PROPERTY);
+  if (summary.find_first_not_of(' ') == std::string::npos) summary.clear();
   out.name = summary.empty() ? std::string("a ") + icalcomponent_kind_to_string(kind) : "\"" + summary + "\"";
   out.uid = text_property(c, ICAL_UID_PROPERTY);
   if (kind == ICAL_VJOURNAL_COMPONENT) {
@@ -317,7 +357,7 @@ Conversion convert(icalcomponent* c) {
     out.reason = "it is the almanac's alarm, which is set only in the clock";
     out.passed_over = true;
   } else {
-    convert_dated(c, out);
+    convert_dated(c, summary, out);
   }
   return out;
 }
