@@ -3,7 +3,7 @@
 #include <string>
 
 #include "almanac/almanac.h"
-#include "almanac/history.h"
+#include "startup/load_day.h"
 #include "state/program_state.h"
 #include "support/test_platform.h"
 
@@ -72,8 +72,7 @@ void BM_RecomputeWithMonthFile(benchmark::State& bench) {
   ProgramState state;
   state.today = "11-28-2024";
   for (auto _ : bench) {
-    recompute_almanac(state, 0, t.clock.zone());
-    read_history(state, t.files);
+    load_day(state, t.files, 0, t.clock.zone(), {.notepad = false});
     benchmark::DoNotOptimize(state.facts.history.data());
   }
   bench.counters["entries"] = static_cast<double>(state.facts.history.size());

@@ -7,12 +7,14 @@
 #include "almanac/calendar.h"
 #include "almanac/history.h"
 #include "menu/history_screen.h"
+#include "startup/load_day.h"
+#include "state/month_file.h"
 #include "state/program_state.h"
 #include "support/test_platform.h"
 
 namespace {
 
-// A month file and a date, read the way every recomputation reads them.
+// A month file and a date, read the way every load of the day reads them.
 struct HistoryFixture : ::testing::Test {
   TestPlatform t;
   ProgramState state;
@@ -24,8 +26,7 @@ struct HistoryFixture : ::testing::Test {
   }
   const std::vector<HistoryEntry>& read_for(const std::string& today) {
     state.today = today;
-    recompute_almanac(state, 0, t.clock.zone());
-    read_history(state, t.files);
+    load_day(state, t.files, 0, t.clock.zone());
     return state.facts.history;
   }
 };

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "almanac/almanac.h"
-#include "almanac/history.h"
 #include "host/directory_files.h"
+#include "startup/load_day.h"
+#include "state/month_file.h"
 #include "state/program_state.h"
 #include "support/test_platform.h"
 
@@ -28,8 +29,7 @@ MonthFiles import_fixture(CalendarInput* input_out = nullptr) {
 std::vector<HistoryEntry> history_on(TestPlatform& t, const std::string& today) {
   ProgramState state;
   state.today = today;
-  recompute_almanac(state, 0, t.clock.zone());
-  read_history(state, t.files);
+  load_day(state, t.files, 0, t.clock.zone());
   return state.facts.history;
 }
 

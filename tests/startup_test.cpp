@@ -193,3 +193,31 @@ TEST(StartUp, BadFilesNeverCrash) {
   EXPECT_EQ(state.pane_label_length, longest_line - 1);
   EXPECT_EQ(state.alarm.alarm_date, "E");
 }
+
+// Each reload reads every file of the day once, in order, and reload_from_alarm leaves the notepad out:
+// the notes it keeps are those of the last full reload.
+TEST(StartUp, ReloadsReadEachFileOnceAndOnlyTheFullOneTheNotepad) {
+  const struct {
+    Stage entry;
+    std::vector<std::string> read;
+    int notes;
+  } cases[] = {
+      {Stage::reload_all, {"notepad.dat", "alrm.dat", "almanac.dat", "Mar.dat"}, 1},
+      {Stage::reload_from_alarm, {"alrm.dat", "almanac.dat", "Mar.dat"}, 0},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 10, 0, 30);
+    t.dir.write("notepad.dat", "03-01-2024\r\nBuy milk\r\n*\r\n");
+    t.dir.write("Mar.dat", "E03011990 First\r\n");
+    std::vector<std::string> read;
+    t.files.before_read = [&](std::string_view name) { read.emplace_back(name); };
+    ProgramState state;
+    state.today = "03-01-2024";
+    EXPECT_EQ(run_stages(c.entry, state, t.platform, Stage::choose_quotation), Stage::redraw_clock_screen);
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(state.notepad_count, c.notes);
+    ASSERT_EQ(state.facts.history.size(), 1u);
+    EXPECT_EQ(state.facts.history[0].text, "First");
+  }
+}

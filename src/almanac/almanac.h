@@ -1,9 +1,9 @@
 #pragma once
 
 // The almanac layer: pure computation over today's date. Calendar arithmetic, the moon models, and
-// the history entries with the one parse and format of a history line. It may use state/ and
-// platform/'s text and file services; it reads no clock and talks to no user, and only
-// read_history reads a file.
+// the history entries of the day. It may use state/ and platform/'s text services; it reads no
+// file and no clock, and talks to no user. startup/load_day.h reads the day's files and has the
+// almanac worked out from them.
 #include <optional>
 #include <string_view>
 
@@ -11,8 +11,8 @@
 #include "state/program_state.h"
 
 // The calendar facts and the moon for today at the given hour of the day (0-23), by the state's
-// moon model; the zone places the local day in the sky. The history of the day is read apart, by
-// read_history, once the facts are known.
+// moon model; the zone places the local day in the sky. The history of the day is worked out apart,
+// by history_of_day, once the weekday is known.
 void recompute_almanac(ProgramState& state, int hour, const TimeZone& zone);
 // Adds the leap day to day_of_year after February of a leap year.
 void apply_leap_day_correction(AlmanacFacts& facts);

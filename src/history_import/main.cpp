@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "almanac/history.h"
 #include "history_import/history_import.h"
 #include "host/directory_files.h"
 #include "platform/error_stop.h"
+#include "state/month_file.h"
 #include "state/program_state.h"
 #include "version.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "almanac/history.h"
 #include "history_import/calendar_dates.h"
 #include "history_import/calendar_text.h"
 #include "history_import/import_words.h"
+#include "state/month_file.h"
 #include "state/program_state.h"
 #include "state/tables.h"
 

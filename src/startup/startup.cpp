@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "almanac/almanac.h"
-#include "almanac/history.h"
 #include "platform/text.h"
-#include "state/data_files.h"
+#include "startup/load_day.h"
 #include "state/tables.h"
 
 std::string normalise_command_tail(std::string_view raw) {
@@ -32,15 +30,6 @@ Stage run_start(ProgramState& state, Platform& platform) {
   return Stage::reload_all;
 }
 
-Stage reload_all(ProgramState& state, Platform& platform) {
-  Console& console = platform.console;
-  console.clear();
-  console.print_line_at(11, 36, "Wait...");
-  console.present();
-  load_notepad(state, platform.files);
-  return Stage::reload_from_alarm;
-}
-
 namespace {
 void report_invalid_port(Console& console) {
   console.print_line("Invalid COM PORT entered in ALMANAC.DAT.");
@@ -48,23 +37,25 @@ void report_invalid_port(Console& console) {
   console.input_text("Press ENTER to continue.");
 }
 
-}  // namespace
-
 // Nothing is shown while almanac.dat is read, so each invalid port line is reported once reading ends.
-Stage reload_from_alarm(ProgramState& state, Platform& platform) {
-  const int invalid_ports =
-      load_from_alarm_file(state, platform.files, hour_of(platform.clock.time_text()), platform.clock.zone());
-  for (int i = invalid_ports; i > 0; --i) report_invalid_port(platform.console);
+Stage load_day_and_report_ports(ProgramState& state, Platform& platform, bool with_notepad) {
+  const DayLoad load = load_day(state, platform.files, hour_of(platform.clock.time_text()), platform.clock.zone(),
+                                {.notepad = with_notepad});
+  for (int i = load.invalid_ports; i > 0; --i) report_invalid_port(platform.console);
   return Stage::choose_quotation;
 }
+}  // namespace
 
-int load_from_alarm_file(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
-  load_alarm(state, files);
-  const int invalid_ports = load_almanac(state, files);
-  recompute_almanac(state, hour, zone);
-  read_history(state, files);
-  apply_leap_day_correction(state.facts);
-  return invalid_ports;
+Stage reload_all(ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  console.clear();
+  console.print_line_at(11, 36, "Wait...");
+  console.present();
+  return load_day_and_report_ports(state, platform, true);
+}
+
+Stage reload_from_alarm(ProgramState& state, Platform& platform) {
+  return load_day_and_report_ports(state, platform, false);
 }
 
 Stage choose_quotation(ProgramState& state, Platform& platform) {

@@ -17,11 +17,6 @@ Stage reload_all(ProgramState& state, Platform& platform);
 Stage reload_from_alarm(ProgramState& state, Platform& platform);
 Stage choose_quotation(ProgramState& state, Platform& platform);
 
-// What reload_from_alarm reads and works out, without the screen: the alarm, almanac.dat, the
-// almanac facts at the given hour (the zone places it in the sky), the history of the day and the
-// leap-day correction. Returns the number of "PORT=" lines that named no port.
-int load_from_alarm_file(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone);
-
 // Leading blanks dropped, a-z made capitals.
 std::string normalise_command_tail(std::string_view raw);
 // "NC" and "NT" anywhere in the tail, overlapping words included.

@@ -1,62 +1,17 @@
 #include "startup/today_report.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <set>
 #include <string>
 
 #include "almanac/calendar.h"
 #include "almanac/history.h"
 #include "almanac/moon.h"
 #include "platform/text.h"
-#include "startup/startup.h"
+#include "startup/load_day.h"
 #include "state/data_files.h"
+#include "state/month_file.h"
 
 namespace {
-
-// The readers go through this, so that a file that could not be read is known by name afterwards.
-// It writes nothing: a report never changes the user's files.
-class ReadOnlyNotingFiles : public FileSystem {
- public:
-  explicit ReadOnlyNotingFiles(FileSystem& files) : files_(files) {}
-  FileResult for_each_line(std::string_view name, const std::function<bool(std::string_view)>& take) override {
-    FileResult result = files_.for_each_line(name, take);
-    // A FIFO or a device under the name counts as missing, as it does for the clock.
-    if (!result && result.error != std::errc::no_such_file_or_directory &&
-        result.error != FileFault::not_a_regular_file) {
-      unread_.emplace(name);
-      faults_.push_back(std::string(name) + ": " + result.reason());
-    }
-    return result;
-  }
-  FileResult replace(std::string_view, const std::vector<std::string>&) override { return FileResult::failed(EROFS); }
-  FileResult rewrite(std::string_view, const std::function<void(std::vector<std::string>&)>&) override {
-    return FileResult::failed(EROFS);
-  }
-  FileResult append(std::string_view, const std::vector<std::string>&) override { return FileResult::failed(EROFS); }
-  FileResult remove(std::string_view) override { return FileResult::failed(EROFS); }
-  bool exists(std::string_view name) override { return files_.exists(name); }
-
-  bool unread(std::string_view name) const { return unread_.contains(std::string(name)); }
-  std::vector<std::string> faults() const { return faults_; }
-
- private:
-  FileSystem& files_;
-  std::set<std::string> unread_;
-  std::vector<std::string> faults_;
-};
-
-// The readers keep what they read before a read error, as the clock does; a report of half a file
-// would look whole, so the part goes.
-void drop_unread_parts(ProgramState& state, const ReadOnlyNotingFiles& files) {
-  if (files.unread(notepad_file)) {
-    state.notepad_lines.assign(1, "");
-    state.notepad_count = 0;
-  }
-  if (files.unread(alarm_file)) state.alarm = AlarmRecord{};
-  if (files.unread(almanac_file)) state.today_event.clear();
-  if (files.unread(month_file_name(state.facts.month))) state.facts.history.clear();
-}
 
 constexpr std::size_t label_width = 15;
 
@@ -110,15 +65,11 @@ std::vector<std::string> history_lines(const AlmanacFacts& f) {
 }
 }  // namespace
 
+// The readers keep what they read before a read error, as the clock does; a report of half a file
+// would look whole, so the part goes.
 ReportDay load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
-  ReadOnlyNotingFiles noting(files);
-  ReportDay day;
-  day.notes_left_out = load_notepad(state, noting, report_notes);
-  load_from_alarm_file(state, noting, hour, zone);
-  drop_unread_parts(state, noting);
-  if (noting.unread(notepad_file)) day.notes_left_out = 0;
-  day.faults = noting.faults();
-  return day;
+  DayLoad load = load_day(state, files, hour, zone, {.most_notes = report_notes, .whole_files_only = true});
+  return {std::move(load.faults), load.notes_left_out};
 }
 
 std::optional<std::string> no_data_files(FileSystem& files) {

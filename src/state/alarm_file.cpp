@@ -3,14 +3,9 @@
 #include <string>
 #include <vector>
 
-void load_alarm(ProgramState& state, FileSystem& files) {
-  std::vector<std::string> lines;
-  files.for_each_line(alarm_file, [&](std::string_view line) {
-    lines.emplace_back(line);
-    return lines.size() < 2;
-  });
+namespace {
+void take_alarm_lines(AlarmRecord& alarm, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
-  AlarmRecord& alarm = state.alarm;
   alarm.alarm_date = lines[0];
   if (lines.size() < 2) return;
   const std::string& line = lines[1];
@@ -20,6 +15,17 @@ void load_alarm(ProgramState& state, FileSystem& files) {
     alarm.alarm_message = line.size() > 9 ? line.substr(9) : "";
   }
   alarm.alarm_state = AlarmState::enabled;
+}
+}  // namespace
+
+FileResult load_alarm(ProgramState& state, FileSystem& files) {
+  std::vector<std::string> lines;
+  const FileResult read = files.for_each_line(alarm_file, [&](std::string_view line) {
+    lines.emplace_back(line);
+    return lines.size() < 2;
+  });
+  take_alarm_lines(state.alarm, lines);
+  return read;
 }
 
 std::string_view alarm_state_letter(AlarmState state) {

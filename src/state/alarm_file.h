@@ -7,8 +7,8 @@
 // alrm.dat, two lines: the date, then "E" + "hh:mm:35" + the message, or "D" + "Disabled hh:mm" + the message.
 inline constexpr std::string_view alarm_file = "alrm.dat";
 
-// A missing file leaves the state as it was.
-void load_alarm(ProgramState& state, FileSystem& files);
+// A missing file leaves the state as it was; a read fault, what was read before it.
+FileResult load_alarm(ProgramState& state, FileSystem& files);
 // How the second line begins for each state: "E", "D" or nothing.
 std::string_view alarm_state_letter(AlarmState state);
 // Fails with the reason when the file could not be written; it then holds what it held before.

@@ -5,11 +5,11 @@
 
 #include "platform/text.h"
 
-int load_almanac(ProgramState& state, FileSystem& files) {
+AlmanacFileRead load_almanac(ProgramState& state, FileSystem& files) {
   state.today_event.clear();
-  int invalid_ports = 0;
+  AlmanacFileRead read;
   // Reading stops at today's event line: the lines after it are not read on that day.
-  files.for_each_line(almanac_file, [&](std::string_view line) {
+  read.result = files.for_each_line(almanac_file, [&](std::string_view line) {
     if (!line.empty() && line[0] == 'L') {
       state.pane_label = line.substr(1);
       state.pane_label_length = static_cast<int>(state.pane_label.size());
@@ -17,7 +17,7 @@ int load_almanac(ProgramState& state, FileSystem& files) {
     if (text_part(line, 1, 5) == "PORT=") {
       state.com_port = line.substr(line.size() - 5);
       if (state.com_port != "COM1:" && state.com_port != "COM2:") {
-        ++invalid_ports;
+        ++read.invalid_ports;
         state.com_port.clear();
       }
     }
@@ -25,7 +25,7 @@ int load_almanac(ProgramState& state, FileSystem& files) {
     state.today_event = line.size() > 5 ? line.substr(5) : "";
     return false;
   });
-  return invalid_ports;
+  return read;
 }
 
 FileResult append_almanac_line(FileSystem& files, std::string_view text) {

@@ -9,8 +9,11 @@
 // almanac.dat: "MM-DD(text)" event lines, "Ltext" for the pane's label, "PORT=COMn:" for the dialer.
 inline constexpr std::string_view almanac_file = "almanac.dat";
 
-// Returns the number of "PORT=" lines that named no port, for the caller to tell the user.
-int load_almanac(ProgramState& state, FileSystem& files);
+struct AlmanacFileRead {
+  FileResult result;      // a fault leaves what was read before it
+  int invalid_ports = 0;  // "PORT=" lines that named no port, for the caller to tell the user
+};
+AlmanacFileRead load_almanac(ProgramState& state, FileSystem& files);
 FileResult append_almanac_line(FileSystem& files, std::string_view text);
 // Several lines in one write: all of them are added or none.
 FileResult append_almanac_lines(FileSystem& files, const std::vector<std::string>& lines);

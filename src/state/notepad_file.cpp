@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-std::size_t load_notepad(ProgramState& state, FileSystem& files, std::size_t most_kept) {
+NotepadFileRead load_notepad(ProgramState& state, FileSystem& files, std::size_t most_kept) {
   state.notepad_count = 0;
   state.notepad_lines.assign(1, "");
   bool in_block = false;
-  std::size_t not_kept = 0;
-  files.for_each_line(notepad_file, [&](std::string_view line) {
+  NotepadFileRead read;
+  read.result = files.for_each_line(notepad_file, [&](std::string_view line) {
     if (!in_block) {
       if (line == state.today.text()) {
         in_block = true;
@@ -18,7 +18,7 @@ std::size_t load_notepad(ProgramState& state, FileSystem& files, std::size_t mos
       return true;
     }
     if (line != "*" && static_cast<std::size_t>(state.notepad_count) >= most_kept) {
-      ++not_kept;
+      ++read.not_kept;
       return true;
     }
     if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
@@ -31,7 +31,7 @@ std::size_t load_notepad(ProgramState& state, FileSystem& files, std::size_t mos
   // Slot notepad_count always exists, so the pane and the note entry can index it.
   if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
     state.notepad_lines.resize(state.notepad_count + 1);
-  return not_kept;
+  return read;
 }
 
 namespace {

@@ -10,9 +10,12 @@
 // notepad.dat: blocks of a date line, the note lines and a line "*".
 inline constexpr std::string_view notepad_file = "notepad.dat";
 
-// Today's notes, up to `most_kept` of them; a missing file leaves none. Returns how many more today's
-// blocks hold, counted but not kept.
-std::size_t load_notepad(ProgramState& state, FileSystem& files, std::size_t most_kept = SIZE_MAX);
+struct NotepadFileRead {
+  FileResult result;         // a fault leaves the lines read before it
+  std::size_t not_kept = 0;  // lines of today's blocks past `most_kept`, counted but not kept
+};
+// Today's notes, up to `most_kept` of them; a missing file leaves none.
+NotepadFileRead load_notepad(ProgramState& state, FileSystem& files, std::size_t most_kept = SIZE_MAX);
 // The writers fail with the reason when the file could not be written; it then holds what it held before.
 FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines);
 // Every line equal to today becomes "Deleted " and the system date. Fails when notepad.dat is
