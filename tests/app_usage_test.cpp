@@ -41,7 +41,7 @@ TEST(CommandLine, OptionsAndTheTail) {
       {{"-v"}, false, false, "", "unknown option -v"},
       {{"--bogus"}, false, false, "", "unknown option --bogus"},
       {{"NC", "-x", "NT"}, false, false, "NC", "unknown option -x"},
-      {{"-"}, false, false, "", "unknown option -"},
+      {{"-"}, false, false, "-", ""},  // a word: the file of standard output
       {{"--"}, false, false, "", "unknown option --"},
       {{"-help"}, false, false, "", "unknown option -help"},
       {{"--help=yes"}, false, false, "", "--help takes no value"},

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "host/file_locks.h"
-
 namespace {
 FileResult write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -35,23 +33,26 @@ mode_t new_file_mode() {
 
 WholeFile read_whole_file(const std::string& path) {
   WholeFile whole;
-  Opened opened = open_regular_file(path, O_RDONLY);
-  if (!opened.result) {
-    whole.result = opened.result;
-    return whole;
-  }
+  struct stat st {};
+  // Looked at before it is opened, so that opening a FIFO waits on no writer.
+  if (::stat(path.c_str(), &st) != 0) return {FileResult::failed(errno), {}};
+  if (S_ISDIR(st.st_mode)) return {FileResult::failed(EISDIR), {}};
+  if (!S_ISREG(st.st_mode)) return {{make_error_code(FileFault::not_a_regular_file)}, {}};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {FileResult::failed(errno), {}};
   char buffer[65536];
   while (true) {
-    const ssize_t got = ::read(opened.file.fd(), buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      whole.result = FileResult::failed(errno);
-      whole.bytes.clear();
-      return whole;
+      whole = {FileResult::failed(errno), {}};
+      break;
     }
-    if (got == 0) return whole;
+    if (got == 0) break;
     whole.bytes.append(buffer, static_cast<std::size_t>(got));
   }
+  ::close(fd);
+  return whole;
 }
 
 FileResult write_whole_file(const std::string& path, std::string_view bytes) {
@@ -64,13 +65,15 @@ FileResult write_whole_file(const std::string& path, std::string_view bytes) {
     ::close(fd);
     return written;
   }
-  TemporaryFile temp = create_locked_temporary(directory_of(path));
-  if (!temp.result) return temp.result;
-  FileResult result = write_all(temp.file.fd(), bytes);
+  std::string temporary = directory_of(path) + "/.almanac-export-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return FileResult::failed(errno);
+  FileResult result = write_all(fd, bytes);
   const mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : new_file_mode();
-  if (result && ::fchmod(temp.file.fd(), mode) != 0) result = FileResult::failed(errno);
-  if (result && ::fsync(temp.file.fd()) != 0) result = FileResult::failed(errno);
-  if (result && ::rename(temp.path.c_str(), path.c_str()) != 0) result = FileResult::failed(errno);
-  if (!result) ::unlink(temp.path.c_str());
+  if (result && ::fchmod(fd, mode) != 0) result = FileResult::failed(errno);
+  if (result && ::fsync(fd) != 0) result = FileResult::failed(errno);
+  if (::close(fd) != 0 && result) result = FileResult::failed(errno);
+  if (result && ::rename(temporary.c_str(), path.c_str()) != 0) result = FileResult::failed(errno);
+  if (!result) ::unlink(temporary.c_str());
   return result;
 }
