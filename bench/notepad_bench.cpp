@@ -45,8 +45,11 @@ void BM_MarkTodayNotesDeleted(benchmark::State& bench) {
   for (auto _ : bench) {
     bench.PauseTiming();
     dir.write("notepad.dat", notepad.before);
+    ProgramState state;
+    state.today = today;
+    load_notepad(state, files);
     bench.ResumeTiming();
-    const bool written = bool(mark_today_notes_deleted(today, system_date, files));
+    const bool written = bool(mark_today_notes_deleted(state, system_date, files));
     bench.PauseTiming();
     intact = intact && written && dir.read("notepad.dat") == notepad.after;
     bench.ResumeTiming();

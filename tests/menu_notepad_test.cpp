@@ -9,6 +9,7 @@
 
 #include "app/dispatcher.h"
 #include "menu/notepad_dialog.h"
+#include "state/notepad_file.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {
   t.dir.write("notepad.dat", before);
   ProgramState state = notepad_state();
   state.today = "12-25-1995";
-  state.notepad_shown = LeftPane::notepad;
+  load_notepad(state, t.files);
   t.keys.type("2\r");
   EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
   EXPECT_EQ(t.dir.read("notepad.dat"),
@@ -207,9 +208,55 @@ TEST(NotepadMaintenance, DeleteTodayInALongFileLosesNothing) {
   }
   t.dir.write("notepad.dat", before);
   ProgramState state = notepad_state();
+  load_notepad(state, t.files);
   t.keys.type("2\r");
   EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
   EXPECT_EQ(t.dir.read("notepad.dat"), after);
+}
+
+// Only the blocks this copy read (and showed) are deleted; a block of today's that another program
+// added since stays in the file and becomes the notes the pane shows.
+TEST(NotepadMaintenance, DeleteTodayKeepsBlocksAddedSince) {
+  const std::string milk = "03-01-2024\r\nBuy milk\r\n*\r\n";
+  const std::string ann = "03-01-2024\r\nCall Ann\r\n*\r\n";
+  const std::string other_day = "03-02-2024\r\nTomorrow\r\n*\r\n";
+  const std::string deleted_milk = "Deleted 03-01-2024\r\nBuy milk\r\n*\r\n";
+  const struct {
+    const char* name;
+    std::string when_read, added_since, after;
+    std::vector<std::string> notes_left;
+  } cases[] = {
+      {"another block", milk + other_day, ann, deleted_milk + other_day + ann, {"Call Ann"}},
+      {"none read", other_day, ann, other_day + ann, {"Call Ann"}},
+      {"the same block again", milk, milk, deleted_milk + milk, {"Buy milk"}},
+      {"nothing added", milk + ann, "", deleted_milk + "Deleted 03-01-2024\r\nCall Ann\r\n*\r\n", {}},
+      {"a block ended by the end of the file",
+       milk,
+       "03-01-2024\r\nNo end",
+       deleted_milk + "03-01-2024\r\nNo end\r\n",
+       {"No end"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform t;
+    t.dir.write("notepad.dat", c.when_read);
+    ProgramState state = notepad_state();
+    load_notepad(state, t.files);
+    t.dir.write("notepad.dat", c.when_read + c.added_since);
+    t.keys.type("2\r");
+    EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
+    EXPECT_EQ(t.dir.read("notepad.dat"), c.after);
+    EXPECT_EQ(std::vector<std::string>(state.notepad_lines.begin(), state.notepad_lines.begin() + state.notepad_count),
+              c.notes_left);
+    EXPECT_EQ(state.notepad_shown, c.notes_left.empty() ? LeftPane::calendar : LeftPane::notepad);
+    // A second deletion takes what the first one left, since it is now shown.
+    t.keys.type("2\r");
+    EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_from_alarm);
+    ProgramState reloaded = notepad_state();
+    load_notepad(reloaded, t.files);
+    EXPECT_EQ(reloaded.notepad_count, 0);
+    EXPECT_EQ(state.notepad_shown, LeftPane::calendar);
+  }
 }
 
 TEST(NotepadMaintenance, DeleteTodayWithAnEmptyFileKeepsItEmpty) {

@@ -89,7 +89,9 @@ TEST(ReadError, DeletingTodaysNotesIsAbandoned) {
     const std::string old = crlf(notepad) + crlf({"03-02-2024", "Tomorrow", "*"});
     t.dir.write("notepad.dat", old);
     t.files.fail_reading("notepad.dat", EIO, lines_before);
-    const FileResult deleted = mark_today_notes_deleted("03-01-2024", "03-01-2024", t.files);
+    ProgramState shown;
+    shown.today = "03-01-2024";
+    const FileResult deleted = mark_today_notes_deleted(shown, "03-01-2024", t.files);
     EXPECT_EQ(deleted.error, std::errc::io_error);
     EXPECT_EQ(deleted.reason(), "Input/output error");
 
@@ -157,7 +159,7 @@ TEST(OldFiles, EveryReaderTakesTheSameLines) {
 
     // The leftovers would be lost in a rewrite, which writes back what the readers see.
     const std::string notes_before = t.dir.read("notepad.dat");
-    const FileResult marked = mark_today_notes_deleted("03-01-2024", "03-02-2024", t.files);
+    const FileResult marked = mark_today_notes_deleted(state, "03-02-2024", t.files);
     if (style.leftovers) {
       EXPECT_EQ(marked.error, FileFault::text_after_end_mark);
       EXPECT_EQ(t.dir.read("notepad.dat"), notes_before);

@@ -78,13 +78,8 @@ Stage add_notes(ProgramState& state, Platform& platform) {
 }
 
 Stage delete_today_notes(ProgramState& state, Platform& platform) {
-  if (const FileResult marked =
-          mark_today_notes_deleted(state.today.text(), platform.clock.date_text(), platform.files);
-      !marked)
+  if (const FileResult marked = mark_today_notes_deleted(state, platform.clock.date_text(), platform.files); !marked)
     return report_failure(platform, file_failure_text(notepad_file, marked, "changed", "nothing deleted"));
-  state.notepad_count = 0;
-  state.notepad_lines.assign(1, std::string());
-  state.notepad_shown = LeftPane::calendar;
   return Stage::reload_from_alarm;
 }
 

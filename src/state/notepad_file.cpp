@@ -1,22 +1,48 @@
 #include "state/notepad_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+namespace {
+
+// FNV-1a over the note lines of a block, each ended by a byte no line holds.
+class BlockDigest {
+ public:
+  void add(std::string_view line) {
+    for (const char c : line) mix(static_cast<unsigned char>(c));
+    mix('\n');
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  void mix(unsigned char byte) { value_ = (value_ ^ byte) * 0x100000001b3ULL; }
+  std::uint64_t value_ = 0xcbf29ce484222325ULL;
+};
+
+}  // namespace
 
 NotepadFileRead load_notepad(ProgramState& state, FileSystem& files, std::size_t most_kept) {
   state.notepad_count = 0;
   state.notepad_lines.assign(1, "");
+  state.notepad_blocks.clear();
   bool in_block = false;
   NotepadFileRead read;
+  BlockDigest digest;
   read.result = files.for_each_line(notepad_file, [&](std::string_view line) {
     if (!in_block) {
       if (line == state.today.text()) {
         in_block = true;
         state.notepad_shown = LeftPane::notepad;
+        digest = {};
+        state.notepad_blocks.push_back(digest.value());
       }
       return true;
     }
+    if (line == "*") in_block = false;
+    else digest.add(line);
+    state.notepad_blocks.back() = digest.value();
     if (line != "*" && static_cast<std::size_t>(state.notepad_count) >= most_kept) {
       ++read.not_kept;
       return true;
@@ -24,8 +50,7 @@ NotepadFileRead load_notepad(ProgramState& state, FileSystem& files, std::size_t
     if (state.notepad_lines.size() <= static_cast<std::size_t>(state.notepad_count))
       state.notepad_lines.resize(state.notepad_count + 1);
     state.notepad_lines[state.notepad_count] = line;
-    if (line == "*") in_block = false;
-    else ++state.notepad_count;
+    if (line != "*") ++state.notepad_count;
     return true;
   });
   // Slot notepad_count always exists, so the pane and the note entry can index it.
@@ -95,12 +120,38 @@ FileResult mark_notepad_block_deleted(FileSystem& files, const NotepadEntry& blo
   });
 }
 
-FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files) {
-  const std::string deleted = "Deleted " + std::string(system_date);
-  return files.rewrite(notepad_file, [&](std::vector<std::string>& lines) {
-    for (std::string& line : lines)
-      if (line == today) line = deleted;
+FileResult mark_today_notes_deleted(ProgramState& state, std::string_view system_date, FileSystem& files) {
+  const std::string deleted = std::string(deleted_mark) + std::string(system_date);
+  const std::string_view today = state.today.text();
+  std::vector<std::uint64_t> shown = state.notepad_blocks;
+  std::vector<std::string> kept_lines;
+  std::vector<std::uint64_t> kept_blocks;
+  const FileResult marked = files.rewrite(notepad_file, [&](std::vector<std::string>& lines) {
+    // The blocks as load_notepad finds them: from a line equal to today up to the next "*".
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] != today) continue;
+      const std::size_t start = i;
+      BlockDigest digest;
+      while (++i < lines.size() && lines[i] != "*") digest.add(lines[i]);
+      const auto was_shown = std::find(shown.begin(), shown.end(), digest.value());
+      if (was_shown == shown.end()) {
+        kept_lines.insert(kept_lines.end(), lines.begin() + static_cast<std::ptrdiff_t>(start) + 1,
+                          lines.begin() + static_cast<std::ptrdiff_t>(std::min(i, lines.size())));
+        kept_blocks.push_back(digest.value());
+        continue;
+      }
+      shown.erase(was_shown);
+      for (std::size_t k = start; k < i && k < lines.size(); ++k)
+        if (lines[k] == today) lines[k] = deleted;
+    }
   });
+  if (!marked) return marked;
+  state.notepad_count = static_cast<int>(kept_lines.size());
+  state.notepad_lines = std::move(kept_lines);
+  state.notepad_lines.emplace_back();
+  state.notepad_blocks = std::move(kept_blocks);
+  state.notepad_shown = state.notepad_count > 0 ? LeftPane::notepad : LeftPane::calendar;
+  return marked;
 }
 
 FileResult delete_notepad_file(FileSystem& files) { return files.remove(notepad_file); }

@@ -18,9 +18,12 @@ struct NotepadFileRead {
 NotepadFileRead load_notepad(ProgramState& state, FileSystem& files, std::size_t most_kept = SIZE_MAX);
 // The writers fail with the reason when the file could not be written; it then holds what it held before.
 FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines);
-// Every line equal to today becomes "Deleted " and the system date. Fails when notepad.dat is
-// missing, cannot be read whole or cannot be written.
-FileResult mark_today_notes_deleted(std::string_view today, std::string_view system_date, FileSystem& files);
+// Today's blocks that the state holds, as load_notepad read them, get "Deleted " and the system date
+// on every line equal to today (the date line, and a note that reads the same). A block of today's
+// that another program added since is kept and becomes the state's notes, shown in the pane; with
+// none, the state holds no notes and the pane shows the calendar. Fails when notepad.dat is missing,
+// cannot be read whole or cannot be written, and leaves the state as it was then.
+FileResult mark_today_notes_deleted(ProgramState& state, std::string_view system_date, FileSystem& files);
 FileResult delete_notepad_file(FileSystem& files);
 
 // One block of the file, as the writers leave it: a date line (or "Deleted " and a date), the note

@@ -4,6 +4,7 @@
 // tables and quotations, and the data files' records with their readers and writers side by side.
 // It may use platform/ alone. Nothing here draws or asks the user anything.
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ struct ProgramState {
   std::vector<std::string> notepad_lines{""};
   int notepad_count = 0;
   LeftPane notepad_shown = LeftPane::calendar;
+  // A digest of each of today's blocks as read, so that deleting today's notes deletes only those
+  // this copy showed, not one that another program added since.
+  std::vector<std::uint64_t> notepad_blocks;
 
   std::string screen_message;
   int quote_index = 1;  // odd, 1 to 361

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(state.notepad_shown == (has_today ? LeftPane::notepad : LeftPane::calendar));
 
   // Deleting keeps every line in its place and leaves none for today.
-  FUZZ_REQUIRE(mark_today_notes_deleted(state.today.text(), "03-02-2024", t.files));
+  FUZZ_REQUIRE(mark_today_notes_deleted(state, "03-02-2024", t.files));
+  FUZZ_REQUIRE(state.notepad_count == 0 && state.notepad_shown == LeftPane::calendar);
   const auto [read_after, after] = t.files.read_lines(notepad_file);
   FUZZ_REQUIRE(read_after && after.size() == before.size());
   for (std::size_t i = 0; i < after.size(); ++i)
