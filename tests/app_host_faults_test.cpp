@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "app/dispatcher.h"
-#include "host/serial_port.h"
+#include "host/serial_device.h"
 #include "host/sound/output.h"
 #include "support/environment_variable.h"
 #include "support/test_platform.h"

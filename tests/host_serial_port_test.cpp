@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/serial_port.h"
+#include "host/serial_device.h"
 #include "support/environment_variable.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <ctime>
 #include <set>
 
-#include "host/random.h"
-#include "host/shell.h"
+#include "host/random_engine.h"
+#include "host/system_shell.h"
 #include "host/time_source.h"
 #include "support/test_platform.h"
 

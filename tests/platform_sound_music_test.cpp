@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sound.h"
+#include "platform/music.h"
 #include "screen/tunes.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/serial_port.h"
+#include "host/serial_device.h"
 #include "support/test_platform.h"
 #include "utilities/phone_dialer.h"
 

@@ -1,9 +1,10 @@
+#include "platform/music.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 
-#include "platform/sound.h"
 #include "platform/text.h"
 
 namespace {

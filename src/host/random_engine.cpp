@@ -1,4 +1,4 @@
-#include "host/random.h"
+#include "host/random_engine.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "host/shell.h"
+#include "host/system_shell.h"
 
 #include <fcntl.h>
 #include <poll.h>
