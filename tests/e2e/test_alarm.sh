@@ -33,9 +33,19 @@ keys 1
 wait_for "Any key for MENU."
 pass "the menu marks the alarm"
 
-wait_for_re " 7:30:3[34] am" 20
-reject_screen "MESSAGE: Dentist"
-wait_for "MESSAGE: Dentist" 3
+# Each capture is read whole, so that no moment falls between the time and the message: the last second
+# shown before the message must be 33 or 34, so the alarm rang neither early nor late.
+not_rung_yet() {
+  local now time
+  now=$(screen)
+  grep -qF "MESSAGE: Dentist" <<<"$now" && return 1
+  time=$(grep -oE ' 7:[0-9]{2}:[0-9]{2} am' <<<"$now" | head -1)
+  [ -z "$time" ] || shown_before_ring=$time
+}
+shown_before_ring=""
+eventually 25 "the alarm did not ring" eval '! not_rung_yet'
+[[ "$shown_before_ring" =~ ^\ 7:30:3[34]\ am$ ]] ||
+  fail "the clock showed${shown_before_ring:- nothing} last before the alarm rang, not 7:30:33 or 34"
 # "MESSAGE: " and the message, centred on row 20, yellow and blinking while the tune plays.
 at 20 31 "MESSAGE: Dentist"
 expect_blinking_yellow 20 31

@@ -9,6 +9,19 @@ hour_wav="$E2E_ROOT/hour.wav"
 quiet_wav="$E2E_ROOT/quiet.wav"
 midnight_wav="$E2E_ROOT/midnight.wav"
 start_almanac quarter "FAKETIME=@2024-03-01 10:14:53" "ALMANAC_SOUND=wav:$quarter_wav"
+# Every second the quarter clock shows, one a line, taken from its start: the seconds the chime plays over
+# are seen however long the other clocks take to start.
+quarter_seconds="$E2E_ROOT/quarter.seconds"
+(
+  last=""
+  for _ in $(seq 300); do
+    now=$(window | grep -oE '10:1[45]:[0-9]{2} am' | head -1)
+    [ -n "$now" ] && [ "$now" != "$last" ] && echo "$now" && last=$now
+    case $now in 10:15:0[4-9]* | 10:15:[1-5]*) break ;; esac
+    sleep 0.1
+  done
+) >"$quarter_seconds" &
+quarter_watch=$!
 start_almanac hour "FAKETIME=@2024-03-01 13:59:53" "ALMANAC_SOUND=wav:$hour_wav"
 start_almanac quiet "FAKETIME=@2024-03-01 10:14:53" "ALMANAC_SOUND=wav:$quiet_wav" -- anchor
 start_almanac midnight "FAKETIME=@2024-03-01 23:59:53" "ALMANAC_SOUND=wav:$midnight_wav"
@@ -19,10 +32,11 @@ put_file almanac.dat "LReloaded"
 
 # The quarter-past tune plays in the background: the clock goes on showing every second meanwhile.
 on quarter
-wait_for "10:15:0" 12
+wait_for_re "10:15:0[4-9] am" 16
+wait "$quarter_watch"
 # A tune that held the clock would keep 10:15:00 on the screen until 10:15:03.
-wait_for_re "10:15:0[12] am" 3
-wait_for "10:15:04 am" 4
+grep -qE '^10:15:0[12] am$' "$quarter_seconds" ||
+  fail "the clock showed no second while the quarter-past tune played: $(tr '\n' ' ' <"$quarter_seconds")"
 wav sequence "$quarter_wav" 0.3 988 880 784 587 >/dev/null || fail "the quarter-past tune B A G D is not in the sound"
 [ "$(wav count "$quarter_wav" 0.3 784)" = 1 ] || fail "the quarter-past tune played more than once:
 $(wav notes "$quarter_wav")"
