@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/directory_files.h"
+#include "host/file_locks.h"
 #include "support/system_call_stop.h"
 #include "support/test_platform.h"
 
@@ -543,6 +544,29 @@ TEST_F(HostFiles, ReadOnlyFilesStayUntouched) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "as user 65534";
+}
+
+// A shell or a command the program starts inherits none of the files it holds open.
+TEST_F(HostFiles, EveryDescriptorIsClosedOnExec) {
+  dir.write("notepad.dat", "x\r\n");
+  OpenDirectory directory;
+  ASSERT_TRUE(OpenDirectory::open(dir.path(), directory));
+  const OpenedFile read = open_data_file(directory, "notepad.dat", O_RDONLY, 0);
+  const OpenedFile locked = lock_data_file(directory, "notepad.dat", O_RDWR, 0);
+  const OpenedFile made = open_data_file(directory, "new.dat", O_RDWR | O_CREAT, 0600);
+  const TemporaryFile temporary = create_locked_temporary(directory);
+  const OpenDirectory copy = directory.duplicate();
+  const struct {
+    const char* what;
+    int fd;
+  } opened[] = {
+      {"directory", directory.fd()},     {"file read", read.file.fd()}, {"its directory", read.place.directory.fd()},
+      {"file locked", locked.file.fd()}, {"file made", made.file.fd()}, {"temporary file", temporary.file.fd()},
+      {"directory copy", copy.fd()}};
+  for (const auto& o : opened) {
+    ASSERT_GE(o.fd, 0) << o.what;
+    EXPECT_TRUE(::fcntl(o.fd, F_GETFD) & FD_CLOEXEC) << o.what;
+  }
 }
 
 TEST_F(HostFiles, TargetThatIsADirectoryFails) {

@@ -66,7 +66,7 @@ FileResult write_whole_file(const std::string& path, std::string_view bytes) {
     return written;
   }
   std::string temporary = directory_of(path) + "/.almanac-export-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return FileResult::failed(errno);
   FileResult result = write_all(fd, bytes);
   const mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : new_file_mode();

@@ -8,6 +8,11 @@ workdir shell
 cat >"$(dir_of)/shell.sh" <<'SH'
 #!/bin/sh
 { echo "shell in $(pwd)"; stty -a | grep -o -e '-icanon' -e 'icanon' | head -1; } >shell-marker
+# What the program left open in it, besides the terminal, this script and the test's libfaketime.
+shell=$$
+(for fd in /proc/$shell/fd/*; do
+  case $(readlink "$fd") in /dev/pts/*|/dev/tty*|*/shell.sh|/dev/shm/faketime_*) ;; *) echo "${fd##*/} $(readlink "$fd")" ;; esac
+done) >shell-files
 echo "IN THE SHELL"
 read line
 echo "typed $line" >>shell-marker
@@ -26,6 +31,8 @@ marker=$(cat "$(dir_of)/shell-marker")
 icanon
 typed exit" ] || fail "the shell left: $marker"
 pass "item 2 runs \$SHELL in the restored terminal and comes back to the clock"
+[ -z "$(cat "$(dir_of)/shell-files")" ] || fail "the shell inherited the program's files: $(cat "$(dir_of)/shell-files")"
+pass "the shell inherits no file of the program's"
 
 # The shell's screen tells how to get back.
 open_menu
