@@ -1,20 +1,23 @@
-// What sound costs: processor time per second of tune, and how long a sound waits in the queue before
-// its first sample reaches the sink.
+// What sound costs: processor time per second of tune, and how long a sound waits in the player before
+// its first sample reaches the device.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "host/sound/output.h"
-#include "host/sound/queue.h"
-#include "host/sound/synthesiser.h"
+#include "host/sound/player.h"
+#include "host/sound/synth.h"
 #include "platform/sound.h"
 #include "screen/tunes.h"
 
 namespace {
+using steady = std::chrono::steady_clock;
 
 void synthesis_of(benchmark::State& state, std::string_view music) {
   Tune tune = parse_music(music);
@@ -34,55 +37,66 @@ void BM_SynthesiseAlarmTune(benchmark::State& state) { synthesis_of(state, alarm
 BENCHMARK(BM_SynthesiseHourTune);
 BENCHMARK(BM_SynthesiseAlarmTune);
 
-// Notes the moment the first block of each sound arrives, and when the sink rests again.
+// Notes the moment the first sample of a sound reaches the device.
 struct Arrivals {
   std::mutex mutex;
   std::condition_variable changed;
   bool first_seen = false;
-  bool finished = false;
   std::chrono::steady_clock::time_point first;
 };
 
-class TimingSink : public AudioSink {
+// A device heard at the pace of the steady clock that wants little written ahead, so that a sound goes
+// to it as soon as the player has placed it.
+class TimingDevice : public StreamDevice {
  public:
-  explicit TimingSink(std::shared_ptr<Arrivals> a) : a_(std::move(a)) {}
-  void write(std::span<const std::int16_t>) override {
+  explicit TimingDevice(std::shared_ptr<Arrivals> a) : a_(std::move(a)), start_(steady::now()) {}
+  bool wait(steady::time_point until) override {
+    wakeup_.wait(steady_sound_clock(), until);
+    return true;
+  }
+  void wake() override { wakeup_.give(); }
+  std::optional<std::int64_t> position_at(steady::time_point at) override { return samples_in(at - start_); }
+  std::int64_t first_writable() override { return *position_at(steady::now()); }
+  std::int64_t wanted(std::int64_t written) override {
+    return std::max<std::int64_t>(*position_at(steady::now()) + sample_rate_hz / 100 - written, 0);
+  }
+  std::optional<std::int64_t> write(std::int64_t position, std::span<const std::int16_t> samples) override {
+    const bool sounds = std::any_of(samples.begin(), samples.end(), [](std::int16_t v) { return v != 0; });
     std::lock_guard lock(a_->mutex);
-    if (!a_->first_seen) {
-      a_->first = std::chrono::steady_clock::now();
+    if (sounds && !a_->first_seen) {
+      a_->first = steady::now();
       a_->first_seen = true;
       a_->changed.notify_all();
     }
+    return position + static_cast<std::int64_t>(samples.size());
   }
-  double rest() override {
-    std::lock_guard lock(a_->mutex);
-    a_->finished = true;
-    a_->changed.notify_all();
-    return -1;
-  }
+  std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override { return {{changed.from, written}}; }
 
  private:
   std::shared_ptr<Arrivals> a_;
+  steady::time_point start_;
+  Wakeup wakeup_;
 };
 
-// From a background tune handed to the output to its first sample at the sink, the audio thread having
-// been asleep in between (the device's own buffer latency comes on top of this).
+// From a sound handed to the player to its first sample at the device, the player's thread having been
+// asleep in between (the device's own latency comes on top of this).
 void BM_PlayToFirstSample(benchmark::State& state) {
   auto arrivals = std::make_shared<Arrivals>();
-  QueuedSoundOutput output([arrivals] { return std::make_unique<TimingSink>(arrivals); }, nullptr, false);
-  Tune tune = parse_music("MBl64o3c");
+  StreamPlayer player([arrivals](const std::atomic<bool>&) { return std::make_unique<TimingDevice>(arrivals); },
+                      steady_sound_clock());
+  const std::vector<Segment> tone{tone_segment(130, 0.0055)};
   for (auto _ : state) {
     {
       std::lock_guard lock(arrivals->mutex);
       arrivals->first_seen = false;
-      arrivals->finished = false;
     }
-    auto start = std::chrono::steady_clock::now();
-    output.tune(tune);
+    const auto start = std::chrono::steady_clock::now();
+    player.play(tone, start, false, false);
     std::unique_lock lock(arrivals->mutex);
     arrivals->changed.wait(lock, [&] { return arrivals->first_seen; });
     state.SetIterationTime(std::chrono::duration<double>(arrivals->first - start).count());
-    arrivals->changed.wait(lock, [&] { return arrivals->finished; });
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the tone has passed
   }
 }
 BENCHMARK(BM_PlayToFirstSample)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -13,10 +13,11 @@
 #include <thread>
 
 #include "host/sound/output.h"
-#include "host/sound/paced_sink.h"
-#include "host/sound/queue.h"
-#include "host/sound/synthesiser.h"
+#include "host/sound/synth.h"
+#include "host/sound/wav.h"
+#include "platform/shutdown.h"
 #include "platform/sound.h"
+#include "support/fake_sound_clock.h"
 #include "support/wav_recorder.h"
 
 namespace {
@@ -221,188 +222,105 @@ TEST(Synthesiser, EdgesAreRampedAndValuesBounded) {
   EXPECT_LE(tone_segment(440, 1e12).length, std::int64_t{3600} * sample_rate_hz);
 }
 
-// ---- the queue and its audio thread ----
+// ---- the WAV device behind the player, on the fake clock ----
 
-// A sink that takes samples only while its gate is open, and records them.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = false;
-  std::vector<std::int16_t> samples;
-
-  void set_open(bool value) {
-    std::lock_guard lock(mutex);
-    open = value;
-    changed.notify_all();
+// The sounds of `play` through the player into a WAV file, the fake clock run on to `for_seconds`.
+struct WavRun {
+  FakeSoundClock clock;
+  int bells = 0;
+  std::unique_ptr<TimedSoundOutput> output;
+  explicit WavRun(const fs::path& path) {
+    auto file = std::make_shared<WavFile>(path.string());
+    output = std::make_unique<TimedSoundOutput>(
+        [this, file](const std::atomic<bool>&) { return open_wav_device(file, clock); }, [this] { ++bells; }, clock,
+        StreamPlayer::Timing{}, TimedSoundOutput::Bell::recorded_too);
   }
-  std::size_t taken() {
-    std::lock_guard lock(mutex);
-    return samples.size();
+  // Lets the fake clock run on in steps, the player keeping up with each.
+  void run_for(std::chrono::milliseconds span) {
+    for (auto left = span; left > 0ms; left -= 10ms) {
+      clock.advance(10ms);
+      ASSERT_TRUE(clock.settle());
+    }
   }
 };
 
-class GatedSink : public AudioSink {
- public:
-  explicit GatedSink(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
-  void write(std::span<const std::int16_t> samples) override {
-    std::unique_lock lock(gate_->mutex);
-    gate_->changed.wait(lock, [&] { return gate_->open; });
-    gate_->samples.insert(gate_->samples.end(), samples.begin(), samples.end());
-  }
-  double rest() override { return -1; }
+using WavDevice = TempDir;
 
- private:
-  std::shared_ptr<Gate> gate_;
-};
-
-class Queue : public ::testing::Test {
- protected:
-  void SetUp() override {
-    output_ = std::make_unique<QueuedSoundOutput>([g = gate_] { return std::make_unique<GatedSink>(g); },
-                                                  [this] { ++bells_; }, true);
-  }
-  void TearDown() override {
-    gate_->set_open(true);
-    output_.reset();
-  }
-  static std::vector<std::int16_t> rendered(const Tune& tune) { return render_segments(tune_segments(tune)); }
-
-  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
-  std::unique_ptr<QueuedSoundOutput> output_;
-  int bells_ = 0;
-};
-
-TEST_F(Queue, BackgroundTuneReturnsAtOnceAndLaterForegroundTuneWaitsForIt) {
-  Sound sound(*output_);
-  auto background = std::async(std::launch::async, [&] { sound.play("MBl3o3bagdn0"); });
-  ASSERT_EQ(background.wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(gate_->taken(), 0u);  // every note is still to come
-
-  auto foreground = std::async(std::launch::async, [&] { sound.play("MFl16o3c"); });
-  EXPECT_EQ(foreground.wait_for(100ms), std::future_status::timeout);
-  gate_->set_open(true);
-  ASSERT_EQ(foreground.wait_for(10s), std::future_status::ready);
-
-  std::vector<std::int16_t> expected = rendered(parse_music("MBl3o3bagdn0"));
-  std::vector<std::int16_t> tune = rendered(parse_music("l16o3c"));
-  expected.insert(expected.end(), tune.begin(), tune.end());
-  std::lock_guard lock(gate_->mutex);
-  EXPECT_EQ(gate_->samples, expected);
-}
-
-// A queue whose device keeps every sample it is given, at the real pace.
-std::unique_ptr<QueuedSoundOutput> recording_queue(const std::shared_ptr<std::vector<std::int16_t>>& recorded) {
-  return std::make_unique<QueuedSoundOutput>(
-      [recorded] {
-        return std::make_unique<PacedSink>(
-            [recorded](std::span<const std::int16_t> s) { recorded->insert(recorded->end(), s.begin(), s.end()); });
-      },
-      nullptr, false);
-}
-
-// The clock's tick and the timer's tick sound over the quarter-past chime, at once and for their own
-// length only: the chime's samples plus the tone's, from where the tone came.
-TEST(QueueMixing, ToneDuringABackgroundTuneSoundsOverIt) {
-  auto recorded = std::make_shared<std::vector<std::int16_t>>();
-  auto output = recording_queue(recorded);
-  Sound sound(*output);
-  sound.play("MBl4o3c");  // half a second
-  std::this_thread::sleep_for(100ms);
-  const auto start = std::chrono::steady_clock::now();
-  sound.tone(130, 0.1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms) << "the tone waited for the chime";
-  sound.play("MFl64n0");  // waits for the chime
-  output.reset();
-
-  std::vector<std::int16_t> chime = render_segments(tune_segments(parse_music("l4o3c")));
-  const std::vector<std::int16_t> tone = render_segments(std::vector{tone_segment(130, 0.1 * tick)});
-  ASSERT_GE(recorded->size(), chime.size());
-  std::size_t first = 0;
-  while (first < chime.size() && (*recorded)[first] == chime[first]) ++first;
-  ASSERT_LT(first, chime.size()) << "no tone in the chime";
-  for (std::size_t k = 0; k < tone.size() && tone[k] == 0 && first > 0; ++k) --first;  // a square starts at 0
-  EXPECT_NEAR(double(first) / sample_rate_hz, 0.1, 0.08);
-  for (std::size_t i = 0; i < chime.size(); ++i) {
-    const int tone_part = i >= first && i - first < tone.size() ? tone[i - first] : 0;
-    ASSERT_EQ((*recorded)[i], chime[i] + tone_part) << "sample " << i;
-  }
-}
-
-TEST_F(Queue, ForegroundTuneReturnsOnceTakenAndBellDoesNotWait) {
-  gate_->set_open(true);
-  Sound sound(*output_);
+// The file holds what sounded in the order heard, the bell's record in its turn with the music and the
+// silence between sounds left out; foreground music holds the caller for its length on the clock.
+TEST_F(WavDevice, RecordsInPlayOrderAtThePaceOfTheClock) {
+  const fs::path path = file("out.wav");
+  WavRun run(path);
+  Sound sound(*run.output);
+  const auto start = run.clock.now();
+  sound.play("MBl16o3c");
   sound.beep();
-  EXPECT_EQ(bells_, 1);
-  sound.play("MFl16o3c");
-  std::lock_guard lock(gate_->mutex);
-  std::vector<std::int16_t> expected = render_segments(std::vector{tone_segment(bell_hz, bell_seconds)});
-  std::vector<std::int16_t> tune = rendered(parse_music("l16o3c"));
-  expected.insert(expected.end(), tune.begin(), tune.end());
-  EXPECT_EQ(gate_->samples, expected);
+  sound.play("MBl16n0");
+  sound.play("MFl16o3e");
+  EXPECT_EQ(run.clock.now() - start, 475ms) << "the foreground tune held the caller for the music before it";
+  EXPECT_EQ(run.bells, 1);
+  sound.tone_due(130, 0.1, 1.0);
+  run.run_for(900ms);
+  std::vector<Expected> sounded = {{523, 0.125 * 7 / 8}, {0, 0.125 / 8},       {bell_hz, bell_seconds},
+                                   {0, 0.125},           {659, 0.125 * 7 / 8}, {0, 0.125 / 8}};
+  expect_sounds(read_wav(path), sounded, false);
+  run.run_for(200ms);
+  sounded.push_back({130, 0.1 * tick});
+  expect_sounds(read_wav(path), sounded, false);
 }
 
-TEST(QueueHungSink, NeitherForegroundSoundsNorClosingWaitForever) {
-  auto gate = std::make_shared<Gate>();
-  auto output =
-      std::make_unique<QueuedSoundOutput>([gate] { return std::make_unique<GatedSink>(gate); }, nullptr, false, 200ms);
-  auto start = std::chrono::steady_clock::now();
-  output->tone(1010, 0.5 * tick);
-  auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, 200ms);
-  EXPECT_LT(waited, 5s);
-  output.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-  gate->set_open(true);  // lets the stuck audio thread end on its own
+// A due tone taken back before its moment leaves nothing in the file; one whose moment has come stays.
+TEST_F(WavDevice, WithdrawnToneLeavesNoTrace) {
+  const fs::path path = file("ticks.wav");
+  WavRun run(path);
+  Sound sound(*run.output);
+  sound.tone_due(130, 0.1, 0.5);
+  run.run_for(600ms);
+  sound.tone_due(130, 0.1, 0.5);
+  run.run_for(200ms);
+  sound.withdraw_due_tones();
+  run.run_for(600ms);
+  expect_sounds(read_wav(path), {{130, 0.1 * tick}}, false);
 }
 
 // While a tune holds the program its wait does the wait's chore (the terminal following a resize) several
 // times, on the program's own thread, whether the tune sounds or passes in silence.
-TEST(QueueWaiting, AForegroundTuneRunsTheWaitChoreWhileItHolds) {
+TEST_F(WavDevice, AForegroundTuneRunsTheWaitChoreWhileItHolds) {
   struct ChoreCount {
     std::thread::id caller = std::this_thread::get_id();
     int runs = 0, elsewhere = 0;
   };
-  struct Case {
-    const char* what;
-    QueuedSoundOutput::SinkOpener open_sink;
-  };
-  const Case cases[] = {
-      {"sounding", [] { return std::make_unique<PacedSink>([](std::span<const std::int16_t>) {}); }},
-      {"in silence", [] { return std::unique_ptr<AudioSink>(); }},
-  };
-  for (const Case& c : cases) {
+  for (const bool sounding : {true, false}) {
     ChoreCount count;
     set_wait_chore([&count] {
       ++count.runs;
       if (std::this_thread::get_id() != count.caller) ++count.elsewhere;
     });
     {
-      QueuedSoundOutput output(c.open_sink, nullptr, false);
+      FakeSoundClock clock;
+      auto wav = std::make_shared<WavFile>(file("chore.wav").string());
+      TimedSoundOutput output(
+          [&](const std::atomic<bool>&) { return sounding ? open_wav_device(wav, clock) : nullptr; }, nullptr, clock);
       output.tune(parse_music("MFl4o3c"));  // half a second
     }
     set_wait_chore(nullptr);
-    EXPECT_GE(count.runs, 2) << c.what;
-    EXPECT_EQ(count.elsewhere, 0) << c.what;
+    EXPECT_GE(count.runs, 2) << sounding;
+    EXPECT_EQ(count.elsewhere, 0) << sounding;
   }
 }
 
-TEST(QueueClosing, CutsOffBackgroundNotesWithAFade) {
-  auto recorded = std::make_shared<std::vector<std::int16_t>>();
-  auto output = recording_queue(recorded);
-  Sound(*output).play("MBl3o3gbadn0dabgn0bgadn0dabgn0");
-  std::this_thread::sleep_for(200ms);  // inside the first note, which sounds for 583 ms
-  auto closing = std::chrono::steady_clock::now();
-  output.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);  // not the 13 s the tune would take
-
-  ASSERT_GT(recorded->size(), std::size_t{sample_rate_hz / 10});
-  ASSERT_LT(recorded->size(), std::size_t{sample_rate_hz * 13});
-  const std::vector<std::int16_t>& s = *recorded;
-  std::vector<Sounded> heard = sounds_in(s);
-  ASSERT_FALSE(heard.empty());
-  std::size_t end = std::size_t(std::lround((heard.back().start + heard.back().length) * sample_rate_hz));
-  ASSERT_GE(end, 12u);
-  for (std::size_t i = end - 12; i < end; ++i) EXPECT_LT(std::abs(s[i]), 1600) << "no fade at the cut";
+// The file is not handed on to the programs the clock starts (the shell escape, the alarm command).
+TEST_F(WavDevice, FileIsClosedOnExec) {
+  WavFile wav(file("exec.wav").string());
+  ASSERT_TRUE(wav.is_open());
+  bool any_inherited = false;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) != file("exec.wav")) continue;
+    const int fd = std::stoi(entry.path().filename().string());
+    any_inherited = any_inherited || (fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0;
+  }
+  EXPECT_FALSE(any_inherited);
 }
 
 // ---- the setting ----
@@ -421,23 +339,20 @@ TEST_F(Setting, NoneReturnsAtOnceAndStaysQuiet) {
   EXPECT_EQ(bells, 0);
 }
 
-TEST_F(Setting, WavRecordsInPlayOrderAtTheRealPace) {
+// The real clock and the real file: what the journeys hear.
+TEST_F(Setting, WavRecordsOnTheRealClock) {
   fs::path path = file("out.wav");
   int bells = 0;
   auto output = make_host_sound_output("wav:" + path.string(), [&] { ++bells; });
   Sound sound(*output);
   auto start = std::chrono::steady_clock::now();
-  sound.play("MBl16o3c");
-  sound.beep();
-  sound.play("MBl16n0");
   sound.play("MFl16o3e");
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  sound.beep();
+  std::this_thread::sleep_for(300ms);  // the bell is written once it has sounded
   EXPECT_EQ(bells, 1);
-  EXPECT_GE(elapsed, 0.375 + bell_seconds - 2 * millisecond);
-  EXPECT_LT(elapsed, 5.0);
-  std::vector<Expected> sounded = {{523, 0.125 * 7 / 8}, {0, 0.125 / 8},       {bell_hz, bell_seconds},
-                                   {0, 0.125},           {659, 0.125 * 7 / 8}, {0, 0.125 / 8}};
-  expect_sounds(read_wav(path), sounded, false);
+  EXPECT_GE(elapsed, 0.125 - 2 * millisecond);
+  expect_sounds(read_wav(path), {{659, 0.125 * 7 / 8}, {0, 0.125 / 8}, {bell_hz, bell_seconds}}, false);
 }
 
 // Without a sound device the sounds pass in silence, and what the audio libraries say never shows.

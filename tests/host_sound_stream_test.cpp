@@ -10,11 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "host/sound/stream_player.h"
-#include "host/sound/synthesiser.h"
-#include "host/sound/timed_output.h"
+#include "host/sound/output.h"
+#include "host/sound/player.h"
+#include "host/sound/synth.h"
 #include "host/sound/timeline.h"
 #include "platform/sound.h"
+#include "support/fake_sound_clock.h"
 
 using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
@@ -94,7 +95,7 @@ TEST(Timeline, ForgetsWhatHasEnded) {
   EXPECT_EQ(timeline.end(), 0);
 }
 
-// ---- the player, on a device of its own clock ----
+// ---- the player, on a device of the fake clock ----
 
 // What the fake device has been given: every write replaces what was written from its position on, as a
 // rewound device's buffer does.
@@ -102,83 +103,83 @@ struct Tape {
   std::mutex mutex;
   std::vector<std::int16_t> samples;
   int opened = 0;
-  int writes = 0;
   bool fail = false;                        // the next wait reports a failure
   bool refuse = false;                      // opening fails
   std::atomic<bool> hang_open{false};       // opening waits until cancelled
   std::int64_t ahead = sample_rate_hz / 5;  // how far ahead of what is heard the device wants samples
+  std::int64_t holds = -1;                  // how far ahead of what is heard it takes them (-1: all)
   std::vector<std::int16_t> copy() {
     std::lock_guard lock(mutex);
     return samples;
   }
 };
 
-// Samples are heard at the pace of the steady clock from its opening on; it takes writes 10 ms ahead of
-// what is heard and wants the tape's `ahead` written ahead.
+// Samples are heard at the pace of the fake clock from the device's opening on; it takes writes 10 ms
+// ahead of what is heard, wants the tape's `ahead` written ahead and wakes every 20 ms to say so.
 class FakeDevice : public StreamDevice {
  public:
-  explicit FakeDevice(std::shared_ptr<Tape> tape) : tape_(std::move(tape)), start_(steady::now()) {}
+  FakeDevice(std::shared_ptr<Tape> tape, SoundClock& clock)
+      : tape_(std::move(tape)), clock_(clock), start_(clock.now()) {}
   bool wait(steady::time_point until) override {
-    std::unique_lock lock(mutex_);
-    woken_.wait_until(lock, std::min(until, steady::now() + 20ms), [&] { return woke_; });
-    woke_ = false;
+    wakeup_.wait(clock_, std::min(until, clock_.now() + 20ms));
     std::lock_guard tape_lock(tape_->mutex);
     return !tape_->fail;
   }
-  void wake() override {
-    std::lock_guard lock(mutex_);
-    woke_ = true;
-    woken_.notify_all();
-  }
-  std::optional<std::int64_t> position_at(steady::time_point at) override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(at - start_).count() * sample_rate_hz / 1'000'000;
-  }
-  std::int64_t first_writable() override { return *position_at(steady::now() + 10ms); }
+  void wake() override { wakeup_.give(); }
+  std::optional<std::int64_t> position_at(steady::time_point at) override { return samples_in(at - start_); }
+  std::int64_t first_writable() override { return *position_at(clock_.now() + 10ms); }
   std::int64_t wanted(std::int64_t written) override {
-    return std::max<std::int64_t>(*position_at(steady::now()) + tape_->ahead - written, 0);
+    return std::max<std::int64_t>(*position_at(clock_.now()) + tape_->ahead - written, 0);
   }
-  bool write(std::int64_t position, std::span<const std::int16_t> samples) override {
+  std::optional<std::int64_t> write(std::int64_t position, std::span<const std::int16_t> samples) override {
     std::lock_guard lock(tape_->mutex);
     auto& tape = tape_->samples;
-    EXPECT_LE(position, static_cast<std::int64_t>(tape.size())) << "a write past what was written";
-    tape.resize(static_cast<std::size_t>(position));
-    tape.insert(tape.end(), samples.begin(), samples.end());
-    ++tape_->writes;
-    return true;
+    EXPECT_LE(position, std::ssize(tape)) << "a write past what the device holds";
+    tape.resize(static_cast<std::size_t>(std::min(position, std::ssize(tape))));
+    std::int64_t count = std::ssize(samples);
+    if (tape_->holds >= 0)
+      count = std::clamp<std::int64_t>(*position_at(clock_.now()) + tape_->holds - position, 0, count);
+    tape.insert(tape.end(), samples.begin(), samples.begin() + count);
+    return position + count;
   }
   std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override { return {{changed.from, written}}; }
-  steady::time_point start() const { return start_; }
 
  private:
   std::shared_ptr<Tape> tape_;
+  SoundClock& clock_;
   steady::time_point start_;
-  std::mutex mutex_;
-  std::condition_variable woken_;
-  bool woke_ = false;
+  Wakeup wakeup_;
 };
 
 struct Rig {
-  explicit Rig(StreamPlayer::Timing timing = {}) : player(opener(), timing) {}
+  explicit Rig(StreamPlayer::Timing timing = {}) : player(opener(), clock, timing) {}
   StreamPlayer::Opener opener() {
     return [this](const std::atomic<bool>& cancel) -> std::unique_ptr<StreamDevice> {
       while (tape->hang_open && !cancel) std::this_thread::sleep_for(5ms);
       std::lock_guard lock(tape->mutex);
       ++tape->opened;
       if (tape->refuse) return nullptr;
-      auto device = std::make_unique<FakeDevice>(tape);
-      std::lock_guard start_lock(start_mutex);
-      start = device->start();
-      return device;
+      start = clock.now();
+      return std::make_unique<FakeDevice>(tape, clock);
     };
   }
-  // Where the device maps a moment, as the player saw it.
-  std::int64_t position_of(steady::time_point at) {
-    std::lock_guard lock(start_mutex);
-    return std::chrono::duration_cast<std::chrono::microseconds>(at - start).count() * sample_rate_hz / 1'000'000;
+  // Where the device maps a moment.
+  std::int64_t position_of(steady::time_point at) const { return samples_in(at - start); }
+  // Lets the clock run on in steps of 10 ms, the player keeping up with each.
+  void run_for(steady::duration span) {
+    for (auto left = span; left > steady::duration::zero(); left -= 10ms) {
+      clock.advance(10ms);
+      ASSERT_TRUE(clock.settle());
+    }
   }
+  std::uint64_t play(std::vector<Segment> segments, steady::time_point at, bool music, bool withdrawable) {
+    const std::uint64_t n = player.play(std::move(segments), at, music, withdrawable);
+    EXPECT_TRUE(clock.settle());
+    return n;
+  }
+  FakeSoundClock clock;
   std::shared_ptr<Tape> tape = std::make_shared<Tape>();
-  std::mutex start_mutex;
-  steady::time_point start;
+  steady::time_point start;  // written by the player's thread before it first waits
   StreamPlayer player;
 };
 
@@ -188,113 +189,107 @@ std::int64_t first_sound(const std::vector<std::int16_t>& tape, std::int64_t fro
   return -1;
 }
 
-// A square wave starts at zero and the ramp keeps its first samples small: the first sample that is not
-// silent comes within a few samples of the sound's start.
-constexpr std::int64_t onset_slack = 4;
+// Where each sound should be: the player's output, sample for sample, is these mixed.
+std::vector<std::int16_t> mixed(std::int64_t length, std::initializer_list<std::pair<std::int64_t, Segment>> sounds) {
+  Timeline expected;
+  for (const auto& [at, segment] : sounds) expected.place(at, std::vector{segment}, false);
+  std::vector<std::int16_t> out(static_cast<std::size_t>(length));
+  expected.render(0, out);
+  return out;
+}
 
-// A tone handed over ahead lands where the device maps its moment; one whose moment has passed, or is
-// too near, lands where the device can still take it.
-TEST(StreamPlayer, ToneLandsAtThePositionOfItsMoment) {
+const Segment tick = tone_segment(130, 0.0055);
+const Segment beep = tone_segment(1010, 0.01);
+
+// A tone handed over ahead lands on the sample of its moment; one whose moment has passed, or is too near,
+// where the device can still take it. Either way the device hears nothing else.
+TEST(StreamPlayer, ToneLandsOnTheSampleOfItsMoment) {
   const struct {
     const char* what;
     std::chrono::milliseconds lead;
-    bool at_first_writable;
-  } cases[] = {{"a second ahead", 1000ms, false}, {"a third of a second", 300ms, false}, {"passed", -50ms, true}};
+    std::chrono::milliseconds lands;  // after it was handed over
+  } cases[] = {{"a second ahead", 1000ms, 1000ms}, {"a third of a second", 300ms, 300ms}, {"passed", -50ms, 10ms}};
   for (const auto& c : cases) {
     Rig rig;
-    rig.player.play({tone_segment(130, 0.0055)}, steady::now() + 100ms, false, false);  // opens the stream
-    std::this_thread::sleep_for(200ms);
-    const auto at = steady::now() + c.lead;
-    const auto handed = steady::now();
-    rig.player.play({tone_segment(1010, 0.01)}, at, false, true);
-    std::this_thread::sleep_until(std::max(at, handed) + 300ms);
+    rig.play({tick}, rig.clock.now() + 100ms, false, false);  // opens the stream
+    rig.run_for(200ms);
+    const auto handed = rig.clock.now();
+    const std::uint64_t n = rig.play({beep}, handed + c.lead, false, true);
+    rig.run_for(std::max(c.lead, 0ms) + 300ms);
+    const std::int64_t at = rig.position_of(handed + c.lands);
     const std::vector<std::int16_t> tape = rig.tape->copy();
-    const std::int64_t start = first_sound(tape, rig.position_of(handed) - 10);
-    ASSERT_GE(start, 0) << c.what;
-    if (c.at_first_writable) {
-      EXPECT_GE(start, rig.position_of(handed + 10ms) - onset_slack) << c.what;
-      EXPECT_LE(start, rig.position_of(handed + 60ms)) << c.what << ": not at once";
-    } else {
-      EXPECT_NEAR(start, rig.position_of(at), onset_slack) << c.what;
-    }
-    EXPECT_EQ(rig.player.fate(2, 0ms), StreamPlayer::Fate::heard) << c.what;
+    ASSERT_GT(std::ssize(tape), at + beep.length) << c.what;
+    EXPECT_EQ(tape, mixed(std::ssize(tape), {{rig.position_of(rig.start + 100ms), tick}, {at, beep}})) << c.what;
+    EXPECT_EQ(rig.player.fate(n, 0ms), StreamPlayer::Fate::heard) << c.what;
   }
 }
 
 // The tick mixed over a tune already written: the written stretch is rewritten with both.
 TEST(StreamPlayer, DueToneOverMusicIsMixedIn) {
   Rig rig;
-  const auto start = steady::now() + 100ms;
-  const Tune tune = parse_music("MBl4o3c");  // half a second
-  rig.player.play(tune_segments(tune), start, true, false);
-  std::this_thread::sleep_for(250ms);
-  const Segment tick = tone_segment(130, 0.0055);
-  rig.player.play({tick}, start + 300ms, false, true);
-  std::this_thread::sleep_until(start + 800ms);
+  const auto start = rig.clock.now() + 100ms;
+  const Segment note = tune_segments(parse_music("MBl4o3c")).front();  // half a second
+  rig.play({note}, start, true, false);
+  rig.run_for(250ms);
+  ASSERT_GE(first_sound(rig.tape->copy()), 0) << "the music was not written ahead";
+  rig.play({tick}, start + 300ms, false, true);
+  rig.run_for(600ms);
   const std::vector<std::int16_t> tape = rig.tape->copy();
-  const std::vector<std::int16_t> music = render_segments(tune_segments(tune));
-  const std::vector<std::int16_t> tone = rendered(tick);
-  // Where the music and the tick begin is known to a sample or two (the moments are rounded to samples
-  // on the player's side and on the test's): each is found as the offset near its moment that fits.
-  auto fits = [&](std::int64_t at, auto&& expected, std::int64_t from, std::int64_t to) {
-    for (std::int64_t i = from; i < to; ++i)
-      if (i < 0 || i >= static_cast<std::int64_t>(tape.size()) || std::abs(tape[i] - expected(i - at)) > 1)
-        return false;
-    return true;
-  };
-  auto music_sample = [&](std::int64_t k) { return k >= 0 && k < std::ssize(music) ? int{music[k]} : 0; };
-  const std::int64_t music_near = rig.position_of(start), tick_near = rig.position_of(start + 300ms);
-  std::int64_t music_at = -1, tick_at = -1;
-  for (std::int64_t at = music_near - onset_slack; at <= music_near + onset_slack && music_at < 0; ++at)
-    if (fits(at, music_sample, music_near - 100, tick_near - 100)) music_at = at;
-  ASSERT_GE(music_at, 0) << "the music is not where its moment is";
-  auto mixed = [&](std::int64_t k) {
-    const int t = k >= 0 && k < std::ssize(tone) ? tone[k] : 0;
-    return music_sample(k + tick_at - music_at) + t;
-  };
-  for (std::int64_t at = tick_near - onset_slack; at <= tick_near + onset_slack && tick_at < 0; ++at) {
-    tick_at = at;
-    if (!fits(at, mixed, tick_near - 50, tick_near + std::ssize(tone) + 50)) tick_at = -1;
-  }
-  EXPECT_GE(tick_at, 0) << "the tick is not mixed over the music where its moment is";
+  EXPECT_EQ(tape, mixed(std::ssize(tape), {{rig.position_of(start), note}, {rig.position_of(start + 300ms), tick}}));
 }
 
 TEST(StreamPlayer, WithdrawnToneNeverSoundsAndMusicStays) {
   Rig rig;
   rig.tape->ahead = sample_rate_hz;
-  const auto start = steady::now() + 100ms;
-  rig.player.play(tune_segments(parse_music("MBl2n0")), start, true, false);  // a second's rest
-  rig.player.play({tone_segment(130, 0.0055)}, start + 500ms, false, true);
-  rig.player.play({tone_segment(1010, 0.0275)}, start + 700ms, false, true);
-  std::this_thread::sleep_for(250ms);
-  ASSERT_GE(first_sound(rig.tape->copy()), 0) << "the tones were not written ahead";
+  const auto start = rig.clock.now() + 100ms;
+  const Segment note = tune_segments(parse_music("MBl2o3c")).front();
+  rig.play({note}, start, true, false);
+  rig.play({tick}, start + 500ms, false, true);
+  rig.play({beep}, start + 700ms, false, true);
+  rig.run_for(250ms);
   rig.player.withdraw_due();
-  std::this_thread::sleep_until(start + 1s);
+  rig.run_for(1s);
   const std::vector<std::int16_t> tape = rig.tape->copy();
-  ASSERT_GT(tape.size(), static_cast<std::size_t>(rig.position_of(start + 800ms)));
-  EXPECT_EQ(first_sound(tape), -1) << "a withdrawn tone sounded";
+  ASSERT_GT(std::ssize(tape), rig.position_of(start + 1s));
+  EXPECT_EQ(tape, mixed(std::ssize(tape), {{rig.position_of(start), note}})) << "a withdrawn tone sounded";
   EXPECT_EQ(rig.player.fate(2, 0ms), StreamPlayer::Fate::heard);  // it had reached the device
 }
 
-// No device: sounds are unheard at once, and the player tries again no more than once a second.
+// A device that takes less than it is given (full) holds what the player counts as written: later sounds
+// land on their own samples, and nothing is written past what it holds.
+TEST(StreamPlayer, ShortWritesKeepTheCountOfTheDevice) {
+  Rig rig;
+  rig.tape->ahead = sample_rate_hz / 2;
+  rig.tape->holds = sample_rate_hz / 5;
+  rig.play({tick}, rig.clock.now() + 100ms, false, false);
+  rig.run_for(300ms);
+  const auto at = rig.clock.now() + 350ms;  // past what the device holds, before what it wants
+  rig.play({beep}, at, false, true);
+  rig.run_for(700ms);
+  const std::vector<std::int16_t> tape = rig.tape->copy();
+  EXPECT_EQ(tape, mixed(std::ssize(tape), {{rig.position_of(rig.start + 100ms), tick}, {rig.position_of(at), beep}}));
+}
+
+// No device: sounds are unheard at once, and the player tries again no more than once a while.
 TEST(StreamPlayer, RefusedDeviceIsTriedAgainOnlyAfterAWhile) {
   StreamPlayer::Timing timing;
   timing.retry_after = 300ms;
   Rig rig(timing);
   rig.tape->refuse = true;
-  const std::uint64_t first = rig.player.play({tone_segment(130, 0.0055)}, steady::now(), false, false);
+  const std::uint64_t first = rig.player.play({tick}, rig.clock.now(), false, false);
   EXPECT_EQ(rig.player.fate(first, 1s), StreamPlayer::Fate::unheard);
   for (int i = 0; i < 5; ++i) {
-    const std::uint64_t n = rig.player.play({tone_segment(130, 0.0055)}, steady::now(), false, false);
+    rig.clock.advance(50ms);
+    const std::uint64_t n = rig.player.play({tick}, rig.clock.now(), false, false);
     EXPECT_EQ(rig.player.fate(n, 1s), StreamPlayer::Fate::unheard);
   }
   EXPECT_EQ(rig.tape->opened, 1);
-  std::this_thread::sleep_for(350ms);
+  rig.clock.advance(100ms);
   {
     std::lock_guard lock(rig.tape->mutex);
     rig.tape->refuse = false;
   }
-  const std::uint64_t later = rig.player.play({tone_segment(130, 0.0055)}, steady::now() + 200ms, false, false);
+  const std::uint64_t later = rig.player.play({tick}, rig.clock.now() + 200ms, false, false);
   EXPECT_EQ(rig.player.fate(later, 1s), StreamPlayer::Fate::heard);
   EXPECT_EQ(rig.tape->opened, 2);
 }
@@ -304,21 +299,22 @@ TEST(StreamPlayer, FailedDeviceTurnsItsSoundsUnheardAndOpensAgain) {
   StreamPlayer::Timing timing;
   timing.retry_after = 100ms;  // since the first opening
   Rig rig(timing);
-  const std::uint64_t tune = rig.player.play(tune_segments(parse_music("MFl1o3c")), steady::now(), true, false);
+  const std::uint64_t tune = rig.play(tune_segments(parse_music("MFl1o3c")), rig.clock.now(), true, false);
   ASSERT_EQ(rig.player.fate(tune, 1s), StreamPlayer::Fate::heard);
   {
     std::lock_guard lock(rig.tape->mutex);
     rig.tape->fail = true;
   }
-  for (int i = 0; i < 100 && rig.player.fate(tune, 0ms) == StreamPlayer::Fate::heard; ++i)
-    std::this_thread::sleep_for(10ms);
+  rig.clock.advance(30ms);
+  for (int i = 0; i < 200 && rig.player.fate(tune, 0ms) == StreamPlayer::Fate::heard; ++i)
+    std::this_thread::sleep_for(5ms);
   EXPECT_EQ(rig.player.fate(tune, 0ms), StreamPlayer::Fate::unheard);
   {
     std::lock_guard lock(rig.tape->mutex);
     rig.tape->fail = false;
   }
-  std::this_thread::sleep_for(100ms);
-  const std::uint64_t next = rig.player.play({tone_segment(130, 0.0055)}, steady::now() + 200ms, false, false);
+  rig.clock.advance(100ms);
+  const std::uint64_t next = rig.player.play({tick}, rig.clock.now() + 200ms, false, false);
   EXPECT_EQ(rig.player.fate(next, 1s), StreamPlayer::Fate::heard);
   EXPECT_EQ(rig.tape->opened, 2);
 }
@@ -328,14 +324,15 @@ TEST(StreamPlayer, ClosesAfterAWhileWithoutSound) {
   timing.close_after = 300ms;
   Rig rig(timing);
   EXPECT_FALSE(rig.player.is_open());
-  rig.player.play({tone_segment(130, 0.0055)}, steady::now(), false, false);
+  rig.play({tick}, rig.clock.now(), false, false);
   ASSERT_EQ(rig.player.fate(1, 1s), StreamPlayer::Fate::heard);
   EXPECT_TRUE(rig.player.is_open());
-  std::this_thread::sleep_for(150ms);
+  rig.run_for(200ms);
   EXPECT_TRUE(rig.player.is_open());
-  for (int i = 0; i < 100 && rig.player.is_open(); ++i) std::this_thread::sleep_for(10ms);
+  rig.clock.advance(200ms);
+  for (int i = 0; i < 200 && rig.player.is_open(); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_FALSE(rig.player.is_open());
-  rig.player.play({tone_segment(130, 0.0055)}, steady::now(), false, false);
+  rig.play({tick}, rig.clock.now(), false, false);
   EXPECT_EQ(rig.player.fate(2, 1s), StreamPlayer::Fate::heard);
   EXPECT_EQ(rig.tape->opened, 2);
 }
@@ -347,10 +344,10 @@ TEST(StreamPlayer, StuckOpeningHoldsNothing) {
   auto rig = std::make_unique<Rig>(timing);
   rig->tape->hang_open = true;
   const auto start = steady::now();
-  const std::uint64_t first = rig->player.play({tone_segment(130, 0.0055)}, steady::now(), false, false);
+  const std::uint64_t first = rig->player.play({tick}, rig->clock.now(), false, false);
   EXPECT_EQ(rig->player.fate(first, 100ms), StreamPlayer::Fate::pending);
-  std::this_thread::sleep_for(250ms);
-  const std::uint64_t later = rig->player.play({tone_segment(130, 0.0055)}, steady::now(), false, false);
+  rig->clock.advance(250ms);
+  const std::uint64_t later = rig->player.play({tick}, rig->clock.now(), false, false);
   EXPECT_EQ(rig->player.fate(later, 0ms), StreamPlayer::Fate::unheard) << "queued behind a stuck device";
   auto tape = rig->tape;
   rig.reset();
@@ -368,27 +365,26 @@ TEST(TimedSoundOutput, HoldsForTheLengthAndRingsTheBellWithoutADevice) {
     int bells;
   } cases[] = {{"with a device", true, 0}, {"without", false, 3}};
   for (const auto& c : cases) {
+    FakeSoundClock clock;
     auto tape = std::make_shared<Tape>();
-    tape->refuse = !c.device;
     int bells = 0;
     TimedSoundOutput output(
-        [tape](const std::atomic<bool>&) -> std::unique_ptr<StreamDevice> {
-          if (tape->refuse) return nullptr;
-          return std::make_unique<FakeDevice>(tape);
+        [&](const std::atomic<bool>&) -> std::unique_ptr<StreamDevice> {
+          if (!c.device) return nullptr;
+          return std::make_unique<FakeDevice>(tape, clock);
         },
-        [&] { ++bells; });
+        [&] { ++bells; }, clock);
     Sound sound(output);
-    auto start = steady::now();
+    auto start = clock.now();
     sound.play_alert("MFl16o4cdn0e");  // four eighths of a second, three of them notes
-    EXPECT_GE(steady::now() - start, 490ms) << c.what;
-    EXPECT_LT(steady::now() - start, 900ms) << c.what;
+    EXPECT_EQ(clock.now() - start, 500ms) << c.what;
     EXPECT_EQ(bells, c.bells) << c.what;
-    start = steady::now();
+    start = clock.now();
     sound.tone_due(130, 0.1, 0.5);  // handed over, not waited for
     sound.play("MBl4n0");
-    EXPECT_LT(steady::now() - start, 50ms) << c.what;
+    EXPECT_EQ(clock.now(), start) << c.what;
     sound.play("MFl16c");  // after the background rest
-    EXPECT_GE(steady::now() - start, 625ms) << c.what;
+    EXPECT_EQ(clock.now() - start, 625ms) << c.what;
   }
 }
 

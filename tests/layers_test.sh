@@ -26,7 +26,7 @@ src/almanac/history.cpp|dialogue/shadowed_box.h|almanac/ may use only
 src/platform/console.cpp|state/program_state.h|platform/ may use only
 src/screen/panel.cpp|host/terminal/terminal.h|host/ is for main.cpp
 src/app/dispatcher.cpp|host/directory_files.h|host/ is for main.cpp
-src/host/terminal/key_decoder.cpp|host/sound/synthesiser.h|never include each other
+src/host/terminal/key_decoder.cpp|host/sound/synth.h|never include each other
 src/host/system_shell.cpp|menu/main_menu.h|host/ may use only
 CASES
 exit $failed

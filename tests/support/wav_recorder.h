@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "host/sound/synthesiser.h"
-#include "host/sound/wav_file.h"
+#include "host/sound/synth.h"
+#include "host/sound/wav.h"
 #include "platform/sound.h"
 
 // Writes sounds straight to a WAV file without waiting for them to pass: for tests and rendering.

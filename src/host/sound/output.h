@@ -1,15 +1,45 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string_view>
 
+#include "host/sound/player.h"
 #include "platform/sound.h"
 
 // ALMANAC_SOUND: "auto" (or empty) plays through the desktop's sound server, or the ALSA default device
 // where none answers, and passes in silence, at the same pace, where neither does, ringing terminal_bell
-// once per note of an alert tune; "none" is silent and returns at once; "wav:FILE" writes every sample
-// that sounds, in the order played and at its real pace, to a WAV file. The terminal bell is rung
-// through terminal_bell, except with "none".
+// once per note of an alert tune; "none" is silent and returns at once; "wav:FILE" plays into a WAV
+// file, which holds every sound that sounded, the bell's too, in the order heard. The terminal bell is
+// rung through terminal_bell, except with "none".
 std::unique_ptr<SoundOutput> make_host_sound_output(std::string_view setting, std::function<void()> terminal_bell);
 // Whether `setting` is one of those.
 bool is_sound_setting(std::string_view setting);
+
+// Sounds through a device stream, timed by the sound clock: the caller never waits on the device. A
+// foreground sound holds the caller for its own length, a background tune not at all, and a later
+// foreground tune waits for the music before it. An alert tune rings the terminal bell at every note
+// that the device does not sound (no server answers, or it went away). A device that records (a WAV
+// file) is given the bell too, in its turn with the music.
+class TimedSoundOutput : public SoundOutput {
+ public:
+  enum class Bell { terminal_only, recorded_too };
+  TimedSoundOutput(StreamPlayer::Opener open_device, std::function<void()> terminal_bell, SoundClock& clock,
+                   StreamPlayer::Timing timing = {}, Bell bell = Bell::terminal_only);
+  void tone(double frequency_hz, double seconds) override;
+  void tone_due(double frequency_hz, double seconds, double in_seconds) override;
+  void withdraw_due_tones() override;
+  void tune(const Tune& tune) override;
+  void bell() override;
+
+ private:
+  // Music placed after what is playing; returns its number and its start.
+  std::pair<std::uint64_t, std::chrono::steady_clock::time_point> play_music(std::vector<Segment> segments);
+  void ring_unheard_notes(const Tune& tune, std::uint64_t number, std::chrono::steady_clock::time_point start);
+
+  std::function<void()> terminal_bell_;
+  SoundClock& clock_;
+  Bell bell_;
+  StreamPlayer player_;
+  std::chrono::steady_clock::time_point music_end_{};
+};

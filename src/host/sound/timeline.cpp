@@ -35,8 +35,9 @@ void Timeline::render(std::int64_t from, std::span<std::int16_t> out) const {
     high = std::max(high, std::min(to, p.start + p.segment.sounding));
   }
   if (low >= high) return;
-  std::vector<std::int32_t> sum(static_cast<std::size_t>(high - low), 0);
-  std::vector<std::int16_t> part;
+  std::vector<std::int32_t>& sum = sum_;
+  std::vector<std::int16_t>& part = part_;
+  sum.assign(static_cast<std::size_t>(high - low), 0);
   for (const Placed& p : sounds_) {
     const std::int64_t begin = std::max(from, p.start);
     const std::int64_t end = std::min(to, p.start + p.segment.sounding);

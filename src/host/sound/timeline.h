@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "host/sound/synthesiser.h"
+#include "host/sound/synth.h"
 
 // Sounds placed at sample positions of one stream, mixed on demand: a back end that writes far ahead
 // of what is heard renders any stretch again when a sound lands in it.
@@ -40,4 +40,8 @@ class Timeline {
     bool withdrawable;
   };
   std::vector<Placed> sounds_;
+  // The mix's working space, kept from one render to the next: a write is rendered in blocks of one
+  // size, so these never grow past it.
+  mutable std::vector<std::int32_t> sum_;
+  mutable std::vector<std::int16_t> part_;
 };

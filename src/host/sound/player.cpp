@@ -1,4 +1,4 @@
-#include "host/sound/stream_player.h"
+#include "host/sound/player.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "host/sound/sample_time.h"
 #include "host/sound/timeline.h"
 
 namespace {
@@ -14,6 +13,7 @@ using steady = std::chrono::steady_clock;
 
 constexpr std::size_t fates_kept = 256;
 constexpr auto closing_limit = std::chrono::milliseconds(300);
+constexpr std::size_t render_block = 16384;
 }  // namespace
 
 struct StreamPlayer::Core {
@@ -29,7 +29,7 @@ struct StreamPlayer::Core {
     std::int64_t end;
   };
 
-  Core(Opener open, Timing timing) : opener(std::move(open)), timing(timing) {}
+  Core(Opener open, SoundClock& clock, Timing timing) : opener(std::move(open)), clock(clock), timing(timing) {}
   void run();
   void poke();
   bool open_device(std::unique_lock<std::mutex>& lock);
@@ -43,11 +43,12 @@ struct StreamPlayer::Core {
   // Places what is pending, rewrites what changed and keeps the stream written ahead; false once the
   // device has failed.
   bool serve(bool withdraw, std::vector<Sounding>& placed, std::vector<std::uint64_t>& dropped);
-  bool write_from(std::int64_t from);
-  bool render_and_write(std::int64_t from, std::int64_t to);
+  std::optional<std::int64_t> render_and_write(std::int64_t from, std::int64_t to);
+  bool write(std::int64_t from, std::int64_t to);
   bool idle(steady::time_point now) const;
 
   Opener opener;
+  SoundClock& clock;
   Timing timing;
   std::atomic<bool> cancel{false};
   std::mutex mutex;
@@ -68,14 +69,15 @@ struct StreamPlayer::Core {
   // The audio thread's own.
   std::vector<Request> pending;  // waiting for the device's first timing
   Timeline timeline;
+  std::vector<std::int16_t> buffer = std::vector<std::int16_t>(render_block);
   std::int64_t written = 0;
   std::int64_t music_end = 0;
   std::int64_t last_heard = 0;
   steady::time_point last_sound_end{};
 };
 
-StreamPlayer::StreamPlayer(Opener open_device, Timing timing)
-    : core_(std::make_shared<Core>(std::move(open_device), timing)) {}
+StreamPlayer::StreamPlayer(Opener open_device, SoundClock& clock, Timing timing)
+    : core_(std::make_shared<Core>(std::move(open_device), clock, timing)) {}
 
 // A device stuck while it opens (a configuration that never answers) keeps the thread, and the thread
 // its share of the core; the program does not wait for it.
@@ -96,7 +98,7 @@ std::uint64_t StreamPlayer::play(std::vector<Segment> segments, steady::time_poi
   std::unique_lock lock(c.mutex);
   const std::uint64_t number = c.next_number++;
   while (c.fates.size() >= fates_kept) c.fates.erase(c.fates.begin());
-  const auto now = steady::now();
+  const auto now = c.clock.now();
   const bool retry_later = !c.device && !c.opening && now < c.next_attempt;
   const bool stuck = c.opening && now - c.opening_since > c.timing.opening_limit;
   if (retry_later || stuck) {
@@ -181,7 +183,7 @@ void StreamPlayer::Core::run() {
       close_device(true);
       continue;
     }
-    if (idle(steady::now())) {
+    if (idle(clock.now())) {
       close_device(false);
       continue;
     }
@@ -200,7 +202,7 @@ void StreamPlayer::Core::run() {
 }
 
 bool StreamPlayer::Core::open_device(std::unique_lock<std::mutex>& lock) {
-  const auto now = steady::now();
+  const auto now = clock.now();
   std::unique_ptr<StreamDevice> opened;
   if (now >= next_attempt) {
     next_attempt = now + timing.retry_after;
@@ -220,7 +222,7 @@ bool StreamPlayer::Core::open_device(std::unique_lock<std::mutex>& lock) {
   written = 0;
   music_end = 0;
   last_heard = 0;
-  last_sound_end = steady::now();
+  last_sound_end = clock.now();
   return true;
 }
 
@@ -238,15 +240,17 @@ void StreamPlayer::Core::close_device(bool failed) {
 }
 
 bool StreamPlayer::Core::serve(bool withdraw, std::vector<Sounding>& placed, std::vector<std::uint64_t>& dropped) {
-  if (written == 0 && !write_from(0)) return false;  // a new stream gets its start first, and with it a timing
-  const auto now = steady::now();
+  // A new stream gets its start first, and with it a timing.
+  if (written == 0 && !write(0, device->wanted(0))) return false;
+  const auto now = clock.now();
   const std::optional<std::int64_t> heard = device->position_at(now);
   if (!heard) return true;
   const std::int64_t first = std::max(device->first_writable(), *heard);
   Timeline::Span changed{};
   if (withdraw) changed = timeline.withdraw(first);
   for (Request& r : pending) {
-    if (r.withdrawable && now - r.at > timing.stale_after) {
+    // A tick the device cannot yet place on its moment is better left out than heard off it.
+    if (r.withdrawable && (now - r.at > timing.stale_after || !device->timing_known())) {
       dropped.push_back(r.number);
       continue;
     }
@@ -254,6 +258,7 @@ bool StreamPlayer::Core::serve(bool withdraw, std::vector<Sounding>& placed, std
     if (r.music) start = std::max(start, music_end);
     const Timeline::Span span = timeline.place(start, r.segments, r.withdrawable);
     if (r.music) music_end = span.to;
+    device->placed({span.from, span.to}, r.withdrawable);
     changed = Timeline::joined(changed, span);
     placed.push_back({r.number, span.to});
     last_sound_end = std::max(last_sound_end, now + duration_of(span.to - *heard));
@@ -261,27 +266,39 @@ bool StreamPlayer::Core::serve(bool withdraw, std::vector<Sounding>& placed, std
   pending.clear();
   changed.from = std::max(changed.from, first);
   if (changed.from < std::min(changed.to, written)) {
-    for (const StreamDevice::Stretch& s : device->rewrites({changed.from, std::min(changed.to, written)}, written))
-      if (!render_and_write(s.from, s.to)) return false;
+    for (const StreamDevice::Stretch& s : device->rewrites({changed.from, std::min(changed.to, written)}, written)) {
+      const std::int64_t before = written;
+      if (!write(s.from, s.to)) return false;
+      if (written < before) break;  // the device is full: the rest follows with the next top-up
+    }
   }
-  if (!write_from(written)) return false;
+  if (!write(written, written + device->wanted(written))) return false;
   timeline.forget_before(*heard);
   last_heard = *heard;
   return true;
 }
 
-bool StreamPlayer::Core::render_and_write(std::int64_t from, std::int64_t to) {
-  if (from >= to) return true;
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(to - from));
-  timeline.render(from, samples);
-  return device->write(from, samples);
+// Rendered through one buffer, sized once, so that a long write holds no memory of its own. Returns
+// where what the device took ends, short of `to` when it is full.
+std::optional<std::int64_t> StreamPlayer::Core::render_and_write(std::int64_t from, std::int64_t to) {
+  for (std::int64_t at = from; at < to;) {
+    const auto count = static_cast<std::size_t>(std::min<std::int64_t>(to - at, render_block));
+    const std::span<std::int16_t> part(buffer.data(), count);
+    timeline.render(at, part);
+    const std::optional<std::int64_t> reached = device->write(at, part);
+    if (!reached || *reached < at + static_cast<std::int64_t>(count)) return reached;
+    at += static_cast<std::int64_t>(count);
+  }
+  return std::max(from, to);
 }
 
-// What the device wants past what is written, in one write.
-bool StreamPlayer::Core::write_from(std::int64_t from) {
-  const std::int64_t to = written + device->wanted(written);
-  if (!render_and_write(from, to)) return false;
-  written = std::max(written, to);
+// A write that the device takes whole leaves what is written where it was or further on; one that it
+// cuts short ends what is written there, since the device holds nothing past it.
+bool StreamPlayer::Core::write(std::int64_t from, std::int64_t to) {
+  if (from >= to) return true;
+  const std::optional<std::int64_t> reached = render_and_write(from, to);
+  if (!reached) return false;
+  written = *reached < to ? *reached : std::max(written, to);
   return true;
 }
 

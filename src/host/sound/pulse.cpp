@@ -1,18 +1,14 @@
-#include "host/sound/pulse_stream.h"
+#include "host/sound/pulse.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include "host/sound/pulse_api.h"
-#include "host/sound/sample_time.h"
-#include "host/sound/synthesiser.h"
+#include "host/sound/library.h"
+#include "host/sound/synth.h"
 
 namespace {
 using steady = std::chrono::steady_clock;
@@ -46,10 +42,12 @@ constexpr auto write_margin = 25ms;
 // written a second ahead.
 constexpr auto short_notice = 200ms;
 constexpr auto listening_after_write = 100ms;
+// How far a report may stray from what the one before it foretold for the timing to count as settled.
+constexpr std::int64_t settled_samples = sample_rate_hz * 2 / 1000;
 
 class PulseStream : public StreamDevice {
  public:
-  explicit PulseStream(const PulseApi& pa) : pa_(pa) {}
+  PulseStream(const PulseApi& pa, SoundClock& clock) : pa_(pa), clock_(clock) {}
   ~PulseStream() override;
   PulseStream(const PulseStream&) = delete;
   PulseStream& operator=(const PulseStream&) = delete;
@@ -60,7 +58,8 @@ class PulseStream : public StreamDevice {
   std::optional<std::int64_t> position_at(steady::time_point at) override;
   std::int64_t first_writable() override;
   std::int64_t wanted(std::int64_t written) override;
-  bool write(std::int64_t position, std::span<const std::int16_t> samples) override;
+  bool timing_known() override { return timing_settled_; }
+  std::optional<std::int64_t> write(std::int64_t position, std::span<const std::int16_t> samples) override;
   std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override;
 
  private:
@@ -85,8 +84,9 @@ class PulseStream : public StreamDevice {
   static void on_timing(pa_stream*, int success, void* self);
 
   const PulseApi& pa_;
+  SoundClock& clock_;
   pa_mainloop* loop_ = nullptr;
-  int wake_fd_ = -1;
+  Wakeup wakeup_;
   std::vector<pollfd> polled_;
   std::int64_t end_ = 0;  // of what is written
   pa_context* context_ = nullptr;
@@ -99,6 +99,9 @@ class PulseStream : public StreamDevice {
   bool timing_asked_ = false;
   steady::time_point timing_asked_at_{};
   bool timing_current_ = false;  // answered after the first write
+  // PipeWire's pulse service settles its latency for a while after a stream joins; its reports are
+  // trusted for ticks once one agrees with the last.
+  bool timing_settled_ = false;
   // From the last report: the sample heard, and the read index, at the moment the server made it.
   std::int64_t heard_then_ = 0;
   std::int64_t read_then_ = 0;
@@ -121,30 +124,26 @@ PulseStream::~PulseStream() {
     pa_.pa_context_unref(context_);
   }
   if (loop_) pa_.pa_mainloop_free(loop_);
-  if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
-void PulseStream::wake() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
-}
+void PulseStream::wake() { wakeup_.give(); }
 
 bool PulseStream::listening() const {
   return !stream_ || pa_.pa_stream_get_state(stream_) != PA_STREAM_READY || timing_asked_ ||
-         steady::now() < listen_until_;
+         clock_.now() < listen_until_;
 }
 
 int PulseStream::poll_server(pollfd* fds, unsigned long count, int timeout_ms, void* self) {
   auto& stream = *static_cast<PulseStream*>(self);
+  SoundClock& clock = stream.clock_;
   if (timeout_ms != 0) {
-    stream.polled_.assign(1, pollfd{stream.wake_fd_, POLLIN, 0});
+    stream.polled_.assign(1, pollfd{stream.wakeup_.fd(), POLLIN, 0});
     if (stream.listening()) stream.polled_.insert(stream.polled_.end(), fds, fds + count);
-    if (::poll(stream.polled_.data(), stream.polled_.size(), timeout_ms) < 0) return -1;
-    std::uint64_t woken = 0;
-    if (stream.polled_[0].revents & POLLIN) [[maybe_unused]]
-      const auto got = ::read(stream.wake_fd_, &woken, sizeof woken);
+    const auto until = timeout_ms < 0 ? steady::time_point::max() : clock.now() + std::chrono::milliseconds(timeout_ms);
+    if (clock.poll(stream.polled_, until) < 0) return -1;
+    if (stream.polled_[0].revents & POLLIN) stream.wakeup_.take();
   }
-  return ::poll(fds, count, 0);
+  return clock.poll(std::span(fds, count), clock.now());
 }
 
 steady::time_point PulseStream::low_at() const {
@@ -153,7 +152,8 @@ steady::time_point PulseStream::low_at() const {
 }
 
 bool PulseStream::iterate(steady::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - steady::now()).count();
+  // In microseconds, as the loop takes it.
+  const auto left = std::chrono::ceil<std::chrono::microseconds>(until - clock_.now()).count();
   const int timeout =
       until == steady::time_point::max() ? -1 : static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
   if (pa_.pa_mainloop_prepare(loop_, timeout) < 0 || pa_.pa_mainloop_poll(loop_) < 0 ||
@@ -170,24 +170,23 @@ bool PulseStream::healthy() {
     const pa_stream_state_t s = pa_.pa_stream_get_state(stream_);
     if (s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED) failed_ = true;
   }
-  if (timing_asked_ && steady::now() - timing_asked_at_ > answer_limit) failed_ = true;  // a hung server
+  if (timing_asked_ && clock_.now() - timing_asked_at_ > answer_limit) failed_ = true;  // a hung server
   return !failed_;
 }
 
 template <typename Done>
 bool PulseStream::run_until(Done done, const std::atomic<bool>& cancel) {
-  const auto limit = steady::now() + answer_limit;
+  const auto limit = clock_.now() + answer_limit;
   while (!done()) {
-    if (cancel || steady::now() >= limit) return false;
-    if (!iterate(std::min(limit, steady::now() + 50ms))) return false;
+    if (cancel || clock_.now() >= limit) return false;
+    if (!iterate(std::min(limit, clock_.now() + 50ms))) return false;
   }
   return true;
 }
 
 bool PulseStream::connect(const std::atomic<bool>& cancel) {
   loop_ = pa_.pa_mainloop_new();
-  wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (!loop_ || wake_fd_ < 0) return false;
+  if (!loop_ || !wakeup_.ok()) return false;
   pa_.pa_mainloop_set_poll_func(loop_, &PulseStream::poll_server, this);
   context_ = pa_.pa_context_new(pa_.pa_mainloop_get_api(loop_), "almanac");
   if (!context_ || pa_.pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
@@ -220,7 +219,7 @@ void PulseStream::on_server_info(pa_context*, const pa_server_info* info, void* 
 
 void PulseStream::ask_timing() {
   // One report at a time, and not in a loop when they come back unusable.
-  if (timing_asked_ || steady::now() - timing_asked_at_ < 10ms) return;
+  if (timing_asked_ || clock_.now() - timing_asked_at_ < 10ms) return;
   pa_operation* op = pa_.pa_stream_update_timing_info(stream_, &PulseStream::on_timing, this);
   if (!op) {
     failed_ = true;
@@ -228,7 +227,7 @@ void PulseStream::ask_timing() {
   }
   pa_.pa_operation_unref(op);
   timing_asked_ = true;
-  timing_asked_at_ = steady::now();
+  timing_asked_at_ = clock_.now();
   if (written_once_) asked_after_write_ = true;
 }
 
@@ -240,12 +239,16 @@ void PulseStream::on_timing(pa_stream*, int success, void* self) {
   stream.timing_asked_ = false;
   const pa_timing_info* timing = success ? stream.pa_.pa_stream_get_timing_info(stream.stream_) : nullptr;
   if (!timing || timing->read_index_corrupt) return;
-  const auto now = steady::now();
-  stream.timing_at_ = stream.timing_asked_at_ + (now - stream.timing_asked_at_) / 2;
+  const auto now = stream.clock_.now();
+  const auto at = stream.timing_asked_at_ + (now - stream.timing_asked_at_) / 2;
+  const std::int64_t expected = stream.heard_then_ + samples_in(at - stream.timing_at_);
+  stream.timing_at_ = at;
   stream.read_then_ = timing->read_index / 2;
   const auto held = static_cast<std::int64_t>(timing->sink_usec + timing->transport_usec);
   stream.heard_then_ = stream.read_then_ - held * sample_rate_hz / 1'000'000;
   if (!stream.asked_after_write_) return;
+  const bool agrees = stream.timing_current_ && std::abs(stream.heard_then_ - expected) <= settled_samples;
+  if (stream.takes_back_ || agrees) stream.timing_settled_ = true;
   if (stream.timing_current_) stream.refresh_ = std::min(2 * stream.refresh_, last_refresh);
   stream.timing_current_ = true;
 }
@@ -259,14 +262,14 @@ bool PulseStream::wait(steady::time_point until) {
 
 std::optional<std::int64_t> PulseStream::position_at(steady::time_point at) {
   // Sounds wait for a fresh report (a round trip) rather than be placed by one grown old.
-  const bool stale = steady::now() - timing_at_ > refresh_;
+  const bool stale = clock_.now() - timing_at_ > refresh_;
   if (written_once_ && (!timing_current_ || stale)) ask_timing();
   if (!timing_current_ || (stale && timing_asked_)) return std::nullopt;
   return heard_then_ + samples_in(at - timing_at_);
 }
 
 std::int64_t PulseStream::first_writable() {
-  const auto now = steady::now();
+  const auto now = clock_.now();
   std::int64_t first = position_at(now + write_margin).value_or(0);
   if (takes_back_) return first;
   return std::max(first, read_then_ + samples_in(now - timing_at_ + write_margin));
@@ -276,7 +279,7 @@ std::int64_t PulseStream::first_writable() {
 // requests, rewritten stretches too, and would starve the stream.
 std::int64_t PulseStream::wanted(std::int64_t written) {
   if (written == 0) return ahead_samples;
-  const auto heard = position_at(steady::now());
+  const auto heard = position_at(clock_.now());
   if (!heard) return 0;
   const bool top_up = std::exchange(changed_, false) || written - *heard < low_samples;
   return top_up ? std::max<std::int64_t>(*heard + ahead_samples - written, 0) : 0;
@@ -301,10 +304,10 @@ std::vector<StreamDevice::Stretch> PulseStream::rewrites(Stretch changed, std::i
   return {{changed.from, end}, {written - 1, written}};
 }
 
-bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> samples) {
-  if (const auto heard = position_at(steady::now())) {
+std::optional<std::int64_t> PulseStream::write(std::int64_t position, std::span<const std::int16_t> samples) {
+  if (const auto heard = position_at(clock_.now())) {
     std::erase_if(sounding_pieces_, [&](const Stretch& piece) { return piece.to <= *heard; });
-    if (position - *heard < samples_in(short_notice)) listen_until_ = steady::now() + listening_after_write;
+    if (position - *heard < samples_in(short_notice)) listen_until_ = clock_.now() + listening_after_write;
   }
   for (std::size_t at = 0; at < samples.size() && !failed_;) {
     const std::int64_t from = position + static_cast<std::int64_t>(at);
@@ -321,15 +324,21 @@ bool PulseStream::write(std::int64_t position, std::span<const std::int16_t> sam
     written_once_ = true;
     ask_timing();
   }
-  return healthy();
+  if (!healthy()) return std::nullopt;
+  return position + static_cast<std::int64_t>(samples.size());
 }
 
 }  // namespace
 
-std::unique_ptr<StreamDevice> open_pulse_stream(const std::atomic<bool>& cancel) {
-  const PulseApi* pa = pulse_api();
-  if (!pa) return nullptr;
-  auto stream = std::make_unique<PulseStream>(*pa);
+std::unique_ptr<StreamDevice> open_pulse_stream(const PulseApi& pa, const std::atomic<bool>& cancel,
+                                                SoundClock& clock) {
+  auto stream = std::make_unique<PulseStream>(pa, clock);
   if (!stream->connect(cancel)) return nullptr;
   return stream;
+}
+
+std::unique_ptr<StreamDevice> open_pulse_stream(const std::atomic<bool>& cancel, SoundClock& clock) {
+  const PulseApi* pa = pulse_api();
+  if (!pa) return nullptr;
+  return open_pulse_stream(*pa, cancel, clock);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -29,5 +31,17 @@ Segment tone_segment(double frequency_hz, double seconds);
 void render_segment(const Segment& segment, std::int64_t offset, std::span<std::int16_t> out);
 std::vector<std::int16_t> render_segments(std::span<const Segment> segments);
 
-// Shortens a segment that is being played from `offset` on, so that it fades out within a ramp.
-void cut_off_segment(Segment& segment, std::int64_t offset);
+// Samples at the output's rate and the steady clock's time, one into the other.
+inline std::int64_t samples_in(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(d).count() * sample_rate_hz / 1'000'000;
+}
+
+inline std::chrono::steady_clock::duration duration_of(std::int64_t samples) {
+  return std::chrono::microseconds(samples * 1'000'000 / sample_rate_hz);
+}
+
+// A length in seconds as a steady duration; a negative one is none.
+inline std::chrono::steady_clock::duration seconds_of(double seconds) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(std::max(seconds, 0.0)));
+}

@@ -1,4 +1,4 @@
-#include "host/sound/synthesiser.h"
+#include "host/sound/synth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,12 +93,4 @@ std::vector<std::int16_t> render_segments(std::span<const Segment> segments) {
     at += s.length;
   }
   return samples;
-}
-
-void cut_off_segment(Segment& segment, std::int64_t offset) {
-  // The new end keeps the ramp length unchanged, so the fade continues smoothly from where it is.
-  std::int64_t ramp = ramp_of(segment);
-  std::int64_t fade_end = std::max(offset + ramp, 2 * ramp);
-  segment.sounding = std::min(segment.sounding, fade_end);
-  segment.length = std::max(segment.sounding, std::min(segment.length, offset));
 }

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/sound/stream_device.h"
-#include "host/sound/synthesiser.h"
+#include "host/sound/device.h"
+#include "host/sound/synth.h"
 
-// Plays sounds at moments of the steady clock on a device stream, from a thread of its own that the
+// Plays sounds at moments of the sound clock on a device stream, from a thread of its own that the
 // caller never waits on. The device is opened when a sound comes (no more than once a second after a
 // failure), written ahead of what is heard, rewritten where a new sound lands, and closed once nothing
 // has sounded for a while; the thread ends with it.
@@ -30,8 +30,8 @@ class StreamPlayer {
   };
   enum class Fate { pending, heard, unheard };
 
-  explicit StreamPlayer(Opener open_device, Timing timing);
-  explicit StreamPlayer(Opener open_device) : StreamPlayer(std::move(open_device), Timing{}) {}
+  StreamPlayer(Opener open_device, SoundClock& clock, Timing timing);
+  StreamPlayer(Opener open_device, SoundClock& clock) : StreamPlayer(std::move(open_device), clock, Timing{}) {}
   ~StreamPlayer();
   StreamPlayer(const StreamPlayer&) = delete;
   StreamPlayer& operator=(const StreamPlayer&) = delete;
