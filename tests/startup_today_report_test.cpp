@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "startup/load_day.h"
 #include "startup/today_report.h"
 #include "support/test_platform.h"
 

@@ -35,6 +35,7 @@
 #include "platform/error_stop.h"
 #include "platform/platform.h"
 #include "platform/shutdown.h"
+#include "startup/load_day.h"
 #include "startup/today_report.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/date_text.h"
 #include "platform/text.h"
 
 namespace {
@@ -60,8 +61,9 @@ bool is_calendar_date(std::string_view text) {
 // The month indexes the month tables, so only 1 to 12 will do; the day is only kept from 0 and
 // from running past 31.
 bool is_proper_date_entry(std::string_view answer) {
-  const double month = text_value(text_part(answer, 1, 2));
-  const double day = text_value(text_part(answer, 4, 2));
+  const DateText date(answer);
+  const double month = date.month_value();
+  const double day = date.day_value();
   if (text_value(answer) == 0 || month > 12 || month < 1) return false;
   return !(day > 31 || day == 0);
 }

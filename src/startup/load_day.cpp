@@ -47,3 +47,11 @@ DayLoad load_day(ProgramState& state, FileSystem& files, int hour, const TimeZon
   apply_leap_day_correction(state.facts);
   return load;
 }
+
+std::optional<std::string> no_data_files(FileSystem& files) {
+  for (const std::string_view name : {notepad_file, alarm_file, almanac_file})
+    if (files.exists(name)) return std::nullopt;
+  for (int month = 1; month <= 12; ++month)
+    if (files.exists(month_file_name(month))) return std::nullopt;
+  return "none of notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat is there";
+}

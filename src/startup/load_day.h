@@ -4,6 +4,7 @@
 // they hold (almanac/).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,7 @@ struct DayLoad {
 // an empty file would. Nothing is written.
 DayLoad load_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone,
                  const DayLoadOptions& options = {});
+
+// Why a load of the day would find nothing, for standard error: none of its files is there. Nothing
+// when one is.
+std::optional<std::string> no_data_files(FileSystem& files);

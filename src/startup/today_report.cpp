@@ -8,8 +8,6 @@
 #include "almanac/moon.h"
 #include "platform/text.h"
 #include "startup/load_day.h"
-#include "state/data_files.h"
-#include "state/month_file.h"
 
 namespace {
 
@@ -70,14 +68,6 @@ std::vector<std::string> history_lines(const AlmanacFacts& f) {
 ReportDay load_report_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone) {
   DayLoad load = load_day(state, files, hour, zone, {.most_notes = report_notes, .whole_files_only = true});
   return {std::move(load.faults), load.notes_left_out};
-}
-
-std::optional<std::string> no_data_files(FileSystem& files) {
-  for (const std::string_view name : {notepad_file, alarm_file, almanac_file})
-    if (files.exists(name)) return std::nullopt;
-  for (int month = 1; month <= 12; ++month)
-    if (files.exists(month_file_name(month))) return std::nullopt;
-  return "none of notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat is there";
 }
 
 std::vector<std::string> compose_today_report(const ProgramState& state, std::size_t notes_left_out) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +27,6 @@ inline constexpr std::size_t report_notes = 7;
 // after the notes.
 std::vector<std::string> compose_today_report(const ProgramState& state, std::size_t notes_left_out = 0);
 
-// Why a report of the data directory's files would be empty, for standard error: none of the files
-// is there. Nothing when one is.
-std::optional<std::string> no_data_files(FileSystem& files);
 // One line of at most report_width columns: the weekday, the date, the phase and its percentage and
 // today's event, the event cut at a word where the line would be too long.
 std::string compose_today_line(const ProgramState& state);
