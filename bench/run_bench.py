@@ -12,6 +12,7 @@ import glob
 import json
 import os
 import platform
+import shutil
 import statistics
 import subprocess
 import sys
@@ -23,7 +24,7 @@ import terminal_bench
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEERS = ["tty-clock", "calcurse"]
 # Benchmarks of bench/*.cpp that have rows of their own below; any other one gets a generic row.
-OWN_ROWS = {"startup_bench", "notepad_bench", "loop_bench", "painter_bench", "report_bench"}
+OWN_ROWS = {"startup_bench", "notepad_bench", "loop_bench", "painter_bench", "report_bench", "exchange_bench"}
 
 
 def log(message):
@@ -341,6 +342,49 @@ def report_rows(g, build, runs):
     return rows
 
 
+def import_processes_ms(build, runs):
+    """almanac --import and calcurse -i of the calendar that --export writes for 10^4 notes, each into an
+    empty directory, as whole processes: ({"almanac": Figure, "calcurse": Figure}), in ms."""
+    almanac = os.path.abspath(os.path.join(build, "almanac"))
+    commands = {"almanac": lambda target, calendar: ([almanac, "--import", calendar], dict(os.environ, ALMANAC_DIR=target))}
+    if shutil.which("calcurse"):
+        commands["calcurse"] = lambda target, calendar: (["calcurse", "-D", target, "-i", calendar], None)
+    figures = {}
+    with tempfile.TemporaryDirectory() as directory:
+        with open(os.path.join(directory, "notepad.dat"), "w", newline="") as notepad:
+            for i in range(10000):
+                notepad.write("%02d-%02d-%d\r\nNote %d, line 0\r\n*\r\n" % (1 + i % 12, 1 + i % 28, 2000 + i % 30, i))
+        calendar = os.path.join(directory, "notes.ics")
+        if subprocess.run([almanac, "--export", calendar], env=dict(os.environ, ALMANAC_DIR=directory)).returncode:
+            return {"almanac": Figure([], "--export failed")}
+        for name, command in commands.items():
+            values = []
+            for run in range(runs):
+                target = os.path.join(directory, "%s%d" % (name, run))
+                os.mkdir(target)
+                argv, env = command(target, calendar)
+                began = time.perf_counter()
+                done = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                values.append((time.perf_counter() - began) * 1000)
+                if done.returncode != 0:
+                    values = None
+                    break
+            figures[name] = Figure(values) if values else Figure([], "%s failed" % name)
+    return figures
+
+
+def exchange_rows(g, build, runs):
+    export = bench_figure(g, "exchange_bench", "BM_ExportNotes")
+    imported = bench_figure(g, "exchange_bench", "BM_ImportNotes")
+    processes = import_processes_ms(build, runs)
+    ours = processes.pop("almanac")
+    return [row("ms --export, 10^4 notes, read and written", export, goal="<= 1000", met=at_most(export, 1000), digits=1),
+            row("ms --import, 10^4 notes, read and appended", imported, goal="<= 1000", met=at_most(imported, 1000),
+                digits=1),
+            row("ms almanac --import, 10^4 notes, the whole process (calcurse -i)", ours, processes, goal="<= 1000",
+                met=at_most(ours, 1000), digits=1)]
+
+
 def table_lines(rows):
     header = ["figure", "almanac"] + PEERS + ["ratio", "goal", "met"]
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
@@ -393,7 +437,8 @@ def main():
     offsets = terminal_bench.measure_offsets(build, offset_seconds, [
         ("PulseAudio, idle", "pulseaudio", False), ("PulseAudio, every core busy", "pulseaudio", True),
         ("PipeWire, idle", "pipewire", False)], log)
-    rows = terminal_rows(t, sound_device, menu_seconds) + offset_rows(offsets) + google_rows(g) + report_rows(g, build, runs)
+    rows = terminal_rows(t, sound_device, menu_seconds) + offset_rows(offsets) + google_rows(g) + report_rows(g, build, runs) + \
+        exchange_rows(g, build, runs)
     summary = "Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." % (
         machine(), runs, seconds, time.time() - began)
     print()
