@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -37,6 +38,7 @@
 #include "platform/shutdown.h"
 #include "startup/load_day.h"
 #include "startup/today_report.h"
+#include "state/data_files.h"
 
 namespace {
 bool zero_or_one(std::string_view value) { return value.empty() || value == "0" || value == "1"; }
@@ -57,6 +59,17 @@ int refuse(const std::string& problem) {
 void tell_if_shared(const std::string& data_directory) {
   if (const auto notice = shared_directory_notice(data_directory))
     std::fprintf(stderr, "almanac: %s.\n", notice->c_str());
+}
+
+// The clock skips a file it cannot read without a word; a planted link is worth one before it starts.
+void tell_of_refused_links(const std::string& data_directory) {
+  DirectoryFiles files(data_directory);
+  for (const std::string_view name : {notepad_file, alarm_file, almanac_file}) {
+    const FileResult read = files.for_each_line(name, [](std::string_view) { return false; });
+    if (read.error == FileFault::link_of_another_user)
+      std::fprintf(stderr, "almanac: %s: %s; it is neither read nor written.\n", std::string(name).c_str(),
+                   read.reason().c_str());
+  }
 }
 
 // The report reads the clock but never waits on it, so no keyboard stands behind the waits.
@@ -175,6 +188,7 @@ int run_almanac(std::span<const std::string_view> words) {
     }
     if (const auto problem = make_directory(data_directory))
       return refuse("data directory " + data_directory + ": " + *problem);
+    tell_if_shared(data_directory);
     if (request.kind == ExchangeRequest::Kind::export_calendar)
       return export_calendar_file(request.export_file, data_directory);
     return import_calendar_files(request.import_files, data_directory);
@@ -187,6 +201,7 @@ int run_almanac(std::span<const std::string_view> words) {
   if (const auto problem = make_directory(data_directory))
     return refuse("data directory " + data_directory + ": " + *problem);
   tell_if_shared(data_directory);
+  tell_of_refused_links(data_directory);
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = std::make_unique<Terminal>(setting("ALMANAC_COLOURS", ""));
@@ -237,6 +252,9 @@ int run_almanac(std::span<const std::string_view> words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file size limit a write that goes past it fails and is taken back, instead of the
+  // signal killing the program in the middle of it.
+  std::signal(SIGXFSZ, SIG_IGN);
   return run_stopping_on_error("almanac", [&] {
     const std::vector<std::string_view> words(argv + 1, argv + argc);
     return run_almanac(words);

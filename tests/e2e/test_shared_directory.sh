@@ -59,7 +59,9 @@ keys Escape
 wait_exit >/dev/null
 window | grep -qF "data directory $(dir_of) can be written by others" ||
   fail "the start did not say that the directory is shared: $(window)"
-pass "the start says that the directory can be written by others"
+window | grep -qF "notepad.dat: A link of another user; it is neither read nor written." ||
+  fail "the start did not name the planted link: $(window)"
+pass "the start says that the directory can be written by others, and names the planted link"
 
 start_almanac add IN=shared -- ADD
 wait_for "Add date and event in this format:"
