@@ -118,7 +118,10 @@ ALMANAC_DIR="$root/back" "$almanac" --import "$root/out.ics" >"$root/again.out" 
 grep -qx "$root/out.ics: 0 notes and 0 events added, $((notes + events)) already present, 0 skipped" "$root/again.out" ||
   fail "a second --import said: $(cat "$root/again.out")"
 [ "$(cat "$root/back/notepad.dat" "$root/back/almanac.dat" | md5sum)" = "$before" ] || fail "a second --import changed the files"
-pass "importing the same file again changes nothing"
+ALMANAC_DIR="$root/back" "$almanac" --import - <"$root/out.ics" >"$root/stdin.out" 2>/dev/null || fail "--import -: status $?"
+grep -qx "standard input: 0 notes and 0 events added, $((notes + events)) already present, 0 skipped" "$root/stdin.out" ||
+  fail "--import - said: $(cat "$root/stdin.out")"
+pass "importing the same file again changes nothing, from standard input too"
 
 printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 BEGIN:VEVENT UID:w@test DTSTAMP:20270101T000000Z SUMMARY:Weekly \
   DTSTART:20270104T100000 RRULE:FREQ=WEEKLY END:VEVENT END:VCALENDAR >"$root/weekly.ics"

@@ -118,10 +118,11 @@ std::vector<ImportCase> import_cases() {
        added_one,
        {}},
       {"characters that code page 437 lacks are replaced and counted",
-       calendar(vevent("Caf\xc3\xa9 \xe2\x98\x95 \xf0\x9f\x8e\x89 \xc3\x9f", {"DTSTART;VALUE=DATE:20270105"})),
-       {"01-05-2027", "Caf\x82 ? ? \xe1", "*"},
+       calendar(vevent("Caf\xc3\xa9 \xe2\x98\x95 \xf0\x9f\x8e\x89 \xc3\x9f \xe2\x86\x92 Bonn",
+                       {"DTSTART;VALUE=DATE:20270105"})),
+       {"01-05-2027", "Caf\x82 ? ? \xe1 ? Bonn", "*"},
        {},
-       added_one + ", 2 characters replaced",
+       added_one + ", 3 characters replaced",
        {}},
       {"LF-only line ends", replaced_line_ends(one_note, "\n"), {"01-05-2027", "Lunch", "*"}, {}, added_one, {}},
       {"CR-only line ends", replaced_line_ends(one_note, "\r"), {"01-05-2027", "Lunch", "*"}, {}, added_one, {}},
@@ -264,6 +265,9 @@ TEST(CalendarImport, WhatCalendarProgramsAndAddressBooksWrite) {
     ASSERT_EQ(imported.skipped.size(), c.skipped.size());
     for (std::size_t i = 0; i < c.skipped.size(); ++i)
       EXPECT_EQ(imported.skipped[i].rfind(std::string(c.file) + ": " + c.skipped[i], 0), 0u) << imported.skipped[i];
+    const FileImport again = import_calendar_file(t.files, c.file, fixture(c.file));
+    EXPECT_TRUE(again.summary.starts_with(std::string(c.file) + ": 0 notes and 0 events added")) << again.summary;
+    EXPECT_EQ(lines_of(t.dir.read("almanac.dat")), c.almanac);
   }
 }
 

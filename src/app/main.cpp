@@ -163,8 +163,9 @@ int import_calendar_files(const std::vector<std::string>& names, const std::stri
   bool clean = true;
   for (const std::string& name : names) {
     const WholeFile read = read_whole_file(name);
+    const std::string shown = name == "-" ? "standard input" : name;
     const FileImport imported =
-        read.result ? import_calendar_file(files, name, read.bytes) : unreadable_import(name, read.result.reason());
+        read.result ? import_calendar_file(files, shown, read.bytes) : unreadable_import(shown, read.result.reason());
     for (const std::string& reason : imported.skipped) tell(reason);
     for (const std::string& reason : imported.passed_over) tell(reason);
     std::printf("%s\n", imported.summary.c_str());

@@ -33,7 +33,14 @@ Cp437Text utf8_to_cp437_line(std::string_view utf8) {
       out.text += ' ';
       continue;
     }
+    // The code page's glyphs for the control bytes (an arrow for byte 26) stay out of the data files:
+    // byte 26 would end the file for every reader.
     const int code = ch < 0x20 || ch == 0x7f ? -1 : unicode_to_cp437(static_cast<char32_t>(ch));
+    if (code >= 0 && (code < 0x20 || code == 0x7f)) {
+      out.text += '?';
+      ++out.replaced;
+      continue;
+    }
     if (code < 0) {
       out.text += '?';
       ++out.replaced;

@@ -11,7 +11,8 @@ struct Cp437Text {
   std::string text;
   int replaced = 0;  // characters code page 437 lacks, each now a "?"; bytes that are no UTF-8 count too
 };
-// One line: a tab becomes a blank, and any other control character counts as replaced.
+// One line: a tab becomes a blank; any other control character, and a character the code page has
+// only as the glyph of a control byte (the arrow of byte 26, the end of a file), counts as replaced.
 Cp437Text utf8_to_cp437_line(std::string_view utf8);
 
 // Note lines of a UTF-8 text of several lines (LF, CR LF or CR between them), each wrapped at words to

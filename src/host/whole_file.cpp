@@ -31,8 +31,22 @@ mode_t new_file_mode() {
 }
 }  // namespace
 
-WholeFile read_whole_file(const std::string& path) {
+namespace {
+WholeFile read_all(int fd) {
   WholeFile whole;
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {FileResult::failed(errno), {}};
+    if (got == 0) return whole;
+    whole.bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+}  // namespace
+
+WholeFile read_whole_file(const std::string& path) {
+  if (path == "-") return read_all(STDIN_FILENO);
   struct stat st {};
   // Looked at before it is opened, so that opening a FIFO waits on no writer.
   if (::stat(path.c_str(), &st) != 0) return {FileResult::failed(errno), {}};
@@ -40,17 +54,7 @@ WholeFile read_whole_file(const std::string& path) {
   if (!S_ISREG(st.st_mode)) return {{make_error_code(FileFault::not_a_regular_file)}, {}};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {FileResult::failed(errno), {}};
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      whole = {FileResult::failed(errno), {}};
-      break;
-    }
-    if (got == 0) break;
-    whole.bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  WholeFile whole = read_all(fd);
   ::close(fd);
   return whole;
 }

@@ -10,7 +10,7 @@ struct WholeFile {
   FileResult result;
   std::string bytes;  // empty unless the whole file was read
 };
-// Only a regular file is read; a FIFO or a device is refused before it is opened.
+// Only a regular file is read; a FIFO or a device is refused before it is opened. "-" is standard input.
 WholeFile read_whole_file(const std::string& path);
 
 // A regular file (or a new one) is written to a temporary file beside it and renamed over it, so that
