@@ -44,6 +44,22 @@ diff <(grep -v '^DTSTAMP' "$root/out.ics") <(grep -v '^DTSTAMP' "$root/stdout.ic
   fail "--export - writes another calendar than --export FILE"
 pass "--export writes one event for each live note, each yearly event and the alarm"
 
+mkdir "$root/odd"
+printf '%s\r\n' "1-5-1994" "Typed by hand" "*" "01-05-2027" "Kept" "*" >"$root/odd/notepad.dat"
+ALMANAC_DIR="$root/odd" "$almanac" --export "$root/odd.ics" 2>"$root/odd.err"
+status=$?
+[ "$status" -eq 1 ] || fail "an export that left a note out ended with status $status"
+grep -q '"1-5-1994" are left out' "$root/odd.err" || fail "the note left out was not named: $(cat "$root/odd.err")"
+[ "$(grep -c '^BEGIN:VEVENT' "$root/odd.ics")" -eq 1 ] || fail "the other note was not exported"
+rm "$root/odd/notepad.dat"
+mkfifo "$root/odd/notepad.dat"
+ALMANAC_DIR="$root/odd" timeout 10 "$almanac" --export "$root/none.ics" 2>"$root/none.err"
+status=$?
+[ "$status" -eq 1 ] && [ ! -e "$root/none.ics" ] ||
+  fail "an unreadable notepad.dat gave status $status and $(ls "$root" | grep -c none.ics) files: $(cat "$root/none.err")"
+grep -q "nothing exported" "$root/none.err" || fail "$(cat "$root/none.err")"
+pass "a note that is not dated as a date is named and left out; an unreadable notepad.dat exports nothing"
+
 mkdir "$root/calcurse"
 report=$(calcurse -D "$root/calcurse" -i "$root/out.ics" 2>&1) || fail "calcurse -i: status $?: $report"
 echo "$report" | grep -aq "1 app / $((notes + events)) events / 0 todos / 0 skipped" ||

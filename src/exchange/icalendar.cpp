@@ -387,6 +387,7 @@ std::string calendar_of_items(std::span<const Item> items, std::time_t stamp) {
 
 bool looks_like_calendar(std::string_view text) {
   text = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+  text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
   return same_letters(text.substr(0, 15), "BEGIN:VCALENDAR");
 }
 

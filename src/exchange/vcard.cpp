@@ -177,7 +177,11 @@ void convert_card(const Card& card, std::vector<Conversion>& out) {
 }
 }  // namespace
 
-bool looks_like_vcard(std::string_view text) { return same_letters(without_bom(text).substr(0, 11), "BEGIN:VCARD"); }
+bool looks_like_vcard(std::string_view text) {
+  text = without_bom(text);
+  text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+  return same_letters(text.substr(0, 11), "BEGIN:VCARD");
+}
 
 ItemsRead read_vcards(std::string_view text) {
   ItemsRead read;
