@@ -7,6 +7,7 @@
 
 #include "exchange/calendar_text.h"
 #include "platform/cp437.h"
+#include "platform/local_time.h"
 #include "platform/text.h"
 #include "platform/time_text.h"
 
@@ -174,13 +175,7 @@ std::optional<Start> local_start(icaltimetype t) {
   if (t.is_date) return Start{t.year, t.month, t.day, 0, 0, true};
   if (!t.zone && !icaltime_is_utc(t)) return Start{t.year, t.month, t.day, t.hour, t.minute, false};
   const icaltimetype utc = icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
-  std::tm tm{};
-  tm.tm_year = utc.year - 1900;
-  tm.tm_mon = utc.month - 1;
-  tm.tm_mday = utc.day;
-  tm.tm_hour = utc.hour;
-  tm.tm_min = utc.minute;
-  tm.tm_sec = utc.second;
+  std::tm tm = tm_of({utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second});
   const std::time_t moment = timegm(&tm);
   std::tm local{};
   if (!localtime_r(&moment, &local)) return std::nullopt;

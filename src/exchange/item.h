@@ -34,7 +34,7 @@ bool is_event_line(std::string_view line);
 Item event_of_line(std::string_view line);
 
 // For a test's failure message.
-void PrintTo(const Item& item, std::ostream* out);
+void PrintTo(const Item& item, std::ostream* out);  // NOLINT(readability-identifier-naming): GoogleTest's name
 
 // The name a report gives the item: its date and its first line.
 std::string item_title(const Item& item);
