@@ -143,6 +143,22 @@ TEST_F(SettingsFile, NoFileIsNoSettingsButAFileThatCannotBeReadIsRefused) {
   EXPECT_EQ(environment("ALMANAC_SOUND"), std::nullopt);
 }
 
+TEST_F(SettingsFile, APasswordIsTakenOnlyFromAFileNoOneElseMayRead) {
+  EnvironmentVariable password("ALMANAC_CALDAV_PASSWORD", std::nullopt);
+  const std::string path = write("ALMANAC_SOUND=none\nALMANAC_CALDAV_PASSWORD=secret\n");
+  for (const mode_t mode : {0644, 0640, 0604}) {
+    ::chmod(path.c_str(), mode);
+    const std::optional<std::string> problem = load_settings_file(path);
+    ASSERT_TRUE(problem.has_value()) << std::oct << mode;
+    EXPECT_NE(problem->find("line 2: a password in a file that others may read is refused"), std::string::npos);
+    EXPECT_EQ(problem->find("secret"), std::string::npos) << "the refusal never shows the password";
+    EXPECT_EQ(environment("ALMANAC_CALDAV_PASSWORD"), std::nullopt);
+  }
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(load_settings_file(path), std::nullopt);
+  EXPECT_EQ(environment("ALMANAC_CALDAV_PASSWORD"), "secret");
+}
+
 bool is_cga_or_terminal(std::string_view value) { return value.empty() || value == "cga" || value == "terminal"; }
 constexpr SettingRule colours_rule[] = {{"ALMANAC_COLOURS", is_cga_or_terminal, "cga or terminal"}};
 

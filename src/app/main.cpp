@@ -1,5 +1,6 @@
 // Builds the host platform and runs the stages until the program ends.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -20,13 +21,18 @@
 #include "app/exchange_request.h"
 #include "app/report_request.h"
 #include "app/settings.h"
+#include "app/sync_command.h"
 #include "app/usage.h"
 #include "exchange/calendar_export.h"
 #include "exchange/calendar_import.h"
+#include "exchange/data_directory_calendar.h"
 #include "host/directory_files.h"
+#include "host/http_client.h"
+#include "host/password_command.h"
 #include "host/random_engine.h"
 #include "host/serial_device.h"
 #include "host/sound/output.h"
+#include "host/sync_state_file.h"
 #include "host/system_shell.h"
 #include "host/terminal/terminal.h"
 #include "host/terminal/terminal_colours.h"
@@ -174,6 +180,36 @@ int import_calendar_files(const std::vector<std::string>& names, const std::stri
   return output_flushed() && clean ? 0 : 1;
 }
 
+// No terminal: cron, a timer or a shell runs it. The password is read only when everything else holds.
+int sync_with_server(const CommandLine& command_line, const std::string& data_directory) {
+  const SyncSettingsRead read = read_sync_settings(command_line);
+  if (!read.problem.empty()) {
+    std::fprintf(stderr, "almanac: %s\n", read.problem.c_str());
+    return read.status;
+  }
+  const SyncSettings& settings = read.settings;
+  if (const auto problem = make_directory(data_directory))
+    return refuse("data directory " + data_directory + ": " + *problem);
+  tell_if_shared(data_directory);
+  OpenedSyncState opened = open_sync_state(settings.url, data_directory);
+  if (!opened.problem.empty()) return refuse("sync: " + opened.problem);
+  std::string password = settings.password;
+  if (!settings.password_command.empty() && !settings.user.empty()) {
+    const PasswordAnswer answer = run_password_command(settings.password_command);
+    if (!answer.problem.empty()) return refuse("sync: " + answer.problem);
+    password = answer.password;
+  }
+  CurlHttp http({settings.user, password, settings.ca_file});
+  CalendarCollection collection(http, settings.url);
+  HostTimeSource time_source;
+  NoKeyWait no_wait;
+  Clock clock(time_source, no_wait);
+  DirectoryFiles files(data_directory);
+  DataDirectoryCalendar local(files, clock.date_text(), std::time(nullptr));
+  return run_sync_command(collection, local, *opened.file, opened.text, opened.directory, command_line.force,
+                          ::isatty(STDERR_FILENO) == 1);
+}
+
 int run_almanac(std::span<const std::string_view> words) {
   const CommandLine command_line = read_command_line(words);
   if (const int status = answer_command_line(command_line); status >= 0) return status;
@@ -182,6 +218,7 @@ int run_almanac(std::span<const std::string_view> words) {
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
   const std::string data_directory = setting("ALMANAC_DIR", ".");
   const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
+  if (command_line.sync || command_line.force) return sync_with_server(command_line, data_directory);
   if (const ExchangeRequest request = exchange_request(command_line); request.kind != ExchangeRequest::Kind::none) {
     if (request.kind == ExchangeRequest::Kind::fault) {
       std::fputs(request.fault.c_str(), stderr);

@@ -14,8 +14,19 @@
 
 namespace {
 constexpr std::string_view setting_names[] = {
-    "ALMANAC_DIR",           "ALMANAC_SOUND", "ALMANAC_COLOURS", "ALMANAC_MOON",
-    "ALMANAC_ALARM_COMMAND", "ALMANAC_COM1",  "ALMANAC_COM2",    "ALMANAC_SET_SYSTEM_CLOCK",
+    "ALMANAC_DIR",
+    "ALMANAC_SOUND",
+    "ALMANAC_COLOURS",
+    "ALMANAC_MOON",
+    "ALMANAC_ALARM_COMMAND",
+    "ALMANAC_COM1",
+    "ALMANAC_COM2",
+    "ALMANAC_SET_SYSTEM_CLOCK",
+    "ALMANAC_CALDAV_URL",
+    "ALMANAC_CALDAV_USER",
+    "ALMANAC_CALDAV_PASSWORD_COMMAND",
+    "ALMANAC_CALDAV_PASSWORD",
+    "ALMANAC_CALDAV_CA",
 };
 
 // Each value taken from the settings file and the line it stands on, so that a refusal can send the
@@ -33,10 +44,11 @@ bool is_known(std::string_view name) { return std::ranges::find(setting_names, n
 
 std::string error_text() { return std::strerror(errno); }
 
-std::optional<std::string> read_open_file(int fd, std::string& text) {
+std::optional<std::string> read_open_file(int fd, std::string& text, mode_t& mode) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return error_text();
   if (!S_ISREG(status.st_mode)) return "not a regular file";
+  mode = status.st_mode;
   char buffer[4096];
   for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
     if (got > 0) text.append(buffer, static_cast<std::size_t>(got));
@@ -46,10 +58,10 @@ std::optional<std::string> read_open_file(int fd, std::string& text) {
 }
 
 // The whole file; the empty text when there is none. A file that is there but cannot be read is a problem.
-std::optional<std::string> read_whole_file(const std::string& path, std::string& text) {
+std::optional<std::string> read_whole_file(const std::string& path, std::string& text, mode_t& mode) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? std::nullopt : std::optional(error_text());
-  std::optional<std::string> problem = read_open_file(fd, text);
+  std::optional<std::string> problem = read_open_file(fd, text, mode);
   ::close(fd);
   return problem;
 }
@@ -101,9 +113,15 @@ SettingsText read_settings_text(std::string_view text) {
 std::optional<std::string> load_settings_file(const std::string& path) {
   if (path.empty()) return std::nullopt;
   std::string text;
-  if (std::optional<std::string> problem = read_whole_file(path, text)) return "cannot read " + path + ": " + *problem;
+  mode_t mode = 0;
+  if (std::optional<std::string> problem = read_whole_file(path, text, mode))
+    return "cannot read " + path + ": " + *problem;
   const SettingsText settings = read_settings_text(text);
   if (settings.problem) return path + ", " + *settings.problem;
+  for (const SettingLine& line : settings.lines)
+    if (line.name == "ALMANAC_CALDAV_PASSWORD" && (mode & 077) != 0)
+      return path + ", line " + std::to_string(line.line_number) +
+             ": a password in a file that others may read is refused (chmod 600 " + path + ")";
   // Decided before any is set, so that a name given twice takes the file's last line for it.
   std::map<std::string, const SettingLine*> taken;
   for (const SettingLine& line : settings.lines)

@@ -25,6 +25,10 @@ constexpr OptionRule options[] = {
      [](CommandLine& line, std::string_view) { line.export_calendar = true; }},
     {"", "--import", "", "adds the notes and events of the .ics and .vcf FILEs and ends",
      [](CommandLine& line, std::string_view) { line.import_calendars = true; }},
+    {"", "--sync", "", "brings the notes and events into step with the CalDAV calendar and ends",
+     [](CommandLine& line, std::string_view) { line.sync = true; }},
+    {"", "--force", "", "with --sync: also when one side was emptied since the last sync",
+     [](CommandLine& line, std::string_view) { line.force = true; }},
 };
 
 constexpr std::string_view usage_head =
@@ -32,6 +36,7 @@ constexpr std::string_view usage_head =
     "       almanac ADD\n"
     "       almanac --today | --line | --date DATE [--line] [--days N]\n"
     "       almanac --export [FILE] | --import FILE...\n"
+    "       almanac --sync [--force]\n"
     "       almanac -h | --help | -V | --version\n"
     "\n"
     "A desk clock and almanac on an 80 x 25 screen.\n"
@@ -54,6 +59,12 @@ constexpr std::string_view usage_tail =
     "  ALMANAC_COM1, ALMANAC_COM2        the serial devices of COM1: and COM2:\n"
     "                                    (/dev/ttyS0, /dev/ttyS1)\n"
     "  ALMANAC_SET_SYSTEM_CLOCK=0|1      1: a time set sets the system clock (0)\n"
+    "  ALMANAC_CALDAV_URL=URL            the calendar collection of --sync\n"
+    "  ALMANAC_CALDAV_USER=NAME          the user on the calendar server\n"
+    "  ALMANAC_CALDAV_PASSWORD_COMMAND=PROGRAM ARGUMENTS...\n"
+    "                                    prints the password (no shell runs it);\n"
+    "                                    without it, ~/.netrc is read\n"
+    "  ALMANAC_CALDAV_CA=FILE            a CA certificate the server's may chain to\n"
     "\n"
     "Data files: notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat.\n"
     "The manual: man almanac (and man almanac-history).\n";

@@ -17,6 +17,8 @@ struct CommandLine {
   std::vector<std::string> day_counts;  // ... for this many days, each as given
   bool export_calendar = false;         // --export [FILE]
   bool import_calendars = false;        // --import FILE...
+  bool sync = false;                    // the data directory and the calendar server brought into step
+  bool force = false;                   // ... even where one side was emptied
   std::string tail;                     // the tail's words, one blank between them
   std::vector<std::string> words;       // ... each as given: the files of --export and --import
   std::string problem;                  // why the command line is not understood; empty when it is
