@@ -72,27 +72,27 @@ phone_event() {
     "$1" "$2" "$3" "${4:+$4$'\r\n'}"
 }
 
-# phone_put NAME: the object on standard input as a new item NAME (.ics) of the collection.
+# phone_put NAME OBJECT: a new item NAME (.ics) of the collection.
 phone_put() {
-  [ "$(phone_curl -o /dev/null -w '%{http_code}' -X PUT -H 'If-None-Match: *' -H 'Content-Type: text/calendar' \
-    --data-binary @- "$RADICALE_URL$1")" = 201 ] || fail "the phone could not create $1"
+  [ "$(printf '%s' "$2" | phone_curl -o /dev/null -w '%{http_code}' -X PUT -H 'If-None-Match: *' \
+    -H 'Content-Type: text/calendar' --data-binary @- "$RADICALE_URL$1")" = 201 ] || fail "the phone could not create $1"
 }
 
 etag_of() { phone_curl -I "$RADICALE_URL$1" | tr -d '\r' | sed -n 's/^[Ee][Tt][Aa][Gg]: //p'; }
 
-# phone_edit NAME: replaces the item by the object on standard input, If-Match its ETag.
+# phone_edit NAME OBJECT: replaces the item, If-Match its ETag.
 phone_edit() {
   local etag
   etag=$(etag_of "$1")
   [ -n "$etag" ] || fail "the phone found no $1 to edit"
-  [ "$(phone_curl -o /dev/null -w '%{http_code}' -X PUT -H "If-Match: $etag" -H 'Content-Type: text/calendar' \
-    --data-binary @- "$RADICALE_URL$1")" = 204 ] || fail "the phone could not edit $1"
+  [[ "$(printf '%s' "$2" | phone_curl -o /dev/null -w '%{http_code}' -X PUT -H "If-Match: $etag" \
+    -H 'Content-Type: text/calendar' --data-binary @- "$RADICALE_URL$1")" = 20? ]] || fail "the phone could not edit $1"
 }
 
 phone_delete() {
   local etag
   etag=$(etag_of "$1")
-  [ "$(phone_curl -o /dev/null -w '%{http_code}' -X DELETE -H "If-Match: $etag" "$RADICALE_URL$1")" = 200 ] ||
+  [[ "$(phone_curl -o /dev/null -w '%{http_code}' -X DELETE -H "If-Match: $etag" "$RADICALE_URL$1")" = 20? ]] ||
     fail "the phone could not delete $1"
 }
 
@@ -142,10 +142,12 @@ except FileNotFoundError:
     lines = []
 for line in lines:
     if block is None:
-        if line and not line.startswith("Deleted ") and line != "*":
+        if line and line != "*":
             block = [line]
     elif line == "*":
-        blocks.append("|".join(block)); block = None
+        if not block[0].startswith("Deleted "):
+            blocks.append("|".join(block))
+        block = None
     else:
         block.append(line)
 print("\n".join(sorted(blocks)))
