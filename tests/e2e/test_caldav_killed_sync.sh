@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A big first sync killed (SIGKILL) at random moments, up and then down, and run again until it ends:
+# every note is on the server once and in each data directory once.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/caldav_lib.sh"
+
+start_radicale
+notes=300
+for i in $(seq $notes); do add_note laptop "$(printf '%02d-%02d-2027' $((i % 12 + 1)) $((i % 28 + 1)))" "Note number $i"; done
+seed=${E2E_SEED:-$RANDOM}
+RANDOM=$seed
+echo "# kill moments from seed $seed (E2E_SEED=$seed repeats them)"
+
+# killed_syncs NAME MS: three syncs of NAME killed after up to MS milliseconds (more, now and then), then one
+# that runs to its end.
+killed_syncs() {
+  local name=$1 most=$2 round pid
+  for round in 1 2 3; do
+    env ALMANAC_DIR="$E2E_ROOT/$name" XDG_STATE_HOME="$E2E_ROOT/$name.state" ALMANAC_CALDAV_URL="$RADICALE_URL" \
+      ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD_COMMAND="printf $CALDAV_PASSWORD" \
+      "$ALMANAC" --sync >/dev/null 2>&1 </dev/null &
+    pid=$!
+    sleep "$(printf '0.%03d' $((10 + RANDOM % most)))"
+    [ $((RANDOM % 4)) = 0 ] && sleep 0.5
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "# $name, kill $round: the server holds $(server_count), $name $(live_notes "$name" | grep -c .)"
+  done
+  local status
+  status=$(sync_machine "$name")
+  [ "$status" = 0 ] || fail "the sync after the kills: status $status: $(cat "$E2E_ROOT/$name.err")"
+}
+
+once_each() {
+  local what=$1 list=$2 count
+  count=$(grep -c "Note number" <<<"$list")
+  [ "$count" = $notes ] || fail "$what holds $count notes, not $notes"
+  [ -z "$(sort <<<"$list" | uniq -d)" ] || fail "$what holds notes twice: $(sort <<<"$list" | uniq -d | head -3)"
+}
+
+killed_syncs laptop 900
+once_each "the server" "$(server_summaries)"
+once_each "the laptop" "$(live_notes laptop)"
+expect_sync laptop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+pass "a first sync up killed three times and run again: every note once on both sides"
+
+killed_syncs desktop 250
+once_each "the desktop" "$(live_notes desktop)"
+once_each "the server" "$(server_summaries)"
+expect_sync desktop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+pass "a first sync down killed three times and run again: every note once"
