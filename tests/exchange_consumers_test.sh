@@ -58,7 +58,11 @@ status=$?
 [ "$status" -eq 1 ] && [ ! -e "$root/none.ics" ] ||
   fail "an unreadable notepad.dat gave status $status and $(ls "$root" | grep -c none.ics) files: $(cat "$root/none.err")"
 grep -q "nothing exported" "$root/none.err" || fail "$(cat "$root/none.err")"
-pass "a note that is not dated as a date is named and left out; an unreadable notepad.dat exports nothing"
+ALMANAC_DIR="$root/no such directory" "$almanac" --export "$root/none.ics" 2>"$root/none.err"
+status=$?
+[ "$status" -eq 1 ] && [ ! -e "$root/no such directory" ] && [ ! -e "$root/none.ics" ] ||
+  fail "an export from a missing data directory gave status $status: $(cat "$root/none.err")"
+pass "a note that is not dated as a date is named and left out; an unreadable notepad.dat or a missing data directory exports nothing"
 
 mkdir "$root/calcurse"
 report=$(calcurse -D "$root/calcurse" -i "$root/out.ics" 2>&1) || fail "calcurse -i: status $?: $report"
@@ -138,6 +142,26 @@ ALMANAC_DIR="$root/back" "$almanac" --import - <"$root/out.ics" >"$root/stdin.ou
 grep -qx "standard input: 0 notes and 0 events added, $((notes + events)) already present, 0 skipped" "$root/stdin.out" ||
   fail "--import - said: $(cat "$root/stdin.out")"
 pass "importing the same file again changes nothing, from standard input too"
+
+# Another program holds notepad.dat locked for longer than a writer waits: the notes are not added,
+# and the events of the same file are.
+printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 BEGIN:VEVENT UID:n@test DTSTAMP:20270101T000000Z SUMMARY:Locked \
+  'DTSTART;VALUE=DATE:20270105' END:VEVENT BEGIN:VEVENT UID:e@test DTSTAMP:20270101T000000Z SUMMARY:Yearly \
+  'DTSTART;VALUE=DATE:20000105' RRULE:FREQ=YEARLY END:VEVENT END:VCALENDAR >"$root/both.ics"
+flock "$root/back/notepad.dat" sleep 8 &
+holder=$!
+sleep 0.5
+ALMANAC_DIR="$root/back" "$almanac" --import "$root/both.ics" >"$root/locked.out" 2>"$root/locked.err"
+status=$?
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+[ "$status" -eq 1 ] || fail "an import that could not add its notes ended with status $status"
+grep -q "NOTEPAD.DAT is in use by another program; no note was added." "$root/locked.err" ||
+  fail "the held lock was not named: $(cat "$root/locked.err")"
+grep -q "0 notes and 1 event added, 0 already present, 0 skipped, 1 not written" "$root/locked.out" ||
+  fail "$(cat "$root/locked.out")"
+grep -q "Locked" "$root/back/notepad.dat" && fail "a note went into the locked notepad.dat"
+pass "a notepad.dat that another program holds gets none of the notes, and says so"
 
 printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 BEGIN:VEVENT UID:w@test DTSTAMP:20270101T000000Z SUMMARY:Weekly \
   DTSTART:20270104T100000 RRULE:FREQ=WEEKLY END:VEVENT END:VCALENDAR >"$root/weekly.ics"

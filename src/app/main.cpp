@@ -224,6 +224,11 @@ int run_almanac(std::span<const std::string_view> words) {
       std::fputs(request.fault.c_str(), stderr);
       return 2;
     }
+    // An export from a mistyped directory is refused rather than made from a new, empty one.
+    struct stat status {};
+    if (request.kind == ExchangeRequest::Kind::export_calendar && ::stat(data_directory.c_str(), &status) != 0)
+      return refuse("data directory " + data_directory + ": " + std::generic_category().message(errno) +
+                    "; nothing exported");
     if (const auto problem = make_directory(data_directory))
       return refuse("data directory " + data_directory + ": " + *problem);
     tell_if_shared(data_directory);
