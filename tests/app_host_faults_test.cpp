@@ -21,6 +21,7 @@
 #include "app/dispatcher.h"
 #include "host/serial_device.h"
 #include "host/sound/output.h"
+#include "screen/alarm.h"
 #include "support/environment_variable.h"
 #include "support/test_platform.h"
 
@@ -68,13 +69,20 @@ struct Command {
   const char* name;
   Stage stage;
   const char* typed;
-  const char* file;  // the file the command writes
+  const char* file;                                  // the file the command writes
+  Stage (*run)(ProgramState&, Platform&) = nullptr;  // in place of the stage
 };
+
+// The end of a ringing: the alarm is stored disabled.
+Stage alarm_rang_out(ProgramState& state, Platform& platform) {
+  state.alarm_ringing = true;
+  return alarm_has_rung(state, platform);
+}
 
 const Command commands[] = {
     {"SetAlarm", Stage::set_alarm, "y\r17:45\r\rLunch with Ann\r", "alrm.dat"},
     {"DisableAlarm", Stage::set_alarm, "y\rd\r", "alrm.dat"},
-    {"AlarmThatRang", Stage::ring_alarm, "", "alrm.dat"},
+    {"AlarmThatRang", Stage::ring_alarm, "", "alrm.dat", alarm_rang_out},
     {"AddNotes", Stage::notepad_maintenance, "1\r\rCall Ann\rBring the long report\r*\r", "notepad.dat"},
     {"DeleteTodaysNotes", Stage::notepad_maintenance, "2\r", "notepad.dat"},
     {"DialerPortLine", Stage::phone_dialer, "2\r555-0143\r\r", "almanac.dat"},
@@ -116,7 +124,7 @@ TEST_P(UnwritableFile, KeepsWhatTheFilesHeldAndFallsBack) {
     if (fault == Fault::disk_full) limit.emplace(0);
     if (fault == Fault::size_limit_part_way) limit.emplace(12);
     ASSERT_TRUE(!limit || limit->set());
-    next = run_stage(command.stage, state, t.platform);
+    next = command.run ? command.run(state, t.platform) : run_stage(command.stage, state, t.platform);
   }
   EXPECT_EQ(next, Stage::choose_quotation);
   EXPECT_TRUE(t.keys.empty());

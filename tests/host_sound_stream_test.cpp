@@ -388,4 +388,37 @@ TEST(TimedSoundOutput, HoldsForTheLengthAndRingsTheBellWithoutADevice) {
   }
 }
 
+// An alert played along returns at once; without a device its bells still ring, each at its note, and
+// the output's end stops the bells still to come.
+TEST(TimedSoundOutput, AnAlertAlongRingsItsBellsWithoutHoldingTheCaller) {
+  const struct {
+    const char* what;
+    bool device;
+    std::chrono::milliseconds wait;
+    int least, most;  // bells
+  } cases[] = {
+      {"with a device", true, 700ms, 0, 0}, {"without", false, 700ms, 3, 3}, {"ended early", false, 60ms, 0, 1}};
+  // On the machine's clock: the bells' thread waits on it beside the player's.
+  SoundClock& clock = steady_sound_clock();
+  for (const auto& c : cases) {
+    auto tape = std::make_shared<Tape>();
+    std::atomic<int> bells = 0;
+    {
+      TimedSoundOutput output(
+          [&](const std::atomic<bool>&) -> std::unique_ptr<StreamDevice> {
+            if (!c.device) return nullptr;
+            return std::make_unique<FakeDevice>(tape, clock);
+          },
+          [&] { ++bells; }, clock);
+      Sound sound(output);
+      const auto start = steady::now();
+      EXPECT_NEAR(sound.alert_along("MFl16o4cdn0e"), 0.5, 1e-9) << c.what;
+      EXPECT_LT(steady::now() - start, 50ms) << c.what;
+      std::this_thread::sleep_for(c.wait);
+    }
+    EXPECT_GE(bells, c.least) << c.what;
+    EXPECT_LE(bells, c.most) << c.what;
+  }
+}
+
 }  // namespace

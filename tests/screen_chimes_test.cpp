@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <utility>
 
 #include "app/dispatcher.h"
+#include "platform/text.h"
 #include "screen/alarm.h"
 #include "screen/clock_loop.h"
 #include "support/test_platform.h"
@@ -19,6 +22,16 @@ std::vector<std::string> tunes_played(const TestPlatform& t) {
   for (const SoundEvent& e : t.sound_output.events)
     if (e.kind == SoundEvent::Kind::tune) names.push_back(tune_name(e.tune));
   return names;
+}
+
+// When each alarm tune began, in seconds after `start`.
+std::vector<double> alarm_rings(const TestPlatform& t, double start) {
+  std::vector<double> rings;
+  const std::vector<std::string> names = tunes_played(t);
+  std::size_t k = 0;
+  for (const SoundEvent& e : t.sound_output.events)
+    if (e.kind == SoundEvent::Kind::tune && names[k++] == "alarm") rings.push_back(e.at - start);
+  return rings;
 }
 
 std::vector<std::string> hour_with(int strikes) {
@@ -186,6 +199,68 @@ TEST(MinutePath, KeysDuringThePathWaitForTheCycleAfterTheHour) {
   }
 }
 
+namespace {
+// The time line of row 3 as the clock's "hh:mm:ss".
+std::string shown_clock_time(const ScreenGrid& grid) {
+  const std::string line = grid.row_text(3, 5, 15);
+  const std::size_t colon = line.find(':');
+  int hour = static_cast<int>(text_value(line.substr(0, colon))) % 12;
+  if (line.find("pm") != std::string::npos) hour += 12;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%s", hour, line.substr(colon, 6).c_str());
+  return text;
+}
+}  // namespace
+
+// Every second stays on the screen while a tune plays: each screen the user sees shows the clock's
+// own second, and no second of the run is left out. The tunes play along with the seconds.
+TEST(Tunes, EverySecondStaysOnTheScreenWhileTheyPlay) {
+  const struct {
+    const char* what;
+    int hour, minute, second;
+    const char* alarm_time;  // "" for none
+    std::vector<std::string> tunes;
+    int blinking_seconds;  // shown with the ringing alarm's message
+    const char* message;   // the screen message at the end
+  } cases[] = {
+      {"the hour at 1", 0, 59, 50, "", hour_with(1), 0, ""},
+      {"the hour at 12", 11, 59, 50, "", hour_with(12), 0, ""},
+      {"midnight", 23, 59, 50, "", hour_with(12), 0, "-New Date; re-boot-"},
+      {"the alarm", 7, 30, 30, "07:30:35", {"alarm"}, 3, "Wake up"},
+  };
+  constexpr double run = 45;  // beyond the twelve strikes
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform t;
+    t.time.set(2024, 3, 1, c.hour, c.minute, c.second, 0.3);
+    const double start = t.time.serial();
+    ProgramState state = clock_state();
+    if (*c.alarm_time) state.alarm = {"03-01-2024", c.alarm_time, "Wake up", AlarmState::enabled};
+    std::vector<std::string> shown;
+    std::set<std::string> blinking;
+    t.display.on_present = [&](const ScreenGrid& grid) {
+      std::string now = t.clock.time_text();
+      if (now.starts_with("24")) now.replace(0, 2, "00");
+      EXPECT_EQ(shown_clock_time(grid), now) << "at " << t.time.serial() - start << " s";
+      if (shown.empty() || shown.back() != now) shown.push_back(now);
+      if (grid.at(20, 31).blink) blinking.insert(now);
+    };
+    t.keys.stop_after(run);
+    run_until_script_ends(Stage::redraw_clock_screen, state, t, [](Stage) {});
+    ASSERT_GE(shown.size(), run);
+    std::vector<std::string> every_second;
+    for (std::size_t k = 0; k < shown.size(); ++k)
+      every_second.push_back(time_text_of(from_serial(std::round(start) + static_cast<double>(k))));
+    EXPECT_EQ(shown, every_second);
+    EXPECT_EQ(tunes_played(t), c.tunes);
+    for (const SoundEvent& e : t.sound_output.events) {
+      EXPECT_TRUE(e.kind != SoundEvent::Kind::tune || e.tune.background) << "a tune held the clock";
+    }
+    EXPECT_EQ(static_cast<int>(blinking.size()), c.blinking_seconds);
+    EXPECT_EQ(state.screen_message, c.message);
+  }
+}
+
 TEST(HourlyReload, PicksANewQuotation) {
   TestPlatform t;
   t.time.set(2024, 3, 1, 10, 59, 58);
@@ -202,9 +277,10 @@ TEST(HourlyReload, PicksANewQuotation) {
   EXPECT_EQ(state.quote_index, 37);
 }
 
+// The message blinks while the tune plays and the seconds go on; then the alarm is stored disabled.
 TEST(Alarm, RingsWithTheBlinkingMessageAndIsStoredDisabled) {
   TestPlatform t;
-  t.time.set(2024, 3, 1, 7, 30, 35);
+  t.time.set(2024, 3, 1, 7, 30, 34, 0.52);
   write_alarm(t, "03-01-2024", "E07:30:35Wake up");
   ProgramState state = clock_state(true, true);
   run_stage(Stage::reload_from_alarm, state, t.platform);
@@ -213,22 +289,60 @@ TEST(Alarm, RingsWithTheBlinkingMessageAndIsStoredDisabled) {
   EXPECT_EQ(clock_cycle(state, t.platform), Stage::redraw_clock_screen);
   EXPECT_TRUE(state.alarm_ringing);
   EXPECT_EQ(redraw_clock_screen(state, t.platform), Stage::ring_alarm);
-  EXPECT_EQ(t.find("MESSAGE: Wake up"), std::make_pair(20, 31));
-  EXPECT_TRUE(t.cell(20, 31).blink);
-  EXPECT_EQ(t.cell(20, 31).fg, 14);
-
-  const int presents = t.display.presents;
-  EXPECT_EQ(ring_alarm(state, t.platform), Stage::reload_from_alarm);
-  EXPECT_EQ(t.display.presents, presents + 1) << "the blinking message is shown while the tune plays";
-  EXPECT_EQ(tunes_played(t), std::vector<std::string>{"alarm"});
+  EXPECT_EQ(ring_alarm(state, t.platform), Stage::clock_cycle);
+  ASSERT_EQ(tunes_played(t), std::vector<std::string>{"alarm"});
+  EXPECT_TRUE(t.sound_output.events.back().tune.alert);
+  EXPECT_TRUE(t.sound_output.events.back().tune.background);
   EXPECT_EQ(t.shell.alarm_messages, std::vector<std::string>{"Wake up"}) << "the alarm command hears of it once";
+
+  for (const char* second : {"35", "36", "37"}) {
+    SCOPED_TRACE(second);
+    EXPECT_EQ(clock_cycle(state, t.platform), Stage::open_main_menu);
+    EXPECT_EQ(t.row(3, 5, 15), std::string("7:30:") + second + " am ");
+    EXPECT_EQ(t.find("MESSAGE: Wake up"), std::make_pair(20, 31));
+    EXPECT_TRUE(t.cell(20, 31).blink);
+    EXPECT_EQ(t.cell(20, 31).fg, 14);
+    EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nE07:30:35Wake up\r\n");
+  }
+  EXPECT_EQ(clock_cycle(state, t.platform), Stage::reload_from_alarm) << "the tune has ended";
   EXPECT_FALSE(state.alarm_ringing);
   EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 07:30Wake up\r\n");
+  EXPECT_EQ(tunes_played(t), std::vector<std::string>{"alarm"}) << "rung once";
 
   run_stages(Stage::reload_from_alarm, state, t.platform, Stage::redraw_clock_screen);
   EXPECT_EQ(t.find("MESSAGE: Wake up"), std::make_pair(20, 31));
   EXPECT_FALSE(t.cell(20, 31).blink) << "shown again in the scheme's colours";
   EXPECT_EQ(state.screen_message, "Wake up");
+}
+
+// A key while the alarm rings does what it does on the clock screen at once; the alarm has rung and
+// is stored disabled, and the tune is left to end by itself.
+TEST(Alarm, AKeyWhileItRingsOpensTheMenuOrEndsAndTheAlarmHasRung) {
+  const struct {
+    std::string key;
+    Stage next;  // the stage the run stands at
+  } cases[] = {{"x", Stage::main_menu}, {std::string(keys::escape), Stage::exit}};
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 7, 30, 30, 0.3);
+    const double start = t.time.serial();
+    write_alarm(t, "03-01-2024", "E07:30:35Wake up");
+    ProgramState state = clock_state(true, true);
+    t.keys.press_after(6.0, c.key);
+    t.keys.stop_after(20);
+    std::vector<Stage> trace;
+    double key_taken_at = 0;
+    const Stage last = run_until_script_ends(Stage::reload_from_alarm, state, t, [&](Stage ran) {
+      trace.push_back(ran);
+      if (ran == Stage::open_main_menu && !state.clock_key.empty()) key_taken_at = t.time.serial() - start;
+    });
+    ASSERT_NE(std::find(trace.begin(), trace.end(), Stage::ring_alarm), trace.end());
+    EXPECT_EQ(last, c.next) << "the menu waits for its key, or the program has ended";
+    EXPECT_NEAR(key_taken_at, 6.0, 0.01) << "the key took effect at once";
+    EXPECT_EQ(alarm_rings(t, start).size(), 1u);
+    EXPECT_FALSE(state.alarm_ringing);
+    EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 07:30Wake up\r\n");
+  }
 }
 
 TEST(Alarm, RingsOnceAtSecond35OfItsMinuteOnItsDateOnly) {
@@ -290,11 +404,17 @@ TEST(Alarm, NeverMissedUnderJitteryWork) {
   };
   arm();
   std::vector<std::string> rang_at;
+  std::size_t tunes = 0;
   run_until_script_ends(Stage::redraw_clock_screen, state, t, [&](Stage ran) {
-    if (ran != Stage::ring_alarm) return;
-    rang_at.push_back(t.clock.time_text().substr(0, 5));
-    ++minute;
-    arm();
+    if (ran == Stage::ring_alarm && t.sound_output.events.size() > tunes) {
+      tunes = t.sound_output.events.size();
+      rang_at.push_back(t.clock.time_text().substr(0, 5));
+    }
+    // Armed again once this ringing has stored it disabled.
+    if (ran == Stage::reload_from_alarm && !rang_at.empty() && state.alarm.alarm_state == AlarmState::disabled) {
+      ++minute;
+      arm();
+    }
   });
   ASSERT_GE(rang_at.size(), 119u);
   for (std::size_t i = 0; i < rang_at.size(); ++i) {
@@ -336,10 +456,9 @@ TEST(Alarm, FallingDueWhileTheMenuIsOpenRingsWhenTheClockResumes) {
       t.keys.press_after(c.menu_closes, "1");
     }
     t.keys.stop_after(90);
-    std::vector<double> rings;
-    run_until_script_ends(Stage::redraw_clock_screen, state, t, [&](Stage ran) {
-      if (ran == Stage::ring_alarm) rings.push_back(std::round(t.sound_output.events.back().at - start));
-    });
+    run_until_script_ends(Stage::redraw_clock_screen, state, t, [](Stage) {});
+    std::vector<double> rings = alarm_rings(t, start);
+    for (double& at : rings) at = std::round(at);
     EXPECT_EQ(rings, c.rings);
   }
 }
@@ -377,7 +496,11 @@ TEST(Alarm, AFailedStoreAfterRingingSaysSoAndKeepsTheAlarmOnDisk) {
   t.files.write_error = ENOSPC;
   ASSERT_EQ(clock_cycle(state, t.platform), Stage::redraw_clock_screen);
   ASSERT_EQ(redraw_clock_screen(state, t.platform), Stage::ring_alarm);
-  EXPECT_EQ(ring_alarm(state, t.platform), Stage::choose_quotation);
+  ASSERT_EQ(ring_alarm(state, t.platform), Stage::clock_cycle);
+  Stage next = Stage::clock_cycle;
+  for (int cycles = 0; cycles < 10 && (next == Stage::clock_cycle || next == Stage::open_main_menu); ++cycles)
+    next = run_stage(next, state, t.platform);
+  EXPECT_EQ(next, Stage::choose_quotation);
   const auto [row, col] = t.find("ALRM.DAT could not be written (No space left on device); nothing was saved.");
   EXPECT_EQ(row, 10);
   EXPECT_FALSE(t.cell(row, col).blink);

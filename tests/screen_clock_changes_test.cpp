@@ -58,7 +58,9 @@ std::vector<std::string> run_loop(TestPlatform& t, ProgramState& state, double s
   std::vector<std::string> shown;
   t.keys.stop_after(seconds);
   run_until_script_ends(Stage::reload_from_alarm, state, t, [&](Stage ran) {
-    if (ran == Stage::clock_cycle || ran == Stage::minute_path) shown.push_back(t.row(3, 5, 15));
+    if (ran != Stage::clock_cycle && ran != Stage::minute_path) return;
+    // A second drawn again by the cycle that follows a redraw within it is shown once.
+    if (shown.empty() || shown.back() != t.row(3, 5, 15)) shown.push_back(t.row(3, 5, 15));
   });
   return shown;
 }

@@ -63,9 +63,9 @@ TEST(ClockScreen, MessageOrQuotationWithTheirCentringRules) {
       }
     }
     EXPECT_EQ(next, c.ringing ? Stage::ring_alarm : Stage::clock_cycle);
-    // The time and date boxes and the hints come after the message; a ringing alarm stops before them.
-    EXPECT_EQ(t.cell(2, 4).bg, c.ringing ? s.screen_bg : s.time_bg);
-    EXPECT_EQ(t.find("Any key for MENU."), c.ringing ? std::make_pair(0, 0) : std::make_pair(23, 10));
+    // The time and date boxes and the hints stand beside a ringing alarm's message as beside any other.
+    EXPECT_EQ(t.cell(2, 4).bg, s.time_bg);
+    EXPECT_EQ(t.find("Any key for MENU."), std::make_pair(23, 10));
   }
 }
 

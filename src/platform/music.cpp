@@ -133,3 +133,9 @@ class MusicParser {
 }  // namespace
 
 Tune parse_music(std::string_view music) { return MusicParser(music).parse(); }
+
+double seconds_of_tune(const Tune& tune) {
+  double seconds = 0;
+  for (const Note& note : tune.notes) seconds += note.seconds;
+  return seconds;
+}

@@ -19,3 +19,5 @@ struct Tune {
 
 // The music-string language: MF MB, L n, O n, < >, T n, A-G with # + -, N0 rests.
 Tune parse_music(std::string_view music);
+// How long a tune lasts, its last note's silence included.
+double seconds_of_tune(const Tune& tune);

@@ -46,7 +46,17 @@ class Sound {
     output_.tune(tune);
     end_if_shutdown_requested();
   }
+  // Tunes that sound while the program goes on, whatever mode their string sets; each follows the
+  // music before it. They return how long they last.
+  double play_along(std::string_view music) { return along(parse_music(music), false); }
+  double alert_along(std::string_view music) { return along(parse_music(music), true); }
 
  private:
+  double along(Tune tune, bool alert) {
+    tune.background = true;
+    tune.alert = alert;
+    output_.tune(tune);
+    return seconds_of_tune(tune);
+  }
   SoundOutput& output_;
 };

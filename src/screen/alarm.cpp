@@ -17,6 +17,7 @@ bool is_later(std::string_view date, std::string_view than) {
 
 void start_ringing(ProgramState& state) {
   state.alarm_ringing = true;
+  state.alarm_tune_ends = -1;
   state.screen_message = state.alarm.alarm_message;
 }
 
@@ -51,22 +52,59 @@ bool alarm_can_ring(const ProgramState& state, Clock& clock, std::string_view al
   return is_later(alarm_date, clock_date);
 }
 
+// The cycles that follow the ringing one within its second read the same time.
 bool check_alarm(ProgramState& state, const LocalTime& reading) {
-  if (time_text_of(reading) != state.alarm.alarm_time ||
+  if (state.alarm_ringing || time_text_of(reading) != state.alarm.alarm_time ||
       !alarm_date_rings(state, state.alarm.alarm_date, date_text_of(reading)))
     return false;
   start_ringing(state);
   return true;
 }
 
-// The alarm sounds whatever the switches say. The screen is shown only while the program waits,
-// so the blinking message is put up before the tune holds the program.
+// The alarm sounds whatever the switches say, while the clock goes on. A redraw during the tune
+// (the turn of a minute) leaves it playing.
 Stage ring_alarm(ProgramState& state, Platform& platform) {
-  platform.console.present();
+  if (state.alarm_tune_ends >= 0) return Stage::clock_cycle;
   platform.shell.announce_alarm(state.alarm.alarm_message);
-  platform.sound.play_alert(alarm_tune);
+  const double length = platform.sound.alert_along(alarm_tune);
+  state.alarm_tune_ends = to_serial(platform.clock.now()) + length;
+  return Stage::clock_cycle;
+}
+
+namespace {
+// A cycle begins a little after the turn of its second; the tune that ends about then has ended for it.
+constexpr double cycle_lead = 0.25;
+
+void end_ringing(ProgramState& state) {
   state.alarm_ringing = false;
+  state.alarm_tune_ends = -1;
+}
+
+AlarmRecord disabled_now(const ProgramState& state, Platform& platform, AlarmRecord alarm) {
+  alarm.alarm_state = AlarmState::disabled;
+  alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
+  alarm.alarm_date = state.today.text();
+  return alarm;
+}
+}  // namespace
+
+bool alarm_tune_ended(const ProgramState& state, Clock& clock) {
+  return state.alarm_ringing && state.alarm_tune_ends >= 0 &&
+         to_serial(clock.now()) >= state.alarm_tune_ends - cycle_lead;
+}
+
+Stage alarm_has_rung(ProgramState& state, Platform& platform) {
+  end_ringing(state);
   return disable_alarm(state, platform);
+}
+
+std::optional<Stage> alarm_stopped_by_key(ProgramState& state, Platform& platform) {
+  if (!state.alarm_ringing) return std::nullopt;
+  end_ringing(state);
+  const AlarmRecord alarm = disabled_now(state, platform, state.alarm);
+  if (const FileResult stored = store_alarm_record(state, platform.files, alarm); !stored)
+    return report_failure(platform, file_failure_text(alarm_file, stored));
+  return std::nullopt;
 }
 
 Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm) {
@@ -76,10 +114,7 @@ Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& al
 }
 
 Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm) {
-  alarm.alarm_state = AlarmState::disabled;
-  alarm.alarm_time = "Disabled " + platform.clock.time_text().substr(0, 5);
-  alarm.alarm_date = state.today.text();
-  return store_alarm(state, platform, alarm);
+  return store_alarm(state, platform, disabled_now(state, platform, alarm));
 }
 
 Stage disable_alarm(ProgramState& state, Platform& platform) { return disable_alarm(state, platform, state.alarm); }

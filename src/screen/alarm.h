@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -19,7 +20,17 @@ bool check_alarm(ProgramState& state, const LocalTime& reading);
 double missed_alarm_moment(const ProgramState& state, double from, double to);
 // Sets alarm_ringing and puts the alarm's message on the screen.
 void start_ringing(ProgramState& state);
+// Starts the alarm tune, once for each ringing, and goes on with the clock: the message blinks while
+// the seconds go on.
 Stage ring_alarm(ProgramState& state, Platform& platform);
+// The ringing alarm's tune is over by the cycle that asks.
+bool alarm_tune_ended(const ProgramState& state, Clock& clock);
+// The ringing is over: the alarm is stored disabled and the data reloaded.
+Stage alarm_has_rung(ProgramState& state, Platform& platform);
+// A key while the alarm rings ends the ringing, the alarm stored disabled; the key goes on to the menu
+// or the exit, while the tune plays to its end. The failure fallback's stage when the file cannot be
+// written; nothing when no alarm rings.
+std::optional<Stage> alarm_stopped_by_key(ProgramState& state, Platform& platform);
 // Stores `alarm` in alrm.dat and in memory, going on at reload_from_alarm. When the file cannot be
 // written, says why and falls back; the alarm in memory stays the one on disk.
 Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& alarm);

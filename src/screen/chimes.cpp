@@ -24,9 +24,9 @@ constexpr std::size_t notice_limit = 41;
 
 Stage hour_sequence(ProgramState& state, Platform& platform) {
   if (state.chimes_off) return Stage::reload_from_alarm;
-  platform.sound.play(hour_tune);
+  platform.sound.play_along(hour_tune);
   const int strikes = static_cast<int>(text_value(strike_counts[((state.clock_hour % 24) + 24) % 24]));
-  for (int i = 0; i < strikes; ++i) platform.sound.play(strike_tune);
+  for (int i = 0; i < strikes; ++i) platform.sound.play_along(strike_tune);
   if (state.clock_hour == 0) add_midnight_notice(state, platform.clock.date_text());
   return Stage::reload_from_alarm;
 }
@@ -60,10 +60,11 @@ void sound_minute_beep(const ProgramState& state, Platform& platform, double in_
   if (minute_beeps(state)) platform.sound.tone_due(minute_beep.hz, minute_beep.ticks, in_seconds);
 }
 
-// The minute beep, if any, was handed over ahead of the turn.
+// The minute beep, if any, was handed over ahead of the turn. The tunes sound while the clock shows
+// the seconds, which a clock must never hold back; the hour's reload comes at once, beside its strikes.
 Stage minute_sound_step(ProgramState& state, Platform& platform) {
   if (state.cycle_minute == "59") return hour_sequence(state, platform);
   if (const QuarterChime* chime = chime_ending(state.cycle_minute); chime && !state.chimes_off)
-    platform.sound.play(chime->music);
+    platform.sound.play_along(chime->music);
   return Stage::redraw_clock_screen;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "almanac/calendar.h"
@@ -66,13 +67,11 @@ void draw_message_or_quotation(const ProgramState& state, Console& console) {
   }
 }
 
-// A ringing alarm's message stands without the time boxes and hints while the tune plays.
 void draw_clock_face(const ProgramState& state, Console& console) {
   const ColourScheme& s = state.scheme;
   draw_clock_screen(state, console);
   if (state.notepad_shown == LeftPane::notepad) draw_notepad_lines(state, console);
   draw_message_or_quotation(state, console);
-  if (state.alarm_ringing) return;
   draw_box(BoxName::time, s, console);
   draw_box(BoxName::date, s, console);
   console.colour(s.scheme_fg, s.screen_bg);
@@ -96,8 +95,9 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   // One reading serves the alarm, the time line and the pacing, so all three see the same second.
   const LocalTime reading = platform.clock.shown_time();
   const std::string now = time_text_of(reading);
+  if (alarm_tune_ended(state, platform.clock)) return alarm_has_rung(state, platform);
   const bool caught_up = catch_up_with_clock(state, reading);
-  if (state.alarm_ringing || check_alarm(state, reading) || caught_up) return Stage::redraw_clock_screen;
+  if (check_alarm(state, reading) || caught_up) return Stage::redraw_clock_screen;
   state.clock_hour = hour_of(now);
   state.cycle_minute = minute_text_of(now);
   state.cycle_second = second_text_of(now);
@@ -131,14 +131,15 @@ Stage minute_path(ProgramState& state, Platform& platform) {
   state.clock_hour = hour_of(now);
   state.cycle_second = second_text_of(now);
   print_time_line(console, state.clock_hour, minute_text_of(now), state.cycle_second);
-  console.present();  // the new minute stands while the hour's tunes hold the program
   return minute_sound_step(state, platform);
 }
 
 // The cycle handed the tick of the turn over before its wait; a key that cut the wait short takes it back.
+// A tune plays on to its end.
 Stage open_main_menu(ProgramState& state, Platform& platform) {
   if (state.clock_key.empty()) return Stage::clock_cycle;
   platform.sound.withdraw_due_tones();
+  if (const std::optional<Stage> failed = alarm_stopped_by_key(state, platform)) return *failed;
   if (state.clock_key == keys::escape) return Stage::exit_screen;
   note_loop_paused(state);
   return Stage::main_menu;

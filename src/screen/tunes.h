@@ -1,8 +1,9 @@
 #pragma once
 #include <string_view>
 
-// Every tune the clock plays, in the music strings of platform/music.
-inline constexpr std::string_view quarter_past_tune = "MBl3o3bagdn0";  // in the background
+// Every tune the clock plays, in the music strings of platform/music. The clock plays them all along
+// with its seconds, whatever mode a string sets.
+inline constexpr std::string_view quarter_past_tune = "MBl3o3bagdn0";
 inline constexpr std::string_view half_past_tune = "MFl3o3gbadn0dabgn0";
 inline constexpr std::string_view quarter_to_tune = "MFl3o3bgadn0dabgn0bagdn0";
 inline constexpr std::string_view hour_tune = "MFl3o3gbadn0dabgn0bgadn0dabgn0";

@@ -92,6 +92,8 @@ struct ProgramState {
   std::string com_port;  // "COM1:", "COM2:" or empty
   AlarmRecord alarm;
   bool alarm_ringing = false;
+  // While the alarm rings: when its tune ends, in seconds of the local wall clock; below 0 until it starts.
+  double alarm_tune_ends = -1;
   std::string clock_key;
 
   MoonModel moon_model = MoonModel::classic;

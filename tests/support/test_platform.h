@@ -104,8 +104,10 @@ class TestDisplay : public Display {
     cursor_row = row;
     cursor_col = col;
     cursor_visible = visible;
+    if (on_present) on_present(grid);
   }
-  ScreenGrid frame;  // what the user saw last
+  ScreenGrid frame;                                   // what the user saw last
+  std::function<void(const ScreenGrid&)> on_present;  // called with every screen the user sees
   int cursor_row = 0, cursor_col = 0;
   bool cursor_visible = false;
   void bell() override { ++bells; }

@@ -19,7 +19,8 @@ std::string tune_name(const Tune& tune) {
     for (const auto& [name, music] : names) tunes.emplace_back(name, parse_music(music));
     return tunes;
   }();
+  // The clock plays every tune along with its seconds, whatever mode the string sets.
   for (const auto& [name, known_tune] : known)
-    if (known_tune.notes == tune.notes && known_tune.background == tune.background) return name;
+    if (known_tune.notes == tune.notes) return name;
   return "?";
 }

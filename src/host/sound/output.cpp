@@ -1,7 +1,10 @@
 #include "host/sound/output.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,17 +97,46 @@ std::pair<std::uint64_t, steady::time_point> TimedSoundOutput::play_music(std::v
 
 void TimedSoundOutput::tune(const Tune& tune) {
   const auto [number, start] = play_music(tune_segments(tune));
-  if (tune.background) return;
-  if (tune.alert) ring_unheard_notes(tune, number, start);
+  if (tune.background) {
+    if (tune.alert) ring_unheard_notes_along(tune, number, start);
+    return;
+  }
+  if (tune.alert)
+    ring_unheard_notes(tune, number, start, [this](steady::time_point at) {
+      pause_until(clock_, at);
+      return shutdown_signal() == 0;
+    });
   pause_until(clock_, music_end_);
 }
 
-void TimedSoundOutput::ring_unheard_notes(const Tune& tune, std::uint64_t number, steady::time_point start) {
+TimedSoundOutput::~TimedSoundOutput() { stop_bells_along(); }
+
+void TimedSoundOutput::stop_bells_along() {
+  if (!bells_along_.joinable()) return;
+  stop_bells_.give();
+  bells_along_.join();
+  stop_bells_.take();
+}
+
+// An earlier alert's bells still to ring give way to the new alert's.
+void TimedSoundOutput::ring_unheard_notes_along(const Tune& tune, std::uint64_t number, steady::time_point start) {
+  stop_bells_along();
+  bells_along_ = std::thread([this, tune, number, start] {
+    ring_unheard_notes(tune, number, start, [this](steady::time_point at) {
+      pollfd stop{stop_bells_.fd(), POLLIN, 0};
+      while (clock_.now() < at)
+        if (clock_.poll(std::span(&stop, 1), at) > 0) return false;
+      return true;
+    });
+  });
+}
+
+void TimedSoundOutput::ring_unheard_notes(const Tune& tune, std::uint64_t number, steady::time_point start,
+                                          const Waiter& wait) {
   auto at = start;
   bool first = true;
   for (const Note& note : tune.notes) {
-    pause_until(clock_, at);
-    if (shutdown_signal() != 0) return;
+    if (!wait(at)) return;
     at += seconds_of(note.seconds);
     if (note.frequency_hz <= 0) continue;
     const auto patience = first ? first_answer : std::chrono::milliseconds(0);

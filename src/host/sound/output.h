@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "host/sound/player.h"
 #include "platform/sound.h"
@@ -19,13 +20,17 @@ bool is_sound_setting(std::string_view setting);
 // Sounds through a device stream, timed by the sound clock: the caller never waits on the device. A
 // foreground sound holds the caller for its own length, a background tune not at all, and a later
 // foreground tune waits for the music before it. An alert tune rings the terminal bell at every note
-// that the device does not sound (no server answers, or it went away). A device that records (a WAV
-// file) is given the bell too, in its turn with the music.
+// that the device does not sound (no server answers, or it went away); a background alert's bells ring
+// from a thread of their own, so the terminal bell must be safe to ring from any thread. A device that
+// records (a WAV file) is given the bell too, in its turn with the music.
 class TimedSoundOutput : public SoundOutput {
  public:
   enum class Bell { terminal_only, recorded_too };
   TimedSoundOutput(StreamPlayer::Opener open_device, std::function<void()> terminal_bell, SoundClock& clock,
                    StreamPlayer::Timing timing = {}, Bell bell = Bell::terminal_only);
+  ~TimedSoundOutput() override;
+  TimedSoundOutput(const TimedSoundOutput&) = delete;
+  TimedSoundOutput& operator=(const TimedSoundOutput&) = delete;
   void tone(double frequency_hz, double seconds) override;
   void tone_due(double frequency_hz, double seconds, double in_seconds) override;
   void withdraw_due_tones() override;
@@ -35,11 +40,18 @@ class TimedSoundOutput : public SoundOutput {
  private:
   // Music placed after what is playing; returns its number and its start.
   std::pair<std::uint64_t, std::chrono::steady_clock::time_point> play_music(std::vector<Segment> segments);
-  void ring_unheard_notes(const Tune& tune, std::uint64_t number, std::chrono::steady_clock::time_point start);
+  // Waits until `at`; false when the bells are to stop first.
+  using Waiter = std::function<bool(std::chrono::steady_clock::time_point at)>;
+  void ring_unheard_notes(const Tune& tune, std::uint64_t number, std::chrono::steady_clock::time_point start,
+                          const Waiter& wait);
+  void ring_unheard_notes_along(const Tune& tune, std::uint64_t number, std::chrono::steady_clock::time_point start);
+  void stop_bells_along();
 
   std::function<void()> terminal_bell_;
   SoundClock& clock_;
   Bell bell_;
   StreamPlayer player_;
   std::chrono::steady_clock::time_point music_end_{};
+  Wakeup stop_bells_;
+  std::thread bells_along_;  // declared last: it uses the player and the bell
 };

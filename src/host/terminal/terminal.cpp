@@ -141,9 +141,9 @@ bool input_gone(short revents) {
   return (revents & POLLIN) && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
-// Bracketed paste, in the terminal's own strings where its terminfo has them, in xterm's otherwise;
-// terminals that do not know them ignore them.
-std::string paste_marks(const char* name, const char* fallback) {
+// The terminal's own string where its terminfo has one, the fallback otherwise: xterm's bracketed paste
+// marks, which terminals that do not know them ignore, and the bell character.
+std::string own_string_or(const char* name, const char* fallback) {
   const std::string own = capability(name);
   return own.empty() ? fallback : padded(own);
 }
@@ -180,8 +180,9 @@ Terminal::Terminal(std::string_view colours) {
   // the terminal's modes, and stdscr is never touched.
   painter_.emplace(terminal_strings(), mode);
   painter_->reset(LINES, COLS);
-  paste_marks_on_ = paste_marks("BE", "\x1b[?2004h");
-  paste_marks_off_ = paste_marks("BD", "\x1b[?2004l");
+  bell_ = own_string_or("bel", "\a");
+  paste_marks_on_ = own_string_or("BE", "\x1b[?2004h");
+  paste_marks_off_ = own_string_or("BD", "\x1b[?2004l");
   write_out(paste_marks_on_);
 }
 
@@ -292,13 +293,9 @@ void Terminal::follow_resize() {
   if (!suspended_) repaint_all();
 }
 
-void Terminal::bell() {
-  if (suspended_ || restored_) {
-    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\a", 1);
-    return;
-  }
-  ::beep();
-}
+// One write of its own, so that the sound's thread may ring it while the screen is being painted:
+// a terminal carries out a bell that falls inside an escape sequence and goes on with the sequence.
+void Terminal::bell() { [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, bell_.data(), bell_.size()); }
 
 void Terminal::hand_over() {
   ::def_prog_mode();

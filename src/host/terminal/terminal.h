@@ -85,4 +85,5 @@ class Terminal : public Display, public Keyboard {
   std::deque<std::string> keys_;
   PasteGatherer paste_;
   std::string paste_marks_on_, paste_marks_off_;
+  std::string bell_;
 };
