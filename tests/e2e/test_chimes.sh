@@ -51,11 +51,12 @@ $(wav notes "$quiet_wav")"
 [ "$(wav count "$quiet_wav" 0.02 1010)" = 0 ] || fail "a minute beep sounded at the quarter hour with NC"
 pass "NC: no quarter chime"
 
-# The hour tune holds the clock, then two strikes (2 pm), a high C of 1/32 and a low C of 1/3 each, then the
-# data are reloaded and the clock goes on.
+# The hour tune plays along with the seconds, then two strikes (2 pm), a high C of 1/32 and a low C of 1/3 each;
+# the data are reloaded at the turn.
 on hour
 wait_for "2:00:0" 12
-wait_for_re " 2:00:(1[5-9]|2[0-9]) pm" 25
+# The tune and the strikes end at about 2:00:16; the WAV file has them whole a moment later.
+wait_for_re " 2:00:(1[89]|2[0-9]) pm" 25
 wav sequence "$hour_wav" 0.3 784 988 880 587 587 880 988 784 988 784 880 587 587 880 988 784 >/dev/null ||
   fail "the hour tune is not in the sound:
 $(wav notes "$hour_wav")"
@@ -75,6 +76,8 @@ at 20 25 "MESSAGE: -New Date; re-boot-"
 wait_for "Any key for MENU."
 at 3 64 "Mar 1 2024"
 at 3 5 "12:00:"
+# The notice comes at the turn; the twelve strikes go on until about 12:00:30.
+wait_for_re "12:00:(3[2-9]|[45][0-9]) am" 40
 low=$(wav count "$midnight_wav" 0.3 262)
 [ "$low" = 12 ] || fail "midnight struck $low times:
 $(wav notes "$midnight_wav")"

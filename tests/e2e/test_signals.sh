@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SIGTERM and Ctrl-C end the program at once even while the hour tune holds it, with the terminal given back
+# SIGTERM and Ctrl-C end the program at once even while the hour tune plays, with the terminal given back
 # in its normal modes, the status 128 + the signal, and no file left behind half written. Both programs run
 # at once.
 source "$(dirname "$0")/lib.sh"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real terminal: at exactly 80 x 25 the screen fills the window, and at 80 x 24 its first 24 rows do; a
 # larger window shows it in the middle on the terminal's own background and a resize centres it again, also
-# while the hour's tune holds the clock; a window smaller than 80 x 24 gets a notice of the size needed and
+# while the hour's tune plays; a window smaller than 80 x 24 gets a notice of the size needed and
 # the size now until it is large enough again, and Esc there ends the program as it does on the clock
 # screen; add-event mode works in any window that holds its lines; and
 # SIGTERM, SIGHUP and Ctrl-C end the program with the terminal given back in its normal modes and the exit
@@ -85,7 +85,7 @@ keys Escape
 expect_screen "Thank you for using the Corvane Almanac."
 pass "Esc under the notice ends the program from the clock screen; other keys do nothing there"
 
-# The hour's tune holds the clock for about fifteen seconds; the window follows a resize meanwhile.
+# The hour's tune plays for about fifteen seconds; the window follows a resize meanwhile.
 start_almanac tune "FAKETIME=@2024-03-01 13:59:57" "ALMANAC_SOUND=wav:$E2E_ROOT/tune.wav"
 wait_for_re " 2:00:0[0-2] pm" 10
 held=$(screen | grep -oE " 2:00:0[0-2] pm")
@@ -97,7 +97,7 @@ tmx resize-window -t tune -x 100 -y 30
 eventually 3 "the screen back at 100 x 30 during the tune" window_shows 4 40 "   Corvane Almanac   "
 expect_screen "$held"
 wait_for_re " 2:00:(1[0-9]|2[0-9]) pm" 25
-pass "a resize while the hour's tune holds the clock is followed at once"
+pass "a resize while the hour's tune plays is followed at once"
 keys Escape
 wait_exit >/dev/null
 
