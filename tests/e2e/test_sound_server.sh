@@ -57,9 +57,10 @@ workdir alarm
 put_file alrm.dat "03-01-2024" "E10:30:35Tea"
 start_almanac minute "FAKETIME=@2024-03-01 10:20:46" ALMANAC_SOUND=auto "$server" PULSE_SINK=minute
 start_almanac quarter "FAKETIME=@2024-03-01 10:14:53" ALMANAC_SOUND=auto "$server" PULSE_SINK=quarter
-start_almanac hour "FAKETIME=@2024-03-01 12:59:53" ALMANAC_SOUND=auto "$server" PULSE_SINK=hour
+# The tick sounds over the tunes; NT keeps the hour's notes whole for their lengths to be measured.
+start_almanac hour "FAKETIME=@2024-03-01 12:59:53" ALMANAC_SOUND=auto "$server" PULSE_SINK=hour -- NT
 start_almanac alarm "FAKETIME=@2024-03-01 10:30:31" ALMANAC_SOUND=auto "$server" PULSE_SINK=alarm
-# On the real clock a quarter hour may come: its chime would hold the screen (NC leaves the chimes out).
+# On the real clock a quarter hour may come: its chime would sound over the ticks (NC leaves the chimes out).
 start_almanac ticks ALMANAC_SOUND=auto "$server" PULSE_SINK=ticks -- NC
 stamp_arrivals ticks
 start_almanac quiet ALMANAC_SOUND=auto "$server" PULSE_SINK=quiet -- NC
