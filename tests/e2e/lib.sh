@@ -314,6 +314,34 @@ open_menu() {
   wait_for "MAIN MENU" 5
 }
 
+# notepad_choice N: from the clock screen, choice N of the notepad (item 5 of the main menu).
+notepad_choice() {
+  open_menu
+  keys 5
+  wait_for "Type number of choice:"
+  type_line "$1"
+}
+
+# add_today_notes LINE...: adds the lines as today's notes through choice 1, finished with "*".
+add_today_notes() {
+  notepad_choice 1
+  wait_for "Enter date as MM-DD-YYYY:"
+  type_line ""
+  local line
+  for line in "$@"; do type_line "$line"; done
+  type_line "*"
+}
+
+# add_event NAME LINE [ARG...]: add-event mode as the program NAME (ARG as start_almanac takes them before
+# its --), given LINE; the caller waits for it to end.
+add_event() {
+  local name=$1 line=$2
+  shift 2
+  start_almanac "$name" "$@" -- ADD
+  wait_for "Add date and event in this format:"
+  type_line "$line"
+}
+
 # wav ARGS...: the WAV checks of wav.py.
 wav() { python3 "$E2E_HERE/wav.py" "$@"; }
 

@@ -10,23 +10,14 @@ printf '#!/usr/bin/env bash\nulimit -f 0\nexec %q "$@"\n' "$real_program" >"$ALM
 chmod +x "$ALMANAC"
 
 workdir full
-start_almanac full -- ADD
-wait_for "Add date and event in this format:"
-type_line "12-25(Christmas)"
+add_event full "12-25(Christmas)"
 [ "$(wait_exit)" = 1 ] || fail "a failed ADD did not end with status 1"
 wait_for "ALMANAC.DAT could not be written (File too large); nothing was added."
 [ ! -e "$(dir_of)/almanac.dat" ] || fail "the failed ADD left almanac.dat behind: $(od -c "$(dir_of)/almanac.dat")"
 pass "a failed ADD leaves no almanac.dat"
 
 start_almanac notes IN=full
-open_menu
-keys 5
-wait_for "Type number of choice:"
-type_line 1
-wait_for "Enter date as MM-DD-YYYY:"
-type_line ""
-type_line "Buy milk"
-type_line "*"
+add_today_notes "Buy milk"
 wait_for "NOTEPAD.DAT could not be written (File too large); nothing was saved." 10
 on full
 [ -z "$(ls -A "$(dir_of)" | grep -v '^\.\(pid\|run\.sh\|status\|stty\)$')" ] ||

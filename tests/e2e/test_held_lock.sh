@@ -18,29 +18,18 @@ time.sleep(600)' "$1" &
   rm -f "$1.held"
 }
 
-add_note() {
-  open_menu
-  keys 5
-  wait_for "Type number of choice:"
-  type_line 1
-  wait_for "Enter date as MM-DD-YYYY:"
-  type_line ""
-  type_line "$1"
-  type_line "*"
-}
-
 workdir held
 put_file notepad.dat "03-01-2024" "Buy milk" "*"
 hold "$(dir_of)/notepad.dat"
 start_almanac held "FAKETIME=@2024-03-01 10:00:05"
 wait_for "Buy milk"
-add_note "Call Ann"
+add_today_notes "Call Ann"
 wait_for "NOTEPAD.DAT is in use by another program; nothing was saved." 15
 expect_file notepad.dat $'03-01-2024\r\nBuy milk\r\n*\r\n'
 wait_for "Any key for MENU." 10
 pass "a held lock: the note is refused after the wait and the clock comes back"
 
-add_note "Call Ann"
+add_today_notes "Call Ann"
 sleep 1
 keys C-c
 [ "$(wait_exit 2)" = 130 ] || fail "Ctrl-C during the wait for the lock did not end the program at once"
@@ -50,9 +39,7 @@ pass "Ctrl-C ends the wait for a held lock"
 
 put_file almanac.dat "LHome"
 hold "$(dir_of)/almanac.dat"
-start_almanac add IN=held -- ADD
-wait_for "Add date and event in this format:"
-type_line "03-01(Held)"
+add_event add "03-01(Held)" IN=held
 [ "$(wait_exit 15)" = 1 ] || fail "ADD with a held lock did not end with status 1"
 wait_for "ALMANAC.DAT is in use by another program; nothing was added."
 on held
@@ -60,9 +47,7 @@ expect_file almanac.dat $'LHome\r\n'
 pass "ADD with a held lock writes nothing and says so"
 
 kill "$holder"
-start_almanac again IN=held -- ADD
-wait_for "Add date and event in this format:"
-type_line "03-01(Free)"
+add_event again "03-01(Free)" IN=held
 [ "$(wait_exit 15)" = 0 ] || fail "ADD after the holder let go failed: $(screen)"
 on held
 expect_file almanac.dat $'LHome\r\n03-01(Free)\r\n'

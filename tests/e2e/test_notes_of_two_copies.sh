@@ -13,24 +13,14 @@ wait_for "Buy milk"
 
 start_almanac second IN=shared "$now"
 wait_for "Buy milk"
-open_menu
-keys 5
-wait_for "Type number of choice:"
-type_line 1
-wait_for "Enter date as MM-DD-YYYY:"
-type_line ""
-type_line "Call Ann"
-type_line "*"
+add_today_notes "Call Ann"
 wait_for "Call Ann" 10
 on shared
 expect_file notepad.dat $'03-01-2024\r\nBuy milk\r\n*\r\n03-01-2024\r\nCall Ann\r\n*\r\n'
 
 on first
 reject_screen "Call Ann"
-open_menu
-keys 5
-wait_for "Type number of choice:"
-type_line 2
+notepad_choice 2
 wait_for "Any key for MENU." 10
 at 9 5 "Call Ann"
 reject_screen "Buy milk"

@@ -19,12 +19,7 @@ printf '#!/usr/bin/env bash\nexec strace -qq -o /dev/null -e trace=fsync -e inje
 chmod +x "$ALMANAC"
 
 temporaries() { (cd "$(dir_of shared)" && ls -A | grep -E '^\.almanac-[A-Za-z0-9]{6}$'); }
-delete_todays_notes() {
-  open_menu
-  keys 5
-  wait_for "Type number of choice:"
-  type_line 2
-}
+delete_todays_notes() { notepad_choice 2; }
 
 start_almanac crashed IN=shared STOP_SIGNAL=KILL "$now"
 delete_todays_notes

@@ -35,20 +35,10 @@ wait_for "Any key for MENU."
 reject_screen "My private note"
 pass "the notes behind another user's link are not read"
 
-open_menu
-keys 5
-wait_for "Type number of choice:"
-type_line 1
-wait_for "Enter date as MM-DD-YYYY:"
-type_line ""
-type_line "Planted"
-type_line "*"
+add_today_notes "Planted"
 wait_for "NOTEPAD.DAT could not be written (A link of another user); nothing was saved." 10
 wait_for "Any key for MENU." 10
-open_menu
-keys 5
-wait_for "Type number of choice:"
-type_line 2
+notepad_choice 2
 wait_for "NOTEPAD.DAT could not be changed (A link of another user); nothing deleted." 10
 [ "$(od -c "$own/notes")" = "$notes_before" ] || fail "the user's own notes changed: $(od -c "$own/notes")"
 [ -L "$(dir_of)/notepad.dat" ] || fail "the planted link was replaced"
@@ -63,9 +53,7 @@ window | grep -qF "notepad.dat: A link of another user; it is neither read nor w
   fail "the start did not name the planted link: $(window)"
 pass "the start says that the directory can be written by others, and names the planted link"
 
-start_almanac add IN=shared -- ADD
-wait_for "Add date and event in this format:"
-type_line "12-25(Through my own link)"
+add_event add "12-25(Through my own link)" IN=shared
 [ "$(wait_exit)" = 0 ] || fail "ADD through the user's own link failed: $(screen)"
 [ "$(cat "$own/events")" = $'LMine\r\n12-25(Through my own link)\r' ] || fail "own events: $(od -c "$own/events")"
 [ -L "$(dir_of shared)/almanac.dat" ] || fail "the user's own link was replaced"

@@ -18,8 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool has_today = std::find(before.begin(), before.end(), state.today.text()) != before.end();
   FUZZ_REQUIRE(state.notepad_shown == (has_today ? LeftPane::notepad : LeftPane::calendar));
 
+  // Text after an end-of-file byte would be lost by the rewrite: it is refused, and nothing changes.
+  const std::string_view bytes = as_text(data, size);
+  const std::size_t mark = bytes.find('\x1a');
+  const bool text_after_mark =
+      mark != std::string_view::npos && bytes.find_first_not_of('\x1a', mark) != std::string_view::npos;
+  const FileResult marked = mark_today_notes_deleted(state, "03-02-2024", t.files);
+  if (text_after_mark) {
+    FUZZ_REQUIRE(marked.error == FileFault::text_after_end_mark);
+    FUZZ_REQUIRE(t.dir.read(notepad_file) == bytes);
+    return 0;
+  }
   // Deleting keeps every line in its place and leaves none for today.
-  FUZZ_REQUIRE(mark_today_notes_deleted(state, "03-02-2024", t.files));
+  FUZZ_REQUIRE(marked);
   FUZZ_REQUIRE(state.notepad_count == 0 && state.notepad_shown == LeftPane::calendar);
   const auto [read_after, after] = t.files.read_lines(notepad_file);
   FUZZ_REQUIRE(read_after && after.size() == before.size());
