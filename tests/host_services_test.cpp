@@ -68,7 +68,7 @@ TEST(HostShell, AlarmCommandRunsDetachedWithTheMessageAsItsOneArgument) {
 
   HostShell shell(display, script);
   // Code page 437 in, UTF-8 out; blanks, quotes and a semicolon reach it as they are, through no shell.
-  shell.announce_alarm("Dentist; \"2 o'clock\" \x82");
+  EXPECT_TRUE(shell.announce_alarm("Dentist; \"2 o'clock\" \x82"));
   dir.write("go", "");
   for (int i = 0; i < 100 && !dir.exists("record"); ++i) ::usleep(100'000);
   EXPECT_EQ(dir.read("record"), "1\nDentist; \"2 o'clock\" \xC3\xA9\n/dev/null /dev/null\nreleased\n");
@@ -76,10 +76,27 @@ TEST(HostShell, AlarmCommandRunsDetachedWithTheMessageAsItsOneArgument) {
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "no child of ours is left to reap";
   EXPECT_EQ(errno, ECHILD);
 
-  // No alarm command, or one that does not exist: nothing runs and nothing fails.
-  HostShell(display).announce_alarm("Dentist");
-  HostShell(display, dir.path() + "/missing").announce_alarm("Dentist");
-  HostShell(display, "no-such-program-anywhere").announce_alarm("Dentist");
+  // No alarm command: nothing runs and nothing fails. One that cannot run says why.
+  EXPECT_TRUE(HostShell(display).announce_alarm("Dentist"));
+  dir.write("plain", "not a program\n");
+  dir.write("no-format",
+            "\x7f"
+            "ELF, but not really\n");
+  ASSERT_EQ(::chmod((dir.path() + "/no-format").c_str(), 0755), 0);
+  const struct {
+    std::string command;
+    std::errc error;
+  } cannot_run[] = {
+      {dir.path() + "/missing", std::errc::no_such_file_or_directory},
+      {"no-such-program-anywhere", std::errc::no_such_file_or_directory},
+      {dir.path() + "/plain", std::errc::permission_denied},
+      {dir.path(), std::errc::permission_denied},
+      {dir.path() + "/no-format", std::errc::executable_format_error},
+  };
+  for (const auto& c : cannot_run) {
+    EXPECT_EQ(HostShell(display, c.command).announce_alarm("Dentist").error, std::make_error_code(c.error))
+        << c.command;
+  }
   EXPECT_EQ(display.suspends, 0);
 }
 

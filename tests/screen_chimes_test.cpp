@@ -345,6 +345,39 @@ TEST(Alarm, AKeyWhileItRingsOpensTheMenuOrEndsAndTheAlarmHasRung) {
   }
 }
 
+// The alarm command hears the message as its field shows it; one that cannot start is told after the
+// alarm has rung and been stored.
+TEST(Alarm, TheAlarmCommandGetsTheFieldAndAFailureIsTold) {
+  const std::string long_message = std::string(60, 'a') + "bbbb";
+  const std::string told = "The alarm command could not be started (No such file or directory).";
+  const struct {
+    std::string message;
+    bool fails;
+    std::string heard;
+  } cases[] = {
+      {"Wake up", false, "Wake up"},
+      {long_message, false, std::string(60, 'a')},
+      {"Wake up", true, "Wake up"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 7, 30, 30, 0.3);
+    write_alarm(t, "03-01-2024", "E07:30:35" + c.message);
+    if (c.fails) t.shell.alarm_command_fault = FileResult::failed(ENOENT);
+    ProgramState state = clock_state(true, true);
+    t.keys.stop_after(20);
+    bool told_while_ringing = false, told_after = false;
+    run_until_script_ends(Stage::reload_from_alarm, state, t, [&](Stage) {
+      if (t.find(told) == std::make_pair(10, 7)) (state.alarm_ringing ? told_while_ringing : told_after) = true;
+    });
+    EXPECT_EQ(t.shell.alarm_messages, std::vector<std::string>{c.heard});
+    EXPECT_EQ(t.dir.read("alrm.dat"), "03-01-2024\r\nDDisabled 07:30" + c.message + "\r\n");
+    EXPECT_FALSE(told_while_ringing) << c.message;
+    EXPECT_EQ(told_after, c.fails) << c.message;
+    EXPECT_TRUE(state.alarm_command_fault.empty());
+  }
+}
+
 TEST(Alarm, RingsOnceAtSecond35OfItsMinuteOnItsDateOnly) {
   const struct {
     const char* what;

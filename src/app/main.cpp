@@ -26,6 +26,7 @@
 #include "exchange/calendar_export.h"
 #include "exchange/calendar_import.h"
 #include "exchange/data_directory_calendar.h"
+#include "host/background_command.h"
 #include "host/directory_files.h"
 #include "host/http_client.h"
 #include "host/password_command.h"
@@ -49,12 +50,14 @@
 namespace {
 bool zero_or_one(std::string_view value) { return value.empty() || value == "0" || value == "1"; }
 bool names_a_moon_model(std::string_view value) { return value.empty() || moon_model_named(value).has_value(); }
+bool names_a_program(std::string_view value) { return value.empty() || !find_program(std::string(value)).empty(); }
 
 constexpr SettingRule setting_rules[] = {
     {"ALMANAC_SOUND", is_sound_setting, "auto, none or wav:FILE"},
     {"ALMANAC_COLOURS", is_colours_setting, "cga or terminal"},
     {"ALMANAC_SET_SYSTEM_CLOCK", zero_or_one, "0 or 1"},
     {"ALMANAC_MOON", names_a_moon_model, "classic or sky"},
+    {"ALMANAC_ALARM_COMMAND", names_a_program, "a program found on PATH, or the path of one, and executable"},
 };
 
 int refuse(const std::string& problem) {

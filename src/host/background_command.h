@@ -4,6 +4,10 @@
 // Starts `program` with `argument` as its one argument, through no shell, detached: in a session of its
 // own, with standard input, output and error on /dev/null, not waited for, its exit status ignored.
 // A program name without a slash is looked up in PATH. A second fork leaves the program to init, so it
-// never lingers as a zombie of ours. Returns false when it could not be started (no such program, no
-// process to be had).
-bool start_in_background(const std::string& program, const std::string& argument);
+// never lingers as a zombie of ours. Returns 0 once the program runs, or the errno of why it could not
+// be started: ENOENT (no such program), EACCES (not an executable file), a fork's or the exec's own.
+int start_in_background(const std::string& program, const std::string& argument);
+
+// The file `program` names, as start_in_background finds it (PATH searched for a name without a
+// slash); empty when there is no executable regular file.
+std::string find_program(const std::string& program);

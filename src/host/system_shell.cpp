@@ -139,6 +139,8 @@ FileResult HostShell::run_interactive_shell() {
   return error ? FileResult::failed(error) : FileResult{};
 }
 
-void HostShell::announce_alarm(std::string_view message) {
-  if (!alarm_command_.empty()) start_in_background(alarm_command_, cp437_to_utf8(message));
+FileResult HostShell::announce_alarm(std::string_view message) {
+  if (alarm_command_.empty()) return {};
+  if (const int error = start_in_background(alarm_command_, cp437_to_utf8(message))) return FileResult::failed(error);
+  return {};
 }

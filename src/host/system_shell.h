@@ -13,7 +13,7 @@ class HostShell : public Shell {
   explicit HostShell(Display& display, std::string alarm_command = "")
       : display_(display), alarm_command_(std::move(alarm_command)) {}
   FileResult run(std::string_view command) override;
-  void announce_alarm(std::string_view message) override;
+  FileResult announce_alarm(std::string_view message) override;
 
  private:
   FileResult run_interactive_shell();

@@ -11,6 +11,6 @@ class Shell {
   // Why the command is unknown or could not be carried out, or nothing when it was.
   virtual FileResult run(std::string_view command) = 0;
   // The alarm rings with this message (code page 437): the user's alarm command, if any, is started
-  // with it and left to run on its own.
-  virtual void announce_alarm(std::string_view message) = 0;
+  // with it and left to run on its own. Fails with the reason when it could not be started.
+  virtual FileResult announce_alarm(std::string_view message) = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "dialogue/message_box.h"
 #include "platform/text.h"
 #include "screen/failure_report.h"
 #include "screen/tunes.h"
@@ -62,10 +64,14 @@ bool check_alarm(ProgramState& state, const LocalTime& reading) {
 }
 
 // The alarm sounds whatever the switches say, while the clock goes on. A redraw during the tune
-// (the turn of a minute) leaves it playing.
+// (the turn of a minute) leaves it playing. The alarm command hears the message as the alarm's field
+// shows it; one that could not start is told once the alarm has rung and been stored.
 Stage ring_alarm(ProgramState& state, Platform& platform) {
   if (state.alarm_tune_ends >= 0) return Stage::clock_cycle;
-  platform.shell.announce_alarm(state.alarm.alarm_message);
+  if (const FileResult announced =
+          platform.shell.announce_alarm(text_part(state.alarm.alarm_message, 1, message_limit));
+      !announced)
+    state.alarm_command_fault = "The alarm command could not be started (" + announced.reason() + ").";
   const double length = platform.sound.alert_along(alarm_tune);
   state.alarm_tune_ends = to_serial(platform.clock.now()) + length;
   return Stage::clock_cycle;
@@ -78,6 +84,14 @@ constexpr double cycle_lead = 0.25;
 void end_ringing(ProgramState& state) {
   state.alarm_ringing = false;
   state.alarm_tune_ends = -1;
+}
+
+// Said after the alarm is stored, so that its fault stops nothing.
+Stage tell_alarm_command_fault(ProgramState& state, Platform& platform, Stage next) {
+  if (state.alarm_command_fault.empty()) return next;
+  const std::string fault = std::exchange(state.alarm_command_fault, {});
+  report_failure(platform, fault);
+  return next;
 }
 
 AlarmRecord disabled_now(const ProgramState& state, Platform& platform, AlarmRecord alarm) {
@@ -95,15 +109,20 @@ bool alarm_tune_ended(const ProgramState& state, Clock& clock) {
 
 Stage alarm_has_rung(ProgramState& state, Platform& platform) {
   end_ringing(state);
-  return disable_alarm(state, platform);
+  const Stage next = disable_alarm(state, platform);
+  if (next != Stage::reload_from_alarm) state.alarm_command_fault.clear();
+  return tell_alarm_command_fault(state, platform, next);
 }
 
 std::optional<Stage> alarm_stopped_by_key(ProgramState& state, Platform& platform) {
   if (!state.alarm_ringing) return std::nullopt;
   end_ringing(state);
   const AlarmRecord alarm = disabled_now(state, platform, state.alarm);
-  if (const FileResult stored = store_alarm_record(state, platform.files, alarm); !stored)
+  if (const FileResult stored = store_alarm_record(state, platform.files, alarm); !stored) {
+    state.alarm_command_fault.clear();
     return report_failure(platform, file_failure_text(alarm_file, stored));
+  }
+  if (!state.alarm_command_fault.empty()) return tell_alarm_command_fault(state, platform, failure_fallback);
   return std::nullopt;
 }
 

@@ -3,8 +3,8 @@
 // The state layer: the one ProgramState that every stage shares, the Stage names, the built-in
 // tables and quotations, and the data files' records with their readers and writers side by side.
 // It may use platform/ alone. Nothing here draws or asks the user anything.
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +94,7 @@ struct ProgramState {
   bool alarm_ringing = false;
   // While the alarm rings: when its tune ends, in seconds of the local wall clock; below 0 until it starts.
   double alarm_tune_ends = -1;
+  std::string alarm_command_fault;  // why the alarm command could not start, told once the alarm is stored
   std::string clock_key;
 
   MoonModel moon_model = MoonModel::classic;

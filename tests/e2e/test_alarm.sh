@@ -121,3 +121,30 @@ expect_file alrm.dat $'03-01-2024\r\nDDisabled 08:15Train\r\n'
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 pass "a time that could never ring is asked again with its reason; an empty time leaves, nothing written"
+
+# The alarm command hears the message as the alarm's field holds it: at most 60 characters.
+long_message="Board the 7:45 train to the city, then the bus to the office at the far end"
+workdir clipped
+put_file alrm.dat "03-01-2024" "E07:30:35$long_message"
+start_almanac clipped "FAKETIME=@2024-03-01 07:30:31" "ALMANAC_ALARM_COMMAND=$notify"
+rm -f "$notify.args"
+eventually 15 "the alarm command did not run" test -s "$notify.args"
+[ "$(cat "$notify.args")" = "${long_message:0:60}" ] || fail "the alarm command was given: $(cat "$notify.args")"
+pass "the alarm command gets the message cut to the alarm's 60 characters"
+keys Escape
+
+# A command that was there at start but cannot be run at the ring: the alarm rings, is stored disabled,
+# and one line says why.
+gone="$E2E_ROOT/gone soon"
+cp "$notify" "$gone"
+workdir gone
+put_file alrm.dat "03-01-2024" "E07:30:35Dentist"
+start_almanac gone "FAKETIME=@2024-03-01 07:30:31" "ALMANAC_ALARM_COMMAND=$gone"
+wait_for "Any key for MENU."
+rm "$gone"
+wait_for "The alarm command could not be started (No such file or directory)." 15
+wait_file_contains alrm.dat DDisabled 3
+wait_for "Any key for MENU." 8
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass "an alarm command gone by the ring: one line says so, and the alarm is stored disabled"

@@ -64,3 +64,22 @@ check_refusal "ALMANAC_SOUND=loud" "almanac: ALMANAC_SOUND must be auto, none or
 printf '\nALMANAC_COLOURS=purple\n' >"$settings"
 check_refusal "a bad value in the settings file" \
   "almanac: ALMANAC_COLOURS must be cga or terminal ($settings, line 2)" ALMANAC_SOUND=none
+: >"$settings"
+check_refusal "an alarm command that does not exist" \
+  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable" \
+  ALMANAC_SOUND=none ALMANAC_ALARM_COMMAND=/nonexistent/cmd
+check_refusal "an alarm command not on PATH" \
+  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable" \
+  ALMANAC_SOUND=none ALMANAC_ALARM_COMMAND=no-such-notifier
+printf 'not a program\n' >"$E2E_ROOT/plain"
+check_refusal "an alarm command that is not executable" \
+  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable" \
+  ALMANAC_SOUND=none "ALMANAC_ALARM_COMMAND=$E2E_ROOT/plain"
+printf '\xef\xbb\xbfALMANAC_SOUND=none\nALMANAC_MOON=sky\n' >"$settings"
+start_almanac bom "FAKETIME=@2024-07-04 08:15:05"
+wait_for "Any key for MENU."
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "a settings file with a byte-order mark: status $(wait_exit)"
+printf 'ALMANAC_SOUND=none\0garbage\n' >"$settings"
+check_refusal "a NUL in a settings line" "almanac: $settings, line 1: holds a NUL byte: ALMANAC_SOUND=none"
+pass "a byte-order mark before the settings is skipped"

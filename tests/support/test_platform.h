@@ -217,9 +217,13 @@ class RecordingSerial : public SerialPort {
 class RecordingShell : public Shell {
  public:
   FileResult run(std::string_view command) override;
-  void announce_alarm(std::string_view message) override { alarm_messages.emplace_back(message); }
+  FileResult announce_alarm(std::string_view message) override {
+    alarm_messages.emplace_back(message);
+    return alarm_command_fault;
+  }
   std::vector<std::string> commands;
   std::vector<std::string> alarm_messages;
+  FileResult alarm_command_fault;  // what starting the alarm command answers
 };
 
 // A fresh platform per test. Time starts at 2024-03-01 10:00:00.000 unless set otherwise.
