@@ -5,6 +5,7 @@
 
 #include "dialogue/colour_roles.h"
 #include "dialogue/message_box.h"
+#include "platform/text.h"
 #include "screen/alarm.h"
 #include "state/data_files.h"
 
@@ -13,9 +14,12 @@ constexpr std::string_view time_prompt = "Enter Alarm Time in this format, hh:mm
 
 void show_stored_alarm(AlarmRecord& alarm, Console& console) {
   if (alarm.alarm_time.empty()) alarm.alarm_time = "none";
-  console.print_line_at(8, 5, "Current alarm date: " + alarm.alarm_date);
-  console.print_line_at(9, 5, "Current alarm time: " + alarm.alarm_time);
-  console.print_line_at(10, 5, alarm.alarm_message);
+  // alrm.dat may hold longer lines than the dialogue writes: each is cut at the screen's edge, the
+  // message at its field's 60 characters.
+  constexpr std::size_t row_field = screen_columns - 4;
+  console.print_line_at(8, 5, text_part("Current alarm date: " + alarm.alarm_date, 1, row_field));
+  console.print_line_at(9, 5, text_part("Current alarm time: " + alarm.alarm_time, 1, row_field));
+  console.print_line_at(10, 5, text_part(alarm.alarm_message, 1, message_limit));
 }
 
 // On a cleared screen; the reason the last answer was refused, if any, stands one line under it.

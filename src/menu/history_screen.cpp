@@ -4,6 +4,12 @@
 #include <string_view>
 
 #include "almanac/history.h"
+#include "platform/text.h"
+
+namespace {
+// From column 2 to the right edge: a longer entry would run on over the rows below.
+constexpr std::size_t entry_field = screen_columns - 1;
+}  // namespace
 
 Stage show_history(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
@@ -12,7 +18,7 @@ Stage show_history(ProgramState& state, Platform& platform) {
   console.print_line_at(2, 2, "Events occuring on " + std::string(state.today.month_and_day()) + " in history...");
   const auto& history = state.facts.history;
   for (std::size_t i = 0; i < history.size() && i < static_cast<std::size_t>(history_limit); ++i) {
-    console.print_line_at(static_cast<int>(i) + 5, 2, history_entry_line(history[i]));
+    console.print_line_at(static_cast<int>(i) + 5, 2, text_part(history_entry_line(history[i]), 1, entry_field));
   }
   console.locate(21, 30);
   console.input_line("Press ENTER to continue.");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "almanac/calendar.h"
+#include "dialogue/message_box.h"
 #include "platform/text.h"
 #include "screen/alarm.h"
 #include "screen/catch_up.h"
@@ -56,8 +57,10 @@ void draw_message_or_quotation(const ProgramState& state, Console& console) {
   draw_box(BoxName::message, s, console);
   if (!state.screen_message.empty() || state.alarm_ringing) {
     if (state.alarm_ringing) console.colour(blinking_yellow, s.box_bg);
-    const auto half = static_cast<double>(state.screen_message.size()) * 0.5;
-    print_line_kept_on_screen(console, 20, static_cast<int>(std::floor(35 - half)), "MESSAGE: " + state.screen_message);
+    // A message from alrm.dat may be longer than the box takes: it shows as its field holds it.
+    const std::string_view shown = text_part(state.screen_message, 1, message_limit);
+    const auto half = static_cast<double>(shown.size()) * 0.5;
+    print_line_kept_on_screen(console, 20, static_cast<int>(std::floor(35 - half)), "MESSAGE: " + std::string(shown));
     return;
   }
   const int index = state.quote_index >= 1 && state.quote_index < quote_lines ? state.quote_index : 1;

@@ -32,6 +32,7 @@ constexpr BoxGeometry boxes[] = {
 
 constexpr std::string_view title_line = "   Corvane Almanac   ";
 constexpr std::string_view default_label = "Almanac";
+constexpr std::size_t title_field = 32;  // the right box's inside
 
 std::string_view pane_title(const ProgramState& state) {
   return state.pane_label_length == 0 ? default_label : std::string_view(state.pane_label);
@@ -78,7 +79,7 @@ void draw_right_box(const ProgramState& state, Console& console) {
   }
   draw_box(BoxName::right, s, console);
   console.colour(s.scheme_fg, s.box_bg);
-  const std::string_view title = pane_title(state);
+  const std::string_view title = text_part(pane_title(state), 1, title_field);
   const int col = whole(58 - static_cast<double>(title.size()) / 2);
   console.print_at(7, col < 1 ? 1 : col, title);
   draw_left_pane(state, console);
