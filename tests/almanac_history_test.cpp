@@ -140,9 +140,9 @@ TEST_F(HistoryFixture, ScreenListsEntriesWithTheirPrefixes) {
       {6, 2, "Born 1757 A poet born"},
       {7, 2, "          Yearly observance"},
       {8, 2, "Born      Birth without year"},
+      // The long text is cut at the screen's edge instead of running on under the next entry.
       {9, 2, "  In 1800 " + long_text.substr(0, 69)},
-      // The long text runs on into the next row, where the next entry is printed over it.
-      {10, 1, "x  In 1801 After the long one"},
+      {10, 1, "   In 1801 After the long one"},
       {21, 30, "Press ENTER to continue.ignored"},
   };
   for (const ScreenLine& line : lines) {

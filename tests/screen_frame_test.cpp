@@ -106,8 +106,11 @@ TEST(Frame, LabelIsCentredWithTiesToEven) {
       {"Calendars", 54},  // 53.5
       {"Tenletters", 53},
       {"Elevenchars", 52},  // 52.5
-      {std::string(40, 'L'), 38},
-      {std::string(120, 'L'), 1},
+      {std::string(30, 'L'), 43},
+      {std::string(32, 'L'), 42},
+      // Cut to the box's 32 columns, as long as those stay.
+      {std::string(40, 'L'), 42},
+      {std::string(120, 'L'), 42},
   };
   for (const auto& c : cases) {
     TestPlatform t;
@@ -116,11 +119,10 @@ TEST(Frame, LabelIsCentredWithTiesToEven) {
     state.pane_label_length = static_cast<int>(c.label.size());
     settle_pane_label(state);
     draw_clock_screen(state, t.console);
-    const std::string shown = c.label.empty() ? "Almanac" : c.label;
-    const int last = std::min(80, c.col + static_cast<int>(shown.size()) - 1);
-    EXPECT_EQ(t.row(7, std::max(c.col, 24), last),
-              shown.substr(std::max(c.col, 24) - c.col, last - std::max(c.col, 24) + 1))
-        << c.label;
+    const std::string shown = (c.label.empty() ? "Almanac" : c.label).substr(0, 32);
+    const int last = c.col + static_cast<int>(shown.size()) - 1;
+    EXPECT_EQ(t.row(7, c.col, last), shown) << c.label;
+    EXPECT_NE(t.cell(7, last + 1).ch, 'L') << c.label;
     if (c.col > 1) {
       EXPECT_EQ(t.cell(7, c.col - 1).ch, ' ') << c.label;
     }

@@ -18,7 +18,7 @@ TEST(NotepadLines, ShowsAtMostSevenAndSkipsTheEndMarker) {
        {"Dentist 3pm", "Call Ann", "Buy milk", "", "", "", ""}},
       {"nine lines", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*"}, 9, {"1", "2", "3", "4", "5", "6", "7"}},
       {"no block today", {""}, 0, {"", "", "", "", "", "", ""}},
-      {"a long line runs over the frame", {long_line, "*"}, 1, {long_line, "", "", "", "", "", ""}},
+      {"a long line is cut at the pane's edge", {long_line, "*"}, 1, {long_line.substr(0, 31), "", "", "", "", "", ""}},
   };
   for (const auto& c : cases) {
     TestPlatform t;

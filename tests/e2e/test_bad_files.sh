@@ -68,3 +68,30 @@ wait_for "Any key for MENU." 5
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"
 pass "deleting a notes file that is a device: said so, and left alone"
+
+# Lines of 64 KiB in every file: each text is cut to its field, no row takes another's text.
+workdir long-lines
+huge=$(printf 'Q%.0s' $(seq 65536))
+printf 'L%s\r\n03-01%s\r\n' "$huge" "$huge" >"$(dir_of)/almanac.dat"
+printf '03-01-2024\r\n%s\r\n*\r\n' "$huge" >"$(dir_of)/notepad.dat"
+printf 'E03011900 %s\r\n' "$huge" >"$(dir_of)/Mar.dat"
+start_almanac long-lines "FAKETIME=@2024-03-01 10:20:00"
+wait_for "Any key for MENU."
+q_count() { row_text "$1" | tr -cd Q | wc -c; }
+for want in "7 32" "9 31" "18 80"; do
+  set -- $want
+  [ "$(q_count "$1")" = "$2" ] || fail "row $1 holds $(q_count "$1") of the long text, not $2: $(row_text "$1")"
+done
+for row in 8 10 11 12 13 14 15 16 17 19 20 21 22 23; do
+  [ "$(q_count $row)" = 0 ] || fail "the long texts ran on into row $row: $(row_text $row)"
+done
+open_menu
+keys 7
+wait_for "Press ENTER to continue."
+at 21 30 "Press ENTER to continue."
+[ "$(q_count 5)" = 69 ] && [ "$(q_count 6)" = 0 ] || fail "the history entry was not cut at the edge: $(row_text 6)"
+keys Enter
+wait_for "Any key for MENU." 5
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status"
+pass "texts of 64 KiB: the title, the event, a note and a history entry each cut to its field"
