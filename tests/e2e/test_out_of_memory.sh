@@ -4,8 +4,14 @@
 # file has, so that it does not run out at all.
 source "$(dirname "$0")/lib.sh"
 
-# Well above what the program needs to start, and well below what the files below would cost whole.
-limit=60000
+# What the program needs to start (its libraries' address space), found in steps of 10 MB, and 40 MB
+# more: enough for everything the program keeps, far less than what the files below would cost whole.
+base=10000
+until (ulimit -v $base && "$ALMANAC" --version >/dev/null 2>&1); do
+  base=$((base + 10000))
+  [ $base -le 2000000 ] || fail "the program does not start even in 2 GB"
+done
+limit=$((base + 40000))
 OUT="$E2E_ROOT/out" ERR="$E2E_ROOT/err"
 stopped="stopped by an error: out of memory"
 
@@ -30,25 +36,25 @@ wait_for "almanac: $stopped"
 expect_cooked_modes
 pass "the clock out of memory: one line, status 1, the terminal given back"
 
-# A settings line of 40 MB.
+# A settings line of 60 MB.
 mkdir -p "$XDG_CONFIG_HOME/almanac"
-python3 -c "import sys; open(sys.argv[1], 'wb').write(b'ALMANAC_SOUND=' + b'n' * 40_000_000 + b'\n')" \
+python3 -c "import sys; open(sys.argv[1], 'wb').write(b'ALMANAC_SOUND=' + b'n' * 60_000_000 + b'\n')" \
   "$XDG_CONFIG_HOME/almanac/settings"
 for words in "--today" "ADD" ""; do
   # shellcheck disable=SC2086
   (cd "$(dir_of)" && ulimit -v $limit && "$ALMANAC" $words >"$OUT" 2>"$ERR" </dev/null)
   status=$?
-  [ "$status" = 1 ] || fail "a 40 MB settings line, \"$words\": status $status"
-  [ "$(cat "$ERR")" = "almanac: $stopped" ] || fail "a 40 MB settings line, \"$words\": $(head -c 300 "$ERR")"
+  [ "$status" = 1 ] || fail "a 60 MB settings line, \"$words\": status $status"
+  [ "$(cat "$ERR")" = "almanac: $stopped" ] || fail "a 60 MB settings line, \"$words\": $(head -c 300 "$ERR")"
 done
 rm "$XDG_CONFIG_HOME/almanac/settings"
-pass "a 40 MB settings line under a memory limit: one line for every mode, status 1"
+pass "a 60 MB settings line under a memory limit: one line for every mode, status 1"
 
-# The history importer with a calendar file of 600,000 entries.
+# The history importer with a calendar file of 1,200,000 entries.
 python3 - "$E2E_ROOT/calendar" <<'PY'
 import sys
 with open(sys.argv[1], "w") as f:
-    for i in range(600_000):
+    for i in range(1_200_000):
         f.write("01/%02d\tEvent number %d of a long list\n" % (i % 28 + 1, i))
 PY
 importer="$(dirname "$ALMANAC")/almanac-history"
