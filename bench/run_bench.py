@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+import sync_bench
 import terminal_bench
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -385,6 +386,22 @@ def exchange_rows(g, build, runs):
                 met=at_most(ours, 1000), digits=1)]
 
 
+def sync_rows(build):
+    """The sync against a local Radicale; BENCH_SYNC_RUNS runs (default 1: a run takes about a minute)."""
+    found = sync_bench.measure(build, int(os.environ.get("BENCH_SYNC_RUNS", "1")))
+    if "error" in found:
+        failed = Figure([], found["error"])
+        return [row("s almanac --sync, first sync of 10^3 notes", failed, goal="<= 2 x curl"),
+                row("s almanac --sync, nothing to do, 10^3 items each side", failed, goal="<= 0.5")]
+    first, by_curl, idle = Figure(found["first"]), Figure(found["curl"]), Figure(found["idle"])
+    ratio = Figure([f / c for f, c in zip(found["first"], found["curl"])])
+    return [row("s almanac --sync, first sync of 10^3 notes (Radicale)", first, goal="report"),
+            row("  s curl putting 10^3 items one by one, same run", by_curl, goal="report"),
+            row("  first sync / curl (x)", ratio, goal="<= 2", met=at_most(ratio, 2)),
+            row("s almanac --sync, nothing to do, 10^3 items each side", idle, goal="<= 0.5", met=at_most(idle, 0.5),
+                digits=3)]
+
+
 def table_lines(rows):
     header = ["figure", "almanac"] + PEERS + ["ratio", "goal", "met"]
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
@@ -438,7 +455,7 @@ def main():
         ("PulseAudio, idle", "pulseaudio", False), ("PulseAudio, every core busy", "pulseaudio", True),
         ("PipeWire, idle", "pipewire", False)], log)
     rows = terminal_rows(t, sound_device, menu_seconds) + offset_rows(offsets) + google_rows(g) + report_rows(g, build, runs) + \
-        exchange_rows(g, build, runs)
+        exchange_rows(g, build, runs) + sync_rows(build)
     summary = "Machine: %s. %d run(s) of each figure, median [min-max]; idle window %d s; took %.0f s." % (
         machine(), runs, seconds, time.time() - began)
     print()
