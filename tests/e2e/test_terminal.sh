@@ -176,6 +176,14 @@ wait_for "EXITED 1"
 expect_screen 'almanac: unknown terminal type "nosuchterm": set TERM to'
 pass "TERM=nosuchterm: named, with what to do"
 
+# A TERM of 10 KB is quoted in its first 60 characters.
+python3 "$E2E_HERE/pty_output.py" "$E2E_ROOT/pty.out" env "TERM=$(printf 'x%.0s' $(seq 10000))" ALMANAC_SOUND=none "$ALMANAC"
+[ $? = 1 ] || fail "a 10 KB TERM: not status 1"
+grep -q "^almanac: unknown terminal type \"$(printf 'x%.0s' $(seq 60))…\": set TERM to" "$E2E_ROOT/pty.out" ||
+  fail "a 10 KB TERM: $(head -c 200 "$E2E_ROOT/pty.out")"
+[ "$(wc -c <"$E2E_ROOT/pty.out")" -lt 300 ] || fail "a 10 KB TERM was echoed whole"
+pass "a 10 KB TERM is quoted in part"
+
 # A terminal that hangs up without a signal ends the program cleanly.
 workdir hangup
 [ "$(python3 "$E2E_HERE/hangup.py" "$ALMANAC" "$(dir_of)")" = 129 ] || fail "a hung-up terminal did not end the program"
