@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(c.item->lines.size() == 1);
     const std::string line = event_line(*c.item);
     FUZZ_REQUIRE(is_event_line(line));
-    FUZZ_REQUIRE(line.find_first_of("\r\n") == std::string::npos);
+    FUZZ_REQUIRE(line.find_first_of(std::string_view("\r\n\x1a", 3)) == std::string::npos);
     // The event read back from its line is the same event.
     FUZZ_REQUIRE(event_of_line(line) == *c.item);
   }
