@@ -218,7 +218,9 @@ std::string recurrence_fault(icalcomponent* c, const Start& start, bool& yearly)
 }
 
 std::string days_fault(icalcomponent* c, const icaltimetype& start) {
-  if (!start.is_date || !icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) return "";
+  if (!start.is_date || (!icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY) &&
+                         !icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)))
+    return "";
   const icaltimetype end = icalcomponent_get_dtend(c);
   icaltimetype next = start;
   icaltime_adjust(&next, 1, 0, 0, 0);
