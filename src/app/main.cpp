@@ -184,8 +184,9 @@ int import_calendar_files(const std::vector<std::string>& names, const std::stri
 }
 
 // No terminal: cron, a timer or a shell runs it. The password is read only when everything else holds.
-int sync_with_server(const CommandLine& command_line, const std::string& data_directory) {
-  const SyncSettingsRead read = read_sync_settings(command_line);
+int sync_with_server(const CommandLine& command_line, const std::string& data_directory,
+                     const std::string& settings_password) {
+  const SyncSettingsRead read = read_sync_settings(command_line, settings_password);
   if (!read.problem.empty()) {
     std::fprintf(stderr, "almanac: %s\n", read.problem.c_str());
     return read.status;
@@ -221,7 +222,10 @@ int run_almanac(std::span<const std::string_view> words) {
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
   const std::string data_directory = setting("ALMANAC_DIR", ".");
   const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
-  if (command_line.sync || command_line.force) return sync_with_server(command_line, data_directory);
+  // Taken out of the environment, so that no program the clock starts inherits it.
+  const std::string caldav_password = setting("ALMANAC_CALDAV_PASSWORD", "");
+  ::unsetenv("ALMANAC_CALDAV_PASSWORD");
+  if (command_line.sync || command_line.force) return sync_with_server(command_line, data_directory, caldav_password);
   if (const ExchangeRequest request = exchange_request(command_line); request.kind != ExchangeRequest::Kind::none) {
     if (request.kind == ExchangeRequest::Kind::fault) {
       std::fputs(request.fault.c_str(), stderr);

@@ -25,14 +25,13 @@ void show_progress(std::size_t done, std::size_t total) {
 }
 }  // namespace
 
-SyncSettingsRead read_sync_settings(const CommandLine& line) {
+SyncSettingsRead read_sync_settings(const CommandLine& line, const std::string& password) {
   if (!line.sync) return refusal("--force goes with --sync", 2);
   if (line.today || line.one_line || !line.dates.empty() || !line.day_counts.empty() || line.export_calendar ||
       line.import_calendars || !line.tail.empty())
     return refusal("--sync goes alone, or with --force (almanac --help)", 2);
   SyncSettings s{setting("ALMANAC_CALDAV_URL", ""), setting("ALMANAC_CALDAV_USER", ""),
-                 setting("ALMANAC_CALDAV_PASSWORD_COMMAND", ""), setting("ALMANAC_CALDAV_PASSWORD", ""),
-                 setting("ALMANAC_CALDAV_CA", "")};
+                 setting("ALMANAC_CALDAV_PASSWORD_COMMAND", ""), password, setting("ALMANAC_CALDAV_CA", "")};
   if (s.url.empty()) return refusal("--sync needs ALMANAC_CALDAV_URL, the calendar collection's URL", 2);
   if (!s.url.starts_with("https://") && !s.url.starts_with("http://"))
     return refusal("ALMANAC_CALDAV_URL must be an https:// (or http://) URL", 1);

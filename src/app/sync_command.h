@@ -23,8 +23,9 @@ struct SyncSettingsRead {
   int status = 0;       // 2 for a command line or a missing URL, 1 for a setting that cannot be used
 };
 
-// The settings of the environment (the settings file is in it by now) for the command line's sync.
-SyncSettingsRead read_sync_settings(const CommandLine& line);
+// The settings of the environment (the settings file is in it by now) for the command line's sync, with
+// the password the settings file gave, which the caller has taken out of the environment.
+SyncSettingsRead read_sync_settings(const CommandLine& line, const std::string& password = "");
 
 // Runs the sync from the state's text: the report on standard output, or the one line of what went
 // wrong on standard error. `progress` shows a long sync's progress on standard error (a terminal).

@@ -56,24 +56,24 @@ bool CalendarCollection::is_member(const DavResource& resource) const {
 }
 
 Outcome<CollectionListing> CalendarCollection::listing(const std::string& token) {
+  bool refused = false;
   if (!token.empty()) {
-    Outcome<CollectionListing> changes = sync_report(token);
-    if (changes || changes.problem != "refused") return changes;
+    Outcome<CollectionListing> changes = sync_report(token, refused);
+    if (!refused) return changes;
   }
-  Outcome<CollectionListing> whole = sync_report("");
-  if (whole.problem == "refused") return etag_listing();
-  return whole;
+  Outcome<CollectionListing> whole = sync_report("", refused);
+  return refused ? etag_listing() : whole;
 }
 
-// "refused" as the problem: the server keeps no sync token, or not this one.
-Outcome<CollectionListing> CalendarCollection::sync_report(const std::string& token) {
+Outcome<CollectionListing> CalendarCollection::sync_report(const std::string& token, bool& refused) {
   const HttpResponse response = send("REPORT", path_, {{"Content-Type", xml_type}, {"Depth", "1"}},
                                      sync_report_body_start + xml_escaped(token) + sync_report_body_end);
   const int s = response.status;
   if (s == 401 || s == 404 || s == 0 || (s >= 500 && s != 501)) return {{}, failure(response, "the sync report")};
   // A refused token (403 valid-sync-token, 409, 400) or no sync report at all: a whole listing tells
   // what the token would have, and a collection that is truly forbidden is told by that listing.
-  if (s != 207) return {{}, "refused"};
+  refused = s != 207;
+  if (refused) return {};
   DavReply reply = read_multistatus(response.body);
   if (!reply.problem.empty()) return {{}, reply.problem};
   Outcome<CollectionListing> result;

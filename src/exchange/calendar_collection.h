@@ -51,7 +51,8 @@ class CalendarCollection {
   const std::string& url() const { return url_; }
 
  private:
-  Outcome<CollectionListing> sync_report(const std::string& token);
+  // `refused`: the server keeps no sync token, or not this one.
+  Outcome<CollectionListing> sync_report(const std::string& token, bool& refused);
   Outcome<CollectionListing> etag_listing();
   HttpResponse send(const std::string& method, const std::string& href, std::vector<HttpHeader> headers,
                     std::string body = "");

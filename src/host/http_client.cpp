@@ -72,7 +72,8 @@ HttpResponse CurlHttp::send(const HttpRequest& request) {
     return reply.response;
   }
   const bool with_credentials = !credentials_.user.empty();
-  if (with_credentials && !may_carry_credentials(request.url)) {
+  const bool secure = may_carry_credentials(request.url);
+  if (with_credentials && !secure) {
     reply.response.failure = "credentials go only over https, or over http to this machine";
     return reply.response;
   }
@@ -90,12 +91,12 @@ HttpResponse CurlHttp::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, stall_seconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall_seconds);
-  if (with_credentials) {
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, credentials_.user.c_str());
-    if (!credentials_.password.empty()) curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials_.password.c_str());
-    else curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
-  }
+  // ~/.netrc gives what the settings leave out, the user too, but never for plain http to another machine.
+  if (with_credentials || secure) curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+  if (with_credentials) curl_easy_setopt(curl, CURLOPT_USERNAME, credentials_.user.c_str());
+  if (with_credentials && !credentials_.password.empty())
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials_.password.c_str());
+  else if (secure) curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (!request.body.empty() || request.method == "PUT") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));

@@ -109,16 +109,19 @@ PY
 }
 server_count() { server_summaries | grep -c . ; }
 
-# sync_machine NAME [VAR=VALUE ...]: `almanac --sync` for the data directory NAME, with its own state;
-# standard output in $E2E_ROOT/NAME.out, standard error in $E2E_ROOT/NAME.err; prints the status.
+# sync_machine NAME [VAR=VALUE ...] [-- ARG ...]: `almanac --sync ARG...` for the data directory NAME, with its
+# own state; standard output in $E2E_ROOT/NAME.out, standard error in $E2E_ROOT/NAME.err; prints the status.
 sync_machine() {
-  local name=$1
+  local name=$1 settings=() arguments=()
   shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  arguments=("$@")
   mkdir -p "$E2E_ROOT/$name"
   env ALMANAC_DIR="$E2E_ROOT/$name" XDG_STATE_HOME="$E2E_ROOT/$name.state" ALMANAC_CALDAV_URL="$RADICALE_URL" \
     ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD_COMMAND="printf $CALDAV_PASSWORD" \
-    ALMANAC_CALDAV_CA="$E2E_ROOT/server.pem" "$@" \
-    "$ALMANAC" --sync >"$E2E_ROOT/$name.out" 2>"$E2E_ROOT/$name.err" </dev/null
+    ALMANAC_CALDAV_CA="$E2E_ROOT/server.pem" "${settings[@]}" \
+    "$ALMANAC" --sync "${arguments[@]}" >"$E2E_ROOT/$name.out" 2>"$E2E_ROOT/$name.err" </dev/null
   echo $?
 }
 

@@ -49,3 +49,15 @@ once_each "the desktop" "$(live_notes desktop)"
 once_each "the server" "$(server_summaries)"
 expect_sync desktop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
 pass "a first sync down killed three times and run again: every note once"
+
+# Progress: on a terminal (a pseudo-terminal of script(1)) a first sync of many items shows it on standard
+# error; off a terminal it says nothing but its report.
+[ -s "$E2E_ROOT/desktop.err" ] && fail "a sync off a terminal wrote to standard error: $(cat "$E2E_ROOT/desktop.err")"
+mkdir -p "$E2E_ROOT/tablet"
+ALMANAC_DIR="$E2E_ROOT/tablet" XDG_STATE_HOME="$E2E_ROOT/tablet.state" ALMANAC_CALDAV_URL="$RADICALE_URL" \
+  ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD_COMMAND="printf $CALDAV_PASSWORD" \
+  script -qec "$ALMANAC --sync" "$E2E_ROOT/tablet.typescript" >/dev/null </dev/null
+grep -qa "almanac: sync: 150 of $notes items" "$E2E_ROOT/tablet.typescript" || fail "no progress on the terminal: $(tr '\r' '\n' <"$E2E_ROOT/tablet.typescript" | tail -3)"
+grep -qa "almanac: sync: 0 sent, $notes received" "$E2E_ROOT/tablet.typescript" || fail "no report on the terminal"
+once_each "the tablet" "$(live_notes tablet)"
+pass "a long first sync shows its progress on a terminal, and only there"

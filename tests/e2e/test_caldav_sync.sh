@@ -94,6 +94,37 @@ mv "$E2E_ROOT/notepad.kept" "$E2E_ROOT/laptop/notepad.dat"
 expect_sync laptop "0 sent, 1 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
 pass "a lost notepad.dat does not empty the server: the sync refuses and names --sync --force"
 
+# --- a wiped calendar --------------------------------------------------------------------------------------
+for item in "$E2E_ROOT"/radicale/storage/collection-root/alice/calendar/*.ics; do phone_delete "$(basename "$item")"; done
+notes_before=$(live_notes laptop)
+[ "$(sync_machine laptop)" = 1 ] || fail "the sync after a wiped calendar did not fail"
+grep -q "almanac --sync --force" "$E2E_ROOT/laptop.err" || fail "the refusal does not name --sync --force: $(cat "$E2E_ROOT/laptop.err")"
+[ "$(live_notes laptop)" = "$notes_before" ] || fail "the guard let notes go here"
+status=$(sync_machine laptop -- --force)
+[ "$status" = 0 ] || fail "--sync --force: status $status: $(cat "$E2E_ROOT/laptop.err")"
+[ "$(live_notes laptop)" = "" ] || fail "--sync --force left notes: $(live_notes laptop)"
+pass "a wiped calendar does not empty the notepad until --sync --force"
+
+# --- where else the password comes from ------------------------------------------------------------------
+mkdir -p "$E2E_ROOT/home" "$XDG_CONFIG_HOME/almanac"
+printf 'machine 127.0.0.1 login %s password %s\n' "$CALDAV_USER" "$CALDAV_PASSWORD" >"$E2E_ROOT/home/.netrc"
+chmod 600 "$E2E_ROOT/home/.netrc"
+add_note laptop 05-01-2027 "By netrc"
+expect_sync laptop "1 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server" \
+  HOME="$E2E_ROOT/home" ALMANAC_CALDAV_PASSWORD_COMMAND= ALMANAC_CALDAV_USER=
+settings="$XDG_CONFIG_HOME/almanac/settings"
+printf 'ALMANAC_CALDAV_PASSWORD=%s\n' "$CALDAV_PASSWORD" >"$settings"
+chmod 644 "$settings"
+status=$(sync_machine laptop ALMANAC_CALDAV_PASSWORD_COMMAND=)
+[ "$status" = 1 ] || fail "a password in a settings file others may read: status $status"
+grep -q "a password in a file that others may read is refused" "$E2E_ROOT/laptop.err" || fail "$(cat "$E2E_ROOT/laptop.err")"
+chmod 600 "$settings"
+add_note laptop 05-02-2027 "By the settings file"
+expect_sync laptop "1 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server" \
+  ALMANAC_CALDAV_PASSWORD_COMMAND=
+rm "$settings"
+pass "the password from ~/.netrc, and from a settings file only when no one else may read it"
+
 # --- a password command with shell characters ----------------------------------------------------------------
 status=$(sync_machine laptop "ALMANAC_CALDAV_PASSWORD_COMMAND=printf $CALDAV_PASSWORD;touch${IFS:0:1}$E2E_ROOT/shell-ran")
 [ -e "$E2E_ROOT/shell-ran" ] && fail "a shell ran the password command"
