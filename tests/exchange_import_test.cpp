@@ -293,3 +293,42 @@ TEST(CalendarImport, ADataFileThatCannotBeWrittenIsNamedAndNothingOfItIsAdded) {
 }
 
 }  // namespace
+
+namespace {
+// The birthday forms address books write, one card each.
+TEST(VcardImport, EveryFormOfBirthday) {
+  const struct {
+    std::string card_lines;
+    std::string line;    // almanac.dat's new line, or empty
+    std::string reason;  // or why the card is skipped
+  } cases[] = {
+      {"FN:Ann\r\nBDAY:1977-12-20\r\n", "12-20(Ann's birthday)", ""},
+      {"FN:Ann\r\nBDAY:19771220\r\n", "12-20(Ann's birthday)", ""},
+      {"FN:Ann\r\nBDAY:--1220\r\n", "12-20(Ann's birthday)", ""},
+      {"FN:Ann\r\nBDAY:--12-20\r\n", "12-20(Ann's birthday)", ""},
+      {"FN:Ann\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-12-20\r\n", "12-20(Ann's birthday)", ""},
+      {"FN:Ann\r\nitem1.BDAY;VALUE=date:1977-12-20T08:00:00Z\r\n", "12-20(Ann's birthday)", ""},
+      {"N:Smith;Ann;Marie;Dr.;\r\nBDAY:1980-02-29\r\n", "02-29(Dr. Ann Marie Smith's birthday)", ""},
+      {"FN:Ann\\, the elder\r\nBDAY:1977-12-20\r\n", "12-20(Ann, the elder's birthday)", ""},
+      {"FN:Ann Lo\r\n ng Name\r\nBDAY:1977-12-20\r\n", "12-20(Ann Long Name's birthday)", ""},
+      {"BDAY:1977-12-20\r\n", "12-20(Birthday)", ""},
+      {"FN:Ann\r\nBDAY:1977-13-40\r\n", "", "\"Ann\" skipped: its birthday \"1977-13-40\" is no month and day"},
+      {"FN:Ann\r\nBDAY:--0230\r\n", "", "\"Ann\" skipped: its birthday \"--0230\" is no month and day"},
+      {"FN:Ann\r\nBDAY;VALUE=text:circa 1800\r\n", "", "\"Ann\" skipped: its birthday is a text, \"circa 1800\""},
+      {"FN:Ann\r\nTEL:+1 555 0100\r\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.card_lines);
+    TestPlatform t;
+    const FileImport imported =
+        import_calendar_file(t.files, "in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\n" + c.card_lines + "END:VCARD\r\n");
+    EXPECT_EQ(lines_of(t.dir.read("almanac.dat")), c.line.empty() ? Lines{} : Lines{c.line});
+    ASSERT_EQ(imported.skipped.size(), c.reason.empty() ? 0u : 1u);
+    if (!c.reason.empty()) EXPECT_EQ(imported.skipped[0], "in.vcf: " + c.reason);
+  }
+  TestPlatform t;
+  const FileImport cut = import_calendar_file(t.files, "in.vcf", "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:1977-12-20\r\n");
+  EXPECT_EQ(cut.summary, "in.vcf: nothing imported: it ends before END:VCARD");
+  EXPECT_FALSE(t.dir.exists("almanac.dat"));
+}
+}  // namespace
