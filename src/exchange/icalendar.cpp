@@ -155,11 +155,24 @@ std::string text_property(icalcomponent* c, icalproperty_kind kind) {
   return text ? text : "";
 }
 
+// libical drops a property it cannot read and leaves a note of it. A broken CREATED or ORGANIZER costs
+// nothing; a broken start, rule or text would make the item another one, so it is not imported.
+bool concerns_what_is_read(std::string_view error) {
+  static constexpr std::string_view unread[] = {
+      "CREATED", "LAST-MODIFIED", "DTSTAMP",   "ORGANIZER", "ATTENDEE",        "LOCATION",   "URL",
+      "GEO",     "CLASS",         "PRIORITY",  "SEQUENCE",  "TRANSP",          "CATEGORIES", "ATTACH",
+      "CONTACT", "COMMENT",       "RESOURCES", "COMPLETED", "PERCENT-COMPLETE"};
+  for (std::string_view name : unread)
+    if (error.find(" " + std::string(name) + " property") != std::string_view::npos) return false;
+  return true;
+}
+
 std::string first_error(icalcomponent* c) {
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
     const char* text = icalproperty_get_xlicerror(p);
-    return text ? text : "a line that does not read";
+    const std::string error = text ? text : "a line that does not read";
+    if (concerns_what_is_read(error)) return error;
   }
   return "";
 }
@@ -389,6 +402,8 @@ bool looks_like_calendar(std::string_view text) {
 }
 
 ItemsRead read_calendar(std::string_view text) {
+  // A library built to abort on a malformed value must not end the import of someone else's file.
+  icalerror_set_errors_are_fatal(0);
   ItemsRead read;
   const std::string lines = with_crlf(without_bom(text));
   if (!looks_like_calendar(lines)) {
