@@ -40,9 +40,14 @@ keys 2
 wait_for "IN THE SHELL"
 expect_screen "Corvane Almanac DOS Shell."
 expect_screen "Type EXIT to return to Almanac."
-type_line exit
-wait_for "Any key for MENU."
 pass "the shell's screen shows how to return"
+# Keys typed ahead of the shell's end were the shell's: they open neither the menu nor another shell.
+keys exit Enter 2 2
+wait_for "Any key for MENU."
+sleep 1
+reject_screen "MAIN MENU"
+reject_screen "IN THE SHELL"
+pass "keys typed ahead of the shell's end are thrown away"
 
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status"

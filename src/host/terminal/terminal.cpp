@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -318,11 +319,16 @@ void Terminal::suspend() {
   write_screen_text();
 }
 
-// A Ctrl-Z typed while the command shell had the terminal was the shell's.
+// A Ctrl-Z typed while the command shell had the terminal was the shell's, and so is what was typed
+// ahead of the shell's end: thrown away, it becomes no command of the program's.
 void Terminal::resume() {
   if (!suspended_ || restored_) return;
   suspended_ = false;
   pending_stop = 0;
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  input_.clear();
+  keys_.clear();
+  paste_ = PasteGatherer();
   take_over();
 }
 
