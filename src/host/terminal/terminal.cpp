@@ -17,6 +17,7 @@
 
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/terminal_colours.h"
+#include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
 #include "platform/cp437.h"
 #include "platform/shutdown.h"
@@ -30,65 +31,10 @@ namespace {
 // may take longer to come over a slow link.
 constexpr auto escape_delay = std::chrono::milliseconds(100);
 constexpr auto sequence_delay = std::chrono::milliseconds(1000);
-constexpr int shutdown_signals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Written by the signal handlers, read by the keyboard wait.
-int wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t pending_resize = 0;
-volatile sig_atomic_t pending_stop = 0;
-volatile sig_atomic_t pending_continue = 0;
 Terminal* active = nullptr;
-
-extern "C" void on_signal(int signal) {
-  const int saved = errno;
-  if (signal == SIGWINCH) {
-    pending_resize = 1;
-  } else if (signal == SIGTSTP) {
-    pending_stop = 1;
-  } else if (signal == SIGCONT) {
-    pending_continue = 1;
-  } else {
-    note_shutdown_signal(signal);
-  }
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);
-  errno = saved;
-}
-
-void handle(int signal) {
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(signal, &action, nullptr);
-}
-
-// Installed before curses starts, so that curses keeps its own handlers out of the way. Ctrl-Z is
-// left alone where whoever started the program ignores it.
-void install_handlers() {
-  for (int signal : shutdown_signals) handle(signal);
-  handle(SIGWINCH);
-  handle(SIGCONT);
-  struct sigaction tstp {};
-  if (::sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_DFL) handle(SIGTSTP);
-}
-
-// Stops the program's job as Ctrl-Z would have without a handler. Where no shell could continue it
-// (a process group that none controls, such as a program that is itself a terminal window's command)
-// the system lets it run on at once.
-void stop_job() {
-  ::signal(SIGTSTP, SIG_DFL);
-  ::kill(0, SIGTSTP);
-  handle(SIGTSTP);
-}
 
 void restore_at_exit() {
   if (active) active->restore();
-}
-
-void drain_wake_pipe() {
-  char buffer[64];
-  while (::read(wake_pipe[0], buffer, sizeof buffer) > 0) {}
 }
 
 std::string with_parameters(const std::string& format, int a, int b = 0) {
@@ -156,8 +102,7 @@ Terminal::Terminal(std::string_view colours) {
   // Keys read from a file or a pipe would end at once or never come.
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
-  if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
-  install_handlers();
+  if (!install_terminal_signals()) throw std::runtime_error("cannot create a pipe");
   if (const std::string problem = terminal_type_problem(); !problem.empty()) throw std::runtime_error(problem);
   // No locale is loaded (a millisecond or two of the start): keys are decoded from UTF-8 by the program
   // itself, the painter writes its glyphs as UTF-8, and curses writes no text.
@@ -284,7 +229,7 @@ void Terminal::repaint_all() {
 }
 
 void Terminal::follow_resize() {
-  pending_resize = 0;
+  forget_signal(TerminalSignal::resize);
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     painter_->reset(size.ws_row, size.ws_col);
@@ -324,7 +269,7 @@ void Terminal::suspend() {
 void Terminal::resume() {
   if (!suspended_ || restored_) return;
   suspended_ = false;
-  pending_stop = 0;
+  forget_signal(TerminalSignal::stop);
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   input_.clear();
   keys_.clear();
@@ -336,24 +281,24 @@ void Terminal::resume() {
 // the whole screen is painted again as soon as it continues. Only the keyboard's waits stop: a sound's
 // wait that stood still would take its sink for hung.
 void Terminal::stop() {
-  pending_stop = 0;
+  forget_signal(TerminalSignal::stop);
   if (suspended_ || restored_) return;
   hand_over();
   stop_job();
-  pending_continue = 0;
+  forget_signal(TerminalSignal::resume);
   take_over();
 }
 
 void Terminal::follow_pending_resize() {
-  if (pending_resize) follow_resize();
+  if (signal_pending(TerminalSignal::resize)) follow_resize();
 }
 
 void Terminal::take_signals() {
-  if (pending_stop) stop();
+  if (signal_pending(TerminalSignal::stop)) stop();
   // Continued after a stop it did not ask for (kill -STOP): whatever the shell wrote is on the screen,
   // and the modes may be the shell's.
-  if (pending_continue) {
-    pending_continue = 0;
+  if (signal_pending(TerminalSignal::resume)) {
+    forget_signal(TerminalSignal::resume);
     if (!suspended_ && !restored_) take_over();
   }
   follow_pending_resize();
@@ -399,10 +344,10 @@ void Terminal::decide_overdue_input() {
 // Keys are read only when the terminal has input waiting, so a quiet terminal costs one poll(2) and
 // nothing more.
 bool Terminal::input_waiting(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
   const int ready = ::poll(fds, 2, timeout_ms);
   if (ready <= 0) return false;
-  if (fds[1].revents & POLLIN) drain_wake_pipe();
+  if (fds[1].revents & POLLIN) drain_signal_wakes();
   if (input_gone(fds[0].revents)) note_shutdown_signal(SIGHUP);
   return (fds[0].revents & POLLIN) != 0;
 }
