@@ -131,6 +131,7 @@ TEST_F(HistoryFixture, ScreenListsEntriesWithTheirPrefixes) {
       {"Strait passed", "1520", false},     {"A poet born", "1757", true}, {"Yearly observance", "    ", false},
       {"Birth without year", "    ", true}, {long_text, "1800", false},    {"After the long one", "1801", false},
   };
+  write("Nov.dat", {});
   t.keys.type("ignored\r");
   EXPECT_EQ(show_history(state, t.platform), Stage::redraw_clock_screen);
 
@@ -143,7 +144,7 @@ TEST_F(HistoryFixture, ScreenListsEntriesWithTheirPrefixes) {
       // The long text is cut at the screen's edge instead of running on under the next entry.
       {9, 2, "  In 1800 " + long_text.substr(0, 69)},
       {10, 1, "   In 1801 After the long one"},
-      {21, 30, "Press ENTER to continue.ignored"},
+      {21, 30, "Press ENTER to continue.       "},
   };
   for (const ScreenLine& line : lines) {
     EXPECT_EQ(t.row(line.row, line.col, line.col + static_cast<int>(line.text.size()) - 1), line.text)
@@ -156,15 +157,28 @@ TEST_F(HistoryFixture, ScreenListsEntriesWithTheirPrefixes) {
   EXPECT_EQ(t.cell(24, 80).bg, 4);
 }
 
-TEST_F(HistoryFixture, ScreenWithoutEntriesShowsHeadingAndPrompt) {
-  state.today = "08-04-2024";
-  read_for("08-04-2024");
-  t.keys.type("\r");
-  EXPECT_EQ(show_history(state, t.platform), Stage::redraw_clock_screen);
-  EXPECT_EQ(t.row(2, 1, 40), " Events occuring on 08-04 in history... ");
-  for (int row = 3; row <= 20; ++row) EXPECT_EQ(t.row(row), std::string(80, ' ')) << row;
-  EXPECT_EQ(t.row(21, 30, 53), "Press ENTER to continue.");
-  EXPECT_TRUE(t.keys.empty());
+// Keys but ENTER are not taken; a directory without any month file says what makes them.
+TEST(HistoryScreen, WithoutEntriesShowsHeadingPromptAndWhereMonthFilesComeFrom) {
+  const std::string hint = "There are no month files (Jan.dat to Dec.dat): almanac-history makes them.";
+  const struct {
+    const char* file;  // a month file written first; "" for none
+    std::string row3;
+  } cases[] = {{"", " " + hint}, {"Aug.dat", ""}, {"dec.dat", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TestPlatform t;
+    ProgramState state;
+    if (*c.file) t.dir.write(c.file, "E12251999 Another day\r\n");
+    state.today = "08-04-2024";
+    load_day(state, t.files, 0, t.clock.zone());
+    t.keys.type("xy\r");
+    EXPECT_EQ(show_history(state, t.platform), Stage::redraw_clock_screen);
+    EXPECT_EQ(t.row(2, 1, 40), " Events occuring on 08-04 in history... ");
+    EXPECT_EQ(t.row(3), c.row3 + std::string(80 - c.row3.size(), ' '));
+    for (int row = 4; row <= 20; ++row) EXPECT_EQ(t.row(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(t.row(21, 30, 56), "Press ENTER to continue.   ") << "typed keys are not shown";
+    EXPECT_TRUE(t.keys.empty());
+  }
 }
 
 }  // namespace
