@@ -62,9 +62,10 @@ uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DCMAKE_INSTALL_PREFIX="$(PREFIX)" -P $(BUILD)/uninstall.cmake
 
 # The Debian package, built from a copy of the tree so that this one stays clean, checked with lintian.
-# The .deb and its .changes land in $(PACKAGE_DIR).
+# The .deb and its .changes land in $(PACKAGE_DIR). It installs only what the build needs (debian/control's
+# Build-Depends, as apt-get build-dep would), not the development set-up.
 PACKAGE_DIR ?= $(BUILD)/package
-package: setup
+package:
 	@./scripts/package.sh "$(PACKAGE_DIR)"
 
 # The month history files for "this day in history", imported from the system's calendar files

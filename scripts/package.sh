@@ -7,7 +7,15 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/almanac-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-"$here/scripts/install-packages.sh" dpkg-dev debhelper lintian cmake pkg-config libncurses-dev libpulse-dev libasound2-dev libnova-dev libical-dev
+# What the package's build needs and no more, as apt-get build-dep would install it: the tools that build and
+# check a package, then the Build-Depends of debian/control (build-essential with them) that are missing,
+# without their versions, architectures and profiles, the first of any alternatives. The development
+# set-up (sound servers, the checkers' compilers, the test tools) is not the package's business.
+"$here/scripts/install-packages.sh" dpkg-dev lintian
+unmet=$(cd "$here" && dpkg-checkbuilddeps 2>&1 >/dev/null | sed -n 's/^.*Unmet build dependencies: //p' |
+  sed -E 's/ *\([^)]*\)//g; s/ *\[[^]]*\]//g; s/ *<[^>]*>//g; s/ *\| *[^ ]+//g') || true
+# shellcheck disable=SC2086 # one package a word
+[ -z "$unmet" ] || "$here/scripts/install-packages.sh" $unmet
 
 version=$(cd "$here/debian" && dpkg-parsechangelog -l changelog -S Version)
 src="$work/almanac-${version%%-*}"

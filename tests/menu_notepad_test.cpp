@@ -135,13 +135,14 @@ TEST(NotepadMaintenance, EntryScreenLayout) {
   for (const auto& c : cells) EXPECT_EQ(t.cell(c.row, c.col).bg, c.bg) << c.row << "," << c.col;
 }
 
-// A line or date asked again on its row starts from an empty field: nothing of the refused text stays,
-// and the box, its frame and its shadow are whole again where the text ran over them.
+// A line edited down on its row leaves nothing of the refused text, and the box, its frame and its
+// shadow are whole again where the text ran over them.
 TEST(NotepadMaintenance, ALineAskedAgainLeavesNothingOfTheRefusedOne) {
   TestPlatform t;
   ProgramState state = notepad_state();
   state.scheme = ColourScheme{};
-  t.keys.type("1\r*\r\rCall Anne is definitely longer than thirty-one\rShort\r");
+  // Ctrl-U empties the field that the refused line came back in.
+  t.keys.type("1\r*\r\rCall Anne is definitely longer than thirty-one\r\x15Short\r");
   EXPECT_THROW(run_stage(Stage::notepad_maintenance, state, t.platform), ScriptEnded);
   EXPECT_EQ(t.row(4, 22, 80), "Enter date as MM-DD-YYYY: " + std::string(33, ' '));
   EXPECT_EQ(t.cell(4, 48).bg, 1);
@@ -162,7 +163,7 @@ TEST(NotepadMaintenance, TheReasonForAskingAgainShowsUntilAnAnswerIsTaken) {
       {"1\r*\r", 5, "* cannot be a date: it ends a block of notes."},
       {"1\r*\r\r", 5, ""},
       {"1\r\r" + std::string(32, 'n') + "\r", 16, "The line is longer than 31 characters."},
-      {"1\r\r" + std::string(32, 'n') + "\rshort\r", 16, ""},
+      {"1\r\r" + std::string(32, 'n') + "\r\x15short\r", 16, ""},
       {"1\r\rfirst\r", 16, ""},
   };
   for (const auto& c : cases) {
@@ -177,6 +178,24 @@ TEST(NotepadMaintenance, TheReasonForAskingAgainShowsUntilAnAnswerIsTaken) {
       EXPECT_EQ(t.cell(c.row, 22).fg, 15) << c.typed;
     }
   }
+}
+
+// A line over 31 characters comes back in its field, to be shortened rather than typed again.
+TEST(NotepadMaintenance, ALineTooLongComesBackInItsFieldForEditing) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  const std::string long_line = "Call Anne about the second draft";  // 32
+  t.keys.type("1\r\r" + long_line + "\r");
+  EXPECT_THROW(run_stage(Stage::notepad_maintenance, state, t.platform), ScriptEnded);
+  EXPECT_EQ(t.row(7, 24, 24 + static_cast<int>(long_line.size())), ">" + long_line);
+  EXPECT_NE(t.find("The line is longer than 31 characters."), std::make_pair(0, 0));
+  EXPECT_FALSE(t.dir.exists("notepad.dat"));
+
+  TestPlatform again;
+  ProgramState state2 = notepad_state();
+  again.keys.type("1\r\r" + long_line + "\r\b\b\b\b\b\b doc\r*\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state2, again.platform), Stage::reload_all);
+  EXPECT_EQ(again.dir.read("notepad.dat"), state2.today.text() + "\r\nCall Anne about the second doc\r\n*\r\n");
 }
 
 TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {

@@ -12,7 +12,8 @@ constexpr std::size_t entry_field = screen_columns - 1;
 }  // namespace
 
 namespace {
-constexpr std::string_view no_month_files = "There are no month files (Jan.dat to Dec.dat): almanac-history makes them.";
+constexpr std::string_view no_month_files =
+    "There are no month files (Jan.dat to Dec.dat): almanac-history makes them.";
 
 bool any_month_file(FileSystem& files) {
   for (int month = 1; month <= 12; ++month)

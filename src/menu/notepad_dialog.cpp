@@ -1,6 +1,7 @@
 #include "menu/notepad_dialog.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogue/colour_roles.h"
@@ -60,14 +61,18 @@ Stage add_notes(ProgramState& state, Platform& platform) {
   std::string note_date = ask_note_date(state.scheme, console);
   if (note_date.empty()) note_date = state.today.text();
   std::vector<std::string> lines;
+  std::string too_long;  // a line asked for again, kept in the field to be shortened
   while (lines.size() < notes_per_addition) {
     console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
     console.locate(first_note_row + static_cast<int>(lines.size()), 24);
-    std::string line = console.input_line(">");
-    const bool too_long = line.size() > note_line_limit;
-    if (too_long) console.erase_entry();
-    show_reason(state.scheme, console, line_reason_row, too_long ? "The line is longer than 31 characters." : "");
-    if (too_long) continue;
+    std::string line = console.input_line(">", std::exchange(too_long, {}));
+    if (line.size() > note_line_limit) {
+      too_long = std::move(line);
+      console.erase_entry();
+    }
+    show_reason(state.scheme, console, line_reason_row,
+                too_long.empty() ? "" : "The line is longer than 31 characters.");
+    if (!too_long.empty()) continue;
     if (line.empty() && lines.empty()) return Stage::reload_from_alarm;
     if (line == "*") break;
     lines.push_back(std::move(line));

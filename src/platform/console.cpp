@@ -142,7 +142,7 @@ void Console::show_entry(const std::string& text, std::size_t cursor) {
 }
 
 // The field runs from the cursor on; the cell after its last character stays on the screen for the cursor.
-std::string Console::edit_line() {
+std::string Console::edit_line(std::string_view text) {
   entry_ = {(row_ - 1) * screen_columns + (col_ - 1), {}, 0};
   const int cells_left = screen_rows * screen_columns - entry_.offset;
   const auto capacity = std::min<std::size_t>(max_entry_length, static_cast<std::size_t>(cells_left - 1));
@@ -150,7 +150,7 @@ std::string Console::edit_line() {
     place_cursor(entry_.offset + static_cast<int>(i));
     entry_.under.push_back(grid_.at(row_, col_));
   }
-  LineEditor editor(capacity);
+  LineEditor editor(capacity, text);
   for (;;) {
     show_entry(editor.text(), editor.cursor());
     const LineEditor::Outcome outcome = editor.press(next_line_key());
@@ -166,9 +166,11 @@ std::string Console::edit_line() {
 
 void Console::erase_entry() { show_entry({}, 0); }
 
-std::string Console::input_line(std::string_view prompt) {
+std::string Console::input_line(std::string_view prompt) { return input_line(prompt, {}); }
+
+std::string Console::input_line(std::string_view prompt, std::string_view text) {
   print(prompt);
-  std::string line = edit_line();
+  std::string line = edit_line(text);
   new_line();
   return line;
 }

@@ -46,6 +46,8 @@ class Console : public KeyWait {
   std::string wait_for_key();
   // Line and item entry edit the line with the keys of LineEditor, within the text typed.
   std::string input_line(std::string_view prompt);
+  // The same, the field starting with `text` to edit.
+  std::string input_line(std::string_view prompt, std::string_view text);
   std::string input_text(std::string_view prompt);
   double input_number(std::string_view prompt);
   // Puts back what the last entry's text covered and the cursor where that text began, so that a
@@ -75,7 +77,7 @@ class Console : public KeyWait {
   void place_cursor(int offset);
   void show_entry(const std::string& text, std::size_t cursor);
   std::string next_line_key();
-  std::string edit_line();
+  std::string edit_line(std::string_view text = {});
   std::string input_item(std::string_view prompt, bool number);
 
   Display& display_;

@@ -17,6 +17,9 @@ class LineEditor {
   };
 
   explicit LineEditor(std::size_t capacity) : capacity_(capacity) {}
+  // Starts from a text, the cursor after it; cut to the capacity.
+  LineEditor(std::size_t capacity, std::string_view text)
+      : text_(text.substr(0, capacity)), cursor_(text_.size()), capacity_(capacity) {}
   Outcome press(std::string_view key);
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }
