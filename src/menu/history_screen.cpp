@@ -9,9 +9,6 @@
 namespace {
 // From column 2 to the right edge: a longer entry would run on over the rows below.
 constexpr std::size_t entry_field = screen_columns - 1;
-}  // namespace
-
-namespace {
 constexpr std::string_view no_month_files =
     "There are no month files (Jan.dat to Dec.dat): almanac-history makes them.";
 
