@@ -131,7 +131,8 @@ std::string structure_fault(std::string_view text) {
   std::size_t calendars = 0;
   while (!text.empty()) {
     const std::size_t end = text.find("\r\n");
-    const std::string line = upper_case(text.substr(0, end));
+    std::string line = upper_case(text.substr(0, end));
+    line.erase(line.find_last_not_of(" \t") + 1);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
     if (line.starts_with("BEGIN:")) {
       if (open.empty() && line != "BEGIN:VCALENDAR") return "it holds " + line.substr(6) + " outside a calendar";

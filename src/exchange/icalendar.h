@@ -10,7 +10,7 @@
 
 #include "exchange/item.h"
 
-// One VCALENDAR holding the items, each once, in order: UTF-8, CR LF line ends, lines folded at 75
+// One VCALENDAR holding the items in order: UTF-8, CR LF line ends, lines folded at 75
 // octets. `stamp` is the DTSTAMP of every component.
 std::string calendar_of_items(std::span<const Item> items, std::time_t stamp);
 
