@@ -8,5 +8,5 @@ set -euo pipefail
 # its WebDAV replies; the sync journeys make the server's certificate with openssl and play the phone with curl.
 exec "$(dirname "$0")/install-packages.sh" cmake g++ make pkg-config libncurses-dev libpulse-dev libasound2-dev \
   libnova-dev libgtest-dev libbenchmark-dev tmux faketime sox python3 clang libclang-rt-14-dev calendar dpkg-dev \
-  man-db mandoc pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon strace \
+  man-db mandoc pulseaudio pulseaudio-utils libasound2-plugins pipewire pipewire-pulse wireplumber dbus-daemon strace \
   libical-dev calcurse radicale libcurl4-openssl-dev libxml2-dev openssl curl

@@ -93,7 +93,8 @@ if middle > median or largest > most:
     sys.exit(f"median {middle:.1f} ms (at most {median}), largest {largest:.1f} ms (at most {most})")
 EOF
     fail "$name: ticks apart from their digits or missing: $(cat "$E2E_ROOT/$name.gaps")
-$(cat "$turns")"
+$(cat "$turns")
+sounds (start, length): $(wav clicks "$E2E_ROOT/$name.wav" 0.04 | head -5 | tr '\n' ' ')"
 }
 
 # count_bells NAME: from now on, what the program writes to its terminal is kept, to count its bells.

@@ -1,6 +1,7 @@
 #include "host/sound/alsa.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "host/sound/library.h"
 #include "host/sound/synth.h"
@@ -8,21 +9,31 @@
 namespace {
 using steady = std::chrono::steady_clock;
 
-// The device holds a second; it is kept written most of a second ahead and topped up when half of
-// that has been heard, about twice a second. A tick handed over a second ahead then lands past what is
-// written.
+// The device holds a second; it is kept written most of a second ahead, so that a tick handed over a
+// second ahead lands past what is written. The stream wakes to top it up once less than the low mark is
+// left, and tops it up too whenever a sound wakes it anyway: with a tick a second, about twice a second.
 constexpr unsigned buffer_usec = 1'000'000;
 constexpr std::int64_t ahead_samples = sample_rate_hz * 9 / 10;
-constexpr std::int64_t top_up_samples = ahead_samples / 2;
+constexpr std::int64_t low_samples = sample_rate_hz * 3 / 10;
+constexpr std::int64_t least_write = sample_rate_hz / 10;
 constexpr std::int64_t margin_samples = sample_rate_hz / 100;
 // A device whose count of what it holds lags the clock by more than this has taken samples faster
 // than they can be heard (the null device, a plugin that hands them on): the clock paces it.
 constexpr std::int64_t pace_slack = sample_rate_hz / 50;
+// A tick is placed by the count once it has kept to the clock, within a few samples, for a while, and
+// the stream has run for a few seconds: at the start a plugin's count is steady but runs ahead of what
+// its server plays, by a quarter of a second, until the server settles (the pulse plugin, two to three
+// seconds). The clock does not know a server's latency: a device paced by it is trusted only later.
+constexpr std::int64_t steady_slack = sample_rate_hz / 500;
+constexpr auto steady_for = std::chrono::seconds(1);
+constexpr auto settling = std::chrono::seconds(4);
+
+bool takes_back(const AlsaApi& alsa, snd_pcm_t* pcm);
 
 class AlsaStream : public StreamDevice {
  public:
   AlsaStream(const AlsaApi& alsa, snd_pcm_t* pcm, std::int64_t buffer_samples, SoundClock& clock)
-      : alsa_(alsa), pcm_(pcm), buffer_samples_(buffer_samples), clock_(clock) {}
+      : alsa_(alsa), pcm_(pcm), buffer_samples_(buffer_samples), clock_(clock), rewinds_(takes_back(alsa, pcm)) {}
   ~AlsaStream() override { alsa_.snd_pcm_close(pcm_); }
   AlsaStream(const AlsaStream&) = delete;
   AlsaStream& operator=(const AlsaStream&) = delete;
@@ -31,6 +42,10 @@ class AlsaStream : public StreamDevice {
   bool wait(steady::time_point until) override;
   void wake() override { wakeup_.give(); }
   std::optional<std::int64_t> position_at(steady::time_point at) override;
+  bool timing_known() override {
+    const auto now = clock_.now();
+    return now - started_at_ >= settling && now - unsteady_at_ >= (paced_by_clock_ ? settling : steady_for);
+  }
   std::int64_t first_writable() override;
   std::int64_t wanted(std::int64_t written) override;
   std::optional<std::int64_t> write(std::int64_t position, std::span<const std::int16_t> samples) override;
@@ -54,7 +69,17 @@ class AlsaStream : public StreamDevice {
   std::int64_t anchor_ = 0;
   steady::time_point anchor_at_{};
   bool paced_by_clock_ = false;
+  steady::time_point started_at_{};   // the first write
+  steady::time_point unsteady_at_{};  // the count last strayed from the clock, or the pace changed hands
+  bool rewinds_;
 };
+
+// A plugin of the application's side (the pulse plugin, say) or the null device hands on what it takes:
+// its rewind moves only its own pointer.
+bool takes_back(const AlsaApi& alsa, snd_pcm_t* pcm) {
+  const snd_pcm_type_t type = alsa.snd_pcm_type(pcm);
+  return type != SND_PCM_TYPE_IOPLUG && type != SND_PCM_TYPE_EXTPLUG && type != SND_PCM_TYPE_NULL;
+}
 
 bool AlsaStream::recover(long error) {
   if (alsa_.snd_pcm_recover(pcm_, static_cast<int>(error), 1) < 0) failed_ = true;
@@ -65,7 +90,7 @@ bool AlsaStream::recover(long error) {
 bool AlsaStream::wait(steady::time_point until) {
   if (failed_) return false;
   if (const auto heard = position_at(clock_.now())) {
-    const auto top_up = clock_.now() + duration_of(std::max<std::int64_t>(written_ - top_up_samples - *heard, 0));
+    const auto top_up = clock_.now() + duration_of(std::max<std::int64_t>(written_ - low_samples - *heard, 0));
     until = std::min(until, top_up);
   }
   wakeup_.wait(clock_, until);
@@ -92,7 +117,10 @@ std::optional<std::int64_t> AlsaStream::position_at(steady::time_point at) {
   const std::optional<std::int64_t> device = device_heard();
   if (!device) return std::nullopt;
   const std::int64_t by_clock = clock_heard(now);
-  paced_by_clock_ = *device > by_clock + pace_slack;
+  const bool by_the_clock = *device > by_clock + pace_slack;
+  if (by_the_clock != paced_by_clock_ || (!by_the_clock && std::abs(*device - by_clock) > steady_slack))
+    unsteady_at_ = now;
+  paced_by_clock_ = by_the_clock;
   if (!paced_by_clock_) {
     anchor_ = *device;
     anchor_at_ = now;
@@ -103,14 +131,14 @@ std::optional<std::int64_t> AlsaStream::position_at(steady::time_point at) {
 // A device paced by the clock has handed on what it took: nothing written can be taken back.
 std::int64_t AlsaStream::first_writable() {
   const std::int64_t heard = position_at(clock_.now()).value_or(written_);
-  if (paced_by_clock_) return std::max(written_, heard + margin_samples);
+  if (paced_by_clock_ || !rewinds_) return std::max(written_, heard + margin_samples);
   const snd_pcm_sframes_t rewindable = std::max<snd_pcm_sframes_t>(alsa_.snd_pcm_rewindable(pcm_), 0);
   return std::max(written_ - rewindable + margin_samples, heard + margin_samples);
 }
 
 std::int64_t AlsaStream::wanted(std::int64_t written) {
   const std::int64_t heard = position_at(clock_.now()).value_or(written);
-  if (written - heard > top_up_samples) return 0;
+  if (heard + ahead_samples - written < least_write) return 0;
   // Room by what is heard rather than by what the device calls available, which some plugins never
   // update.
   const std::int64_t room = buffer_samples_ - (written_ - heard);
@@ -122,7 +150,7 @@ std::optional<std::int64_t> AlsaStream::write(std::int64_t position, std::span<c
     const snd_pcm_sframes_t back = alsa_.snd_pcm_rewind(pcm_, static_cast<snd_pcm_uframes_t>(written_ - position));
     if (back > 0) written_ -= back;
   }
-  if (written_ == 0) anchor_at_ = clock_.now();
+  if (written_ == 0) anchor_at_ = unsteady_at_ = started_at_ = clock_.now();
   // What could not be taken back stays as it was.
   const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(written_ - position, 0, samples.size()));
   for (std::size_t at = skip; at < samples.size() && !failed_;) {

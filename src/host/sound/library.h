@@ -54,7 +54,8 @@ const PulseApi* pulse_api();
   X(snd_pcm_writei)               \
   X(snd_pcm_delay)                \
   X(snd_pcm_avail)                \
-  X(snd_pcm_rewindable) X(snd_pcm_rewind) X(snd_pcm_recover) X(snd_pcm_state) X(snd_lib_error_set_handler)
+  X(snd_pcm_rewindable)           \
+  X(snd_pcm_rewind) X(snd_pcm_recover) X(snd_pcm_state) X(snd_pcm_type) X(snd_lib_error_set_handler)
 
 struct AlsaApi {
 #define ALMANAC_ALSA_POINTER(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
