@@ -42,7 +42,7 @@ struct StreamPlayer::Core {
   void settle(std::uint64_t number, Fate fate);
   // Places what is pending, rewrites what changed and keeps the stream written ahead; false once the
   // device has failed.
-  bool serve(bool withdraw, std::vector<Sounding>& placed, std::vector<std::uint64_t>& dropped);
+  bool serve(std::vector<Sounding>& placed, std::vector<std::uint64_t>& dropped);
   std::optional<std::int64_t> render_and_write(std::int64_t from, std::int64_t to);
   bool write(std::int64_t from, std::int64_t to);
   bool idle(steady::time_point now) const;
@@ -67,7 +67,8 @@ struct StreamPlayer::Core {
   std::unique_ptr<StreamDevice> device;  // set and reset under the lock, used by the audio thread
 
   // The audio thread's own.
-  std::vector<Request> pending;  // waiting for the device's first timing
+  std::vector<Request> pending;   // waiting for the device's first timing
+  bool withdraw_pending = false;  // taken over from withdraw_requested, done once the timing is known
   Timeline timeline;
   std::vector<std::int16_t> buffer = std::vector<std::int16_t>(render_block);
   std::int64_t written = 0;
@@ -160,18 +161,18 @@ void StreamPlayer::Core::run() {
   std::unique_lock lock(mutex);
   // A tick taken back just before the end (a key that ends the program) is taken back before the stream
   // closes: the server would play what it holds.
-  while (!closing || (withdraw_requested && device)) {
+  while (!closing || ((withdraw_requested || withdraw_pending) && device)) {
     if (!device) {
       if (requests.empty()) break;
       if (!open_device(lock)) continue;
     }
     for (Request& r : requests) pending.push_back(std::move(r));
     requests.clear();
-    const bool withdraw = std::exchange(withdraw_requested, false);
+    withdraw_pending = withdraw_pending || std::exchange(withdraw_requested, false);
     std::vector<Sounding> placed;
     std::vector<std::uint64_t> dropped;
     lock.unlock();
-    bool ok = serve(withdraw, placed, dropped);
+    bool ok = serve(placed, dropped);
     lock.lock();
     for (const Sounding& s : placed) {
       settle(s.number, Fate::heard);
@@ -187,10 +188,12 @@ void StreamPlayer::Core::run() {
       close_device(false);
       continue;
     }
-    if (!requests.empty() || withdraw_requested || closing) continue;
+    if (!requests.empty() || withdraw_requested || (closing && !withdraw_pending)) continue;
+    // Closing, the stream waits only for the timing that a withdrawal needs.
+    const auto until = closing ? clock.now() + closing_limit / 4 : last_sound_end + timing.close_after;
     waiting_on_device = true;
     lock.unlock();
-    ok = device->wait(last_sound_end + timing.close_after);
+    ok = device->wait(until);
     lock.lock();
     waiting_on_device = false;
     if (!ok) close_device(true);
@@ -239,7 +242,7 @@ void StreamPlayer::Core::close_device(bool failed) {
   device.reset();
 }
 
-bool StreamPlayer::Core::serve(bool withdraw, std::vector<Sounding>& placed, std::vector<std::uint64_t>& dropped) {
+bool StreamPlayer::Core::serve(std::vector<Sounding>& placed, std::vector<std::uint64_t>& dropped) {
   // A new stream gets its start first, and with it a timing.
   if (written == 0 && !write(0, device->wanted(0))) return false;
   const auto now = clock.now();
@@ -247,7 +250,7 @@ bool StreamPlayer::Core::serve(bool withdraw, std::vector<Sounding>& placed, std
   if (!heard) return true;
   const std::int64_t first = std::max(device->first_writable(), *heard);
   Timeline::Span changed{};
-  if (withdraw) changed = timeline.withdraw(first);
+  if (std::exchange(withdraw_pending, false)) changed = timeline.withdraw(first);
   for (Request& r : pending) {
     // A tick the device cannot yet place on its moment is better left out than heard off it.
     if (r.withdrawable && (now - r.at > timing.stale_after || !device->timing_known())) {

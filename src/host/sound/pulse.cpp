@@ -99,8 +99,8 @@ class PulseStream : public StreamDevice {
   bool timing_asked_ = false;
   steady::time_point timing_asked_at_{};
   bool timing_current_ = false;  // answered after the first write
-  // PipeWire's pulse service settles its latency for a while after a stream joins; its reports are
-  // trusted for ticks once one agrees with the last.
+  // A server settles its latency for a while after a stream joins (PipeWire's pulse service for
+  // seconds): its reports are trusted for ticks once one agrees with the last.
   bool timing_settled_ = false;
   // From the last report: the sample heard, and the read index, at the moment the server made it.
   std::int64_t heard_then_ = 0;
@@ -248,7 +248,7 @@ void PulseStream::on_timing(pa_stream*, int success, void* self) {
   stream.heard_then_ = stream.read_then_ - held * sample_rate_hz / 1'000'000;
   if (!stream.asked_after_write_) return;
   const bool agrees = stream.timing_current_ && std::abs(stream.heard_then_ - expected) <= settled_samples;
-  if (stream.takes_back_ || agrees) stream.timing_settled_ = true;
+  if (agrees) stream.timing_settled_ = true;
   if (stream.timing_current_) stream.refresh_ = std::min(2 * stream.refresh_, last_refresh);
   stream.timing_current_ = true;
 }
