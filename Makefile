@@ -53,7 +53,7 @@ bench: build
 clean:
 	rm -rf $(BUILD)
 
-# The programs, their manual pages, the README and docs/behaviour.md under $(DESTDIR)$(PREFIX).
+# The programs, their manual pages, the README and the user docs of docs/ under $(DESTDIR)$(PREFIX).
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 

@@ -16,7 +16,8 @@ prefix=/usr/local
 make -s -C "$source_dir" install BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$root/install.log" 2>&1 ||
   fail "make install: $(tail -5 "$root/install.log")"
 installed=(bin/almanac bin/almanac-history share/man/man1/almanac.1 share/man/man1/almanac-history.1
-           share/doc/almanac/README.md share/doc/almanac/docs/behaviour.md share/doc/almanac/docs/calendars.md)
+           share/doc/almanac/README.md share/doc/almanac/docs/behaviour.md share/doc/almanac/docs/calendars.md
+           share/doc/almanac/docs/sync.md)
 for file in "${installed[@]}"; do
   [ -f "$dest$prefix/$file" ] || fail "$prefix/$file was not installed"
 done
