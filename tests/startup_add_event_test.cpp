@@ -66,7 +66,9 @@ TEST(AddEventMode, LinesThatCouldNeverShowAreNotAdded) {
       t.keys.type(std::string(c.typed) + "\r");
       EXPECT_EQ(run_stage(Stage::add_event_mode, state, t.platform), Stage::exit);
       EXPECT_EQ(t.dir.exists("almanac.dat"), existing) << c.typed;
-      if (existing) EXPECT_EQ(t.dir.read("almanac.dat"), "12-25(Christmas)\r\n") << c.typed;
+      if (existing) {
+        EXPECT_EQ(t.dir.read("almanac.dat"), "12-25(Christmas)\r\n") << c.typed;
+      }
       EXPECT_EQ(t.find(c.outcome), std::make_pair(15, 10)) << c.typed;
       EXPECT_EQ(state.exit_status, c.status) << c.typed;
     }
