@@ -81,8 +81,15 @@ bool takes_back(const AlsaApi& alsa, snd_pcm_t* pcm) {
   return type != SND_PCM_TYPE_IOPLUG && type != SND_PCM_TYPE_EXTPLUG && type != SND_PCM_TYPE_NULL;
 }
 
+// A device brought back from an underrun or a suspension starts again empty: what it held and had not
+// played is lost, so its count goes back to what the clock says was heard, and is trusted again only
+// once it has kept to the clock for a while.
 bool AlsaStream::recover(long error) {
   if (alsa_.snd_pcm_recover(pcm_, static_cast<int>(error), 1) < 0) failed_ = true;
+  const auto now = clock_.now();
+  written_ = std::clamp<std::int64_t>(clock_heard(now), 0, written_);
+  anchor_ = written_;
+  anchor_at_ = unsteady_at_ = now;
   return !failed_;
 }
 
@@ -153,17 +160,20 @@ std::optional<std::int64_t> AlsaStream::write(std::int64_t position, std::span<c
   if (written_ == 0) anchor_at_ = unsteady_at_ = started_at_ = clock_.now();
   // What could not be taken back stays as it was.
   const auto skip = static_cast<std::size_t>(std::clamp<std::int64_t>(written_ - position, 0, samples.size()));
+  bool took = false;
   for (std::size_t at = skip; at < samples.size() && !failed_;) {
     const snd_pcm_sframes_t n = alsa_.snd_pcm_writei(pcm_, samples.data() + at, samples.size() - at);
     if (n == -EAGAIN) break;  // the buffer is full: the rest waits for the next top-up
     if (n < 0) {
       recover(n);
-      continue;
+      break;  // what is written now ends where the device starts again
     }
     at += static_cast<std::size_t>(n);
     written_ += n;
+    took = true;
   }
-  if (!failed_ && alsa_.snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) alsa_.snd_pcm_start(pcm_);
+  // A device started with nothing in it would run dry at once.
+  if (!failed_ && took && alsa_.snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) alsa_.snd_pcm_start(pcm_);
   if (failed_) return std::nullopt;
   return std::max(written_, position);
 }
