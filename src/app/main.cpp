@@ -52,7 +52,16 @@ bool zero_or_one(std::string_view value) { return value.empty() || value == "0" 
 bool names_a_moon_model(std::string_view value) { return value.empty() || moon_model_named(value).has_value(); }
 bool names_a_program(std::string_view value) { return value.empty() || !find_program(std::string(value)).empty(); }
 
+// Minutes between the clock's syncs: 1 to a day's 1440.
+bool names_sync_minutes(std::string_view value) {
+  if (value.empty()) return true;
+  if (value.size() > 4 || value.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const int minutes = std::stoi(std::string(value));
+  return minutes >= 1 && minutes <= 1440;
+}
+
 constexpr SettingRule setting_rules[] = {
+    {"ALMANAC_CALDAV_SYNC_MINUTES", names_sync_minutes, "a number of minutes from 1 to 1440"},
     {"ALMANAC_SOUND", is_sound_setting, "auto, none or wav:FILE"},
     {"ALMANAC_COLOURS", is_colours_setting, "cga or terminal"},
     {"ALMANAC_SET_SYSTEM_CLOCK", zero_or_one, "0 or 1"},
@@ -214,12 +223,21 @@ int sync_with_server(const CommandLine& command_line, const std::string& data_di
                           ::isatty(STDERR_FILENO) == 1);
 }
 
+// The program's own file, for the clock's background syncs.
+std::string own_program() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "";
+}
+
 int run_almanac(std::span<const std::string_view> words) {
   const CommandLine command_line = read_command_line(words);
   if (const int status = answer_command_line(command_line); status >= 0) return status;
   // Everything the user can have got wrong is told before the terminal is touched.
   if (const auto problem = load_settings_file(settings_file_path())) return refuse(*problem);
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
+  if (!setting("ALMANAC_CALDAV_SYNC_MINUTES", "").empty() && setting("ALMANAC_CALDAV_URL", "").empty())
+    return refuse("ALMANAC_CALDAV_SYNC_MINUTES needs ALMANAC_CALDAV_URL, the calendar to sync with");
   const std::string data_directory = setting("ALMANAC_DIR", ".");
   const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
   // Taken out of the environment, so that no program the clock starts inherits it.
@@ -286,12 +304,14 @@ int run_almanac(std::span<const std::string_view> words) {
   HostRandom random;
   DirectoryFiles files(data_directory);
   files.remove_abandoned_temporaries();
-  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""));
+  const int sync_minutes = std::stoi(setting("ALMANAC_CALDAV_SYNC_MINUTES", "0"));
+  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""), sync_minutes > 0 ? own_program() : "");
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   ProgramState state;
   state.command_tail = command_line.tail;
   state.moon_model = moon_model;
+  state.sync_minutes = sync_minutes;
   run_stages(Stage::start, state, platform);
   console.present();
   sound_output.reset();

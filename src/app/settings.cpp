@@ -27,6 +27,7 @@ constexpr std::string_view setting_names[] = {
     "ALMANAC_CALDAV_PASSWORD_COMMAND",
     "ALMANAC_CALDAV_PASSWORD",
     "ALMANAC_CALDAV_CA",
+    "ALMANAC_CALDAV_SYNC_MINUTES",
 };
 
 // Each value taken from the settings file and the line it stands on, so that a refusal can send the

@@ -65,6 +65,7 @@ constexpr std::string_view usage_tail =
     "                                    prints the password (no shell runs it);\n"
     "                                    without it, ~/.netrc is read\n"
     "  ALMANAC_CALDAV_CA=FILE            a CA certificate the server's may chain to\n"
+    "  ALMANAC_CALDAV_SYNC_MINUTES=N     the running clock syncs every N minutes\n"
     "\n"
     "Data files: notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat.\n"
     "The manual: man almanac (and man almanac-history).\n";

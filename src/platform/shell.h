@@ -4,7 +4,8 @@
 #include "platform/files.h"
 
 // The one command the program gives, "command.com" (an interactive shell for the user), and the user's
-// own alarm command. No command line is ever built from outside input.
+// own alarm command, and the program itself for a calendar sync in the background. No command line is ever built from
+// outside input.
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -13,4 +14,6 @@ class Shell {
   // The alarm rings with this message (code page 437): the user's alarm command, if any, is started
   // with it and left to run on its own. Fails with the reason when it could not be started.
   virtual FileResult announce_alarm(std::string_view message) = 0;
+  // Starts a calendar sync of the data directory as a process of its own, never waited for.
+  virtual void start_sync() = 0;
 };

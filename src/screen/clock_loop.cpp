@@ -9,6 +9,7 @@
 #include "dialogue/message_box.h"
 #include "platform/text.h"
 #include "screen/alarm.h"
+#include "screen/background_sync.h"
 #include "screen/catch_up.h"
 #include "screen/chimes.h"
 #include "screen/frame.h"
@@ -134,6 +135,7 @@ Stage minute_path(ProgramState& state, Platform& platform) {
   state.clock_hour = hour_of(now);
   state.cycle_second = second_text_of(now);
   print_time_line(console, state.clock_hour, minute_text_of(now), state.cycle_second);
+  start_sync_when_due(state, platform.shell, minute_text_of(now));
   return minute_sound_step(state, platform);
 }
 

@@ -96,6 +96,7 @@ struct ProgramState {
   double alarm_tune_ends = -1;
   std::string alarm_command_fault;  // why the alarm command could not start, told once the alarm is stored
   std::string clock_key;
+  int sync_minutes = 0;  // the clock starts a calendar sync every so many minutes of the day; 0: never
 
   MoonModel moon_model = MoonModel::classic;
   AlmanacFacts facts;

@@ -222,8 +222,10 @@ class RecordingShell : public Shell {
     return alarm_command_fault;
   }
   std::vector<std::string> commands;
+  void start_sync() override { ++syncs_started; }
   std::vector<std::string> alarm_messages;
   FileResult alarm_command_fault;  // what starting the alarm command answers
+  int syncs_started = 0;
 };
 
 // A fresh platform per test. Time starts at 2024-03-01 10:00:00.000 unless set otherwise.

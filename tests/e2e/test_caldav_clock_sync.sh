@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# ALMANAC_CALDAV_SYNC_MINUTES on the real clock: the running clock starts `almanac --sync` at each turn
+# of the minute, in a process of its own; the seconds go on meanwhile, and nothing of the sync's (its
+# report, a failure) is written over the screen.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/caldav_lib.sh"
+
+for minutes in 0 1441 15x; do
+  out=$(ALMANAC_CALDAV_SYNC_MINUTES=$minutes ALMANAC_CALDAV_URL=https://cal.example/c/ "$ALMANAC" </dev/null 2>&1)
+  [ "$out" = "almanac: ALMANAC_CALDAV_SYNC_MINUTES must be a number of minutes from 1 to 1440" ] || fail "$minutes: $out"
+done
+out=$(ALMANAC_CALDAV_SYNC_MINUTES=5 "$ALMANAC" </dev/null 2>&1)
+[ "$out" = "almanac: ALMANAC_CALDAV_SYNC_MINUTES needs ALMANAC_CALDAV_URL, the calendar to sync with" ] || fail "$out"
+pass "ALMANAC_CALDAV_SYNC_MINUTES takes 1 to 1440 and needs the calendar's URL, told before the terminal is touched"
+
+start_radicale
+add_note desk 01-05-2027 "From the desk"
+phone_put phone-1.ics "$(phone_event phone-1 20270110 "From the phone")"
+start_almanac desk ALMANAC_CALDAV_SYNC_MINUTES=1 XDG_STATE_HOME="$E2E_ROOT/desk.state" \
+  ALMANAC_CALDAV_URL="$RADICALE_URL" ALMANAC_CALDAV_USER="$CALDAV_USER" \
+  ALMANAC_CALDAV_PASSWORD_COMMAND="printf $CALDAV_PASSWORD"
+wait_for "Any key for MENU."
+# The next turn of the minute is at most 60 s away.
+eventually 75 "the clock's sync did not bring the phone's note" grep -q "From the phone" "$E2E_ROOT/desk/notepad.dat"
+eventually 10 "the clock's sync did not send the desk's note" grep -rq "From the desk" "$E2E_ROOT/radicale/storage"
+first=$(row_text 3)
+sleep 1.5
+[ "$(row_text 3)" != "$first" ] || fail "the seconds stopped: $(row_text 3)"
+screen | grep -q "almanac: sync" && fail "the sync wrote over the screen"
+pass "the running clock syncs at the turn of the minute, both ways, and its seconds go on"
+
+# A sync that fails (the server gone) says nothing over the clock screen either.
+stop_radicale
+phone_gone_minute=$(date +%M)
+eventually 75 "no further turn of the minute" sh -c "[ \"\$(date +%M)\" != $phone_gone_minute ]"
+sleep 3
+screen | grep -qE "almanac:|did not answer" && fail "a failed sync wrote over the screen"
+expect_screen "Any key for MENU."
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status $(wait_exit)"
+pass "a sync that fails in the background leaves the screen alone"
