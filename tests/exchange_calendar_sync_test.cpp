@@ -82,6 +82,14 @@ struct Machine {
   }
 };
 
+// A machine with these notes, synced once.
+Machine synced(MemoryCalDav& server, std::initializer_list<const char*> texts) {
+  Machine machine;
+  for (const char* text : texts) machine.notes.write(text);
+  EXPECT_EQ(machine.sync(server).problem, "");
+  return machine;
+}
+
 std::vector<std::string> server_texts(const MemoryCalDav& server) {
   std::vector<std::string> texts;
   for (const auto& [href, calendar] : server.items()) {
@@ -172,10 +180,7 @@ TEST(CalendarSyncTest, FirstSyncDownLeavesWhatTheAlmanacCannotHold) {
 
 TEST(CalendarSyncTest, ThePhonesChangesArriveAndOursReachIt) {
   MemoryCalDav server;
-  Machine laptop;
-  laptop.notes.write("Dentist");
-  laptop.notes.write("Old text");
-  ASSERT_EQ(laptop.sync(server).problem, "");
+  Machine laptop = synced(server, {"Dentist", "Old text"});
   const std::string dentist = server.items().begin()->first;
   ASSERT_NE(dentist.find("note-Dentist"), std::string::npos);
 
@@ -204,10 +209,7 @@ TEST(CalendarSyncTest, ThePhonesChangesArriveAndOursReachIt) {
 
 TEST(CalendarSyncTest, ConflictsLoseNothing) {
   MemoryCalDav server;
-  Machine laptop;
-  laptop.notes.write("Dentist");
-  laptop.notes.write("Call Ann");
-  ASSERT_EQ(laptop.sync(server).problem, "");
+  Machine laptop = synced(server, {"Dentist", "Call Ann"});
 
   // Deleted here while edited on the phone: the edit comes back as a live note.
   laptop.notes.erase("Dentist");
@@ -229,10 +231,7 @@ TEST(CalendarSyncTest, ConflictsLoseNothing) {
 
 TEST(CalendarSyncTest, AChangeOnTheServerDuringTheSyncIsDecidedAgain) {
   MemoryCalDav server;
-  Machine laptop;
-  laptop.notes.write("Dentist");
-  laptop.notes.write("Call Ann");
-  ASSERT_EQ(laptop.sync(server).problem, "");
+  Machine laptop = synced(server, {"Dentist", "Call Ann"});
   laptop.notes.erase("Dentist");
   // The phone edits the note between our listing and our deletion: the DELETE meets 412.
   server.before = [&](const HttpRequest& r) {
@@ -294,9 +293,7 @@ TEST(CalendarSyncTest, ARefusedOrMissingTokenFallsBackToTheEtags) {
   };
   for (const Case c : {Case{"refused token", true, true}, Case{"no sync report", false, false}}) {
     MemoryCalDav server;
-    Machine laptop;
-    laptop.notes.write("Dentist");
-    ASSERT_EQ(laptop.sync(server).problem, "");
+    Machine laptop = synced(server, {"Dentist"});
     server.keeps_tokens = c.keeps_tokens;
     server.forgets_tokens = c.forgets_tokens;
     server.put_item("p.ics", calendar_of("Plumber", "p"));
@@ -314,6 +311,20 @@ TEST(CalendarSyncTest, ARefusedOrMissingTokenFallsBackToTheEtags) {
   EXPECT_EQ(garbled.sync(server).counts, (SyncCounts{0, 1, 0, 0, 0}));
 }
 
+TEST(CalendarSyncTest, AFetchThatLeavesItemsOutDeletesNothingHere) {
+  for (const bool omits : {true, false}) {
+    MemoryCalDav server;
+    Machine laptop = synced(server, {"Dentist", "Call Ann"});
+    server.put_item("note-Dentist.ics", calendar_of("Dentist at 3", "note-Dentist"));
+    server.multiget_omits = omits;
+    server.multiget_without_data = !omits;
+    const SyncResult result = laptop.sync(server);
+    EXPECT_NE(result.problem, "") << omits;
+    EXPECT_EQ(laptop.notes.texts(), (Texts{"Call Ann", "Dentist"})) << omits;
+    EXPECT_EQ(laptop.notes.deleted, Texts{}) << omits;
+  }
+}
+
 TEST(CalendarSyncTest, TheGuardRefusesToEmptyTheOtherSide) {
   struct Case {
     const char* name;
@@ -321,10 +332,7 @@ TEST(CalendarSyncTest, TheGuardRefusesToEmptyTheOtherSide) {
   };
   for (const Case c : {Case{"a lost notepad", true}, Case{"a wiped calendar", false}}) {
     MemoryCalDav server;
-    Machine laptop;
-    laptop.notes.write("Dentist");
-    laptop.notes.write("Call Ann");
-    ASSERT_EQ(laptop.sync(server).problem, "");
+    Machine laptop = synced(server, {"Dentist", "Call Ann"});
     if (c.lose_here) laptop.notes.notes.clear();
     else server.wipe();
     server.requests.clear();

@@ -109,7 +109,8 @@ Outcome<std::vector<DavResource>> CalendarCollection::fetch(const std::vector<st
     DavReply reply = read_multistatus(response.body);
     if (!reply.problem.empty()) return {{}, reply.problem};
     for (DavResource& r : reply.resources) {
-      if (r.status == 200 && r.calendar_data.empty()) r.status = 404;
+      // Taken for gone, an item the server only failed to give would be deleted here.
+      if (r.status == 200 && r.calendar_data.empty()) return {{}, "the server gave no calendar data for " + r.href};
       result.value.push_back(std::move(r));
     }
   }

@@ -109,16 +109,24 @@ class Sync {
     return hrefs;
   }
 
-  // The server's current version of each: its ETag, and what it is here. One gone meanwhile leaves there_.
+  // The server's current version of each: its ETag, and what it is here. One the server says is gone
+  // meanwhile leaves there_; one it does not mention at all is a reply that cannot be trusted to delete by.
   bool fetch(const std::vector<std::string>& hrefs) {
     if (hrefs.empty()) return true;
     Outcome<std::vector<DavResource>> got = server_.fetch(hrefs);
     if (!got) return fail(got.problem);
-    for (const std::string& href : hrefs) there_.erase(href);
-    for (const DavResource& r : got.value) {
-      if (r.status != 200) continue;
-      there_[r.href] = r.etag;
-      fetched_[r.href] = local_.item_of(r.calendar_data);
+    std::map<std::string, const DavResource*> answers;
+    for (const DavResource& r : got.value) answers[r.href] = &r;
+    for (const std::string& href : hrefs) {
+      const auto answer = answers.find(href);
+      if (answer == answers.end()) return fail("the server did not answer for " + href);
+      const DavResource& r = *answer->second;
+      if (r.status != 200) {
+        there_.erase(href);
+        continue;
+      }
+      there_[href] = r.etag;
+      fetched_[href] = local_.item_of(r.calendar_data);
     }
     return true;
   }

@@ -102,7 +102,9 @@ HttpResponse MemoryCalDav::multiget(const HttpRequest& request) {
   std::string inner;
   for (const std::string& href : element_texts(request.body, "href")) {
     const auto r = resources_.find(href);
-    inner += r == resources_.end() ? gone_xml(href) : response_xml(href, r->second.etag, r->second.calendar);
+    if (multiget_omits) continue;
+    if (r == resources_.end()) inner += gone_xml(href);
+    else inner += response_xml(href, r->second.etag, multiget_without_data ? "" : r->second.calendar);
   }
   return multistatus(inner);
 }

@@ -27,6 +27,8 @@ class MemoryCalDav : public Http {
   bool forgets_tokens = false;                     // true: every token given back is refused
   int answer_only = -1;                            // >= 0: requests after this many get no answer at all
   int status_for_all = 0;                          // e.g. 401 for every request
+  bool multiget_omits = false;                     // the multiget leaves every item it is asked for out of its reply
+  bool multiget_without_data = false;              // ... or gives their ETags but no calendar data
   std::function<void(const HttpRequest&)> before;  // runs before each request is answered
   std::vector<HttpRequest> requests;               // every request, in order
 
