@@ -35,6 +35,7 @@ PasswordAnswer run_password_command(const std::string& command) {
   const std::vector<std::string> words = words_of(command);
   if (words.empty()) return {"", "the password command is empty"};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 

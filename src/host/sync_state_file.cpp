@@ -40,7 +40,12 @@ std::string make_private_folder(const std::string& folder) {
 // FNV-1a, for a file name that tells the pairs apart; the file names its pair inside as well.
 std::string name_of(const std::string& collection_url, const std::string& directory) {
   std::uint64_t hash = 14695981039346656037ULL;
-  for (unsigned char c : collection_url + '\n' + directory) hash = (hash ^ c) * 1099511628211ULL;
+  const auto add = [&hash](std::string_view text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ULL;
+  };
+  add(collection_url);
+  add("\n");
+  add(directory);
   char name[40];
   std::snprintf(name, sizeof name, "sync-%016llx.state", static_cast<unsigned long long>(hash));
   return name;
