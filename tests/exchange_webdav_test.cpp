@@ -55,6 +55,7 @@ TEST(WebDavReplyTest, HrefsCompareInOneSpelling) {
       {"/a/%E2%82%AC.ics", "/a/%E2%82%AC.ics"},
       {"/a/\xE2\x82\xAC.ics", "/a/%E2%82%AC.ics"},
       {"/a/100%", "/a/100%25"},
+      {"/a/x://y.ics", "/a/x://y.ics"},
   };
   for (const auto& c : cases) EXPECT_EQ(canonical_href(c.given), c.canonical) << c.given;
 }

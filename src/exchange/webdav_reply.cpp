@@ -87,17 +87,20 @@ DavReply read_multistatus(std::string_view xml) {
     if (is(n, dav, "sync-token")) reply.sync_token = trimmed(text_of(n));
     if (!is(n, dav, "response")) continue;
     DavResource resource = read_response(n);
-    if (resource.href.empty()) {
-      reply.problem = "the server's reply names a resource without its href";
-      return reply;
-    }
+    if (resource.href.empty()) return {{}, "", "the server's reply names a resource without its href"};
     reply.resources.push_back(std::move(resource));
   }
   return reply;
 }
 
 std::string canonical_href(std::string_view href) {
-  if (const auto scheme = href.find("://"); scheme != std::string_view::npos) {
+  // An absolute URL: a scheme of letters (digits, "+", "-", "."), then "://".
+  const auto scheme = href.find("://");
+  const bool absolute =
+      scheme != std::string_view::npos && scheme > 0 &&
+      href.substr(0, scheme).find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") ==
+          std::string_view::npos;
+  if (absolute) {
     const auto path = href.find('/', scheme + 3);
     href = path == std::string_view::npos ? std::string_view("/") : href.substr(path);
   }

@@ -15,7 +15,7 @@ struct DavResource {
 struct DavReply {
   std::vector<DavResource> resources;
   std::string sync_token;  // empty where the reply carries none
-  std::string problem;     // why the reply could not be read; empty when it could
+  std::string problem;     // why the reply could not be read (nothing else is then set); empty when it could
 };
 
 // Reads a multistatus reply through libxml2. No DTD or outside entity is ever fetched.
