@@ -281,7 +281,8 @@ std::int64_t PulseStream::wanted(std::int64_t written) {
   if (written == 0) return ahead_samples;
   const auto heard = position_at(clock_.now());
   if (!heard) return 0;
-  const bool top_up = std::exchange(changed_, false) || written - *heard < low_samples;
+  // At the low mark itself, where the wait ends, not only past it.
+  const bool top_up = std::exchange(changed_, false) || written - *heard <= low_samples;
   return top_up ? std::max<std::int64_t>(*heard + ahead_samples - written, 0) : 0;
 }
 
