@@ -78,13 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"StarAtOnceGivesDateAndStar", "\r*\r", "03-01-2024\r\n*\r\n"},
         AddCase{"SixNotesEndTheEntry", "\r1\r2\r3\r4\r5\r6\r", "03-01-2024\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n*\r\n"},
         AddCase{"EmptyLineAfterTheFirstIsANote", "\ra\r\rb\r*\r", "03-01-2024\r\na\r\n\r\nb\r\n*\r\n"},
-        AddCase{"DateKeptAsTyped", "3-1-2024\rParty, \"at 8\"\r*\r", "3-1-2024\r\nParty, \"at 8\"\r\n*\r\n"},
+        AddCase{"DateKeptAsTyped", "3-01-2024\rParty, \"at 8\"\r*\r", "3-01-2024\r\nParty, \"at 8\"\r\n*\r\n"},
         AddCase{"ThirtyOneCharactersFit", "\rabcdefghijabcdefghijabcdefghij1\r*\r",
                 "03-01-2024\r\nabcdefghijabcdefghijabcdefghij1\r\n*\r\n"},
         AddCase{"ThirtyTwoCharactersAreAskedAgainToBeShortened", "\rabcdefghijabcdefghijabcdefghij12\r\b\r*\r",
                 "03-01-2024\r\nabcdefghijabcdefghijabcdefghij1\r\n*\r\n"},
         AddCase{"StarAsTheDateIsAskedAgain", "*\r\rBuy milk\r*\r", "03-01-2024\r\nBuy milk\r\n*\r\n"},
-        AddCase{"OtherFreeFormDatesKept", " *\rx\r*\r", " *\r\nx\r\n*\r\n"},
+        AddCase{"DatesThatCouldNeverBeTodayAreAskedAgain", " *\rfriday\r2024-03-05\r03-05-24\r03-05-2024\rx\r*\r",
+                "03-05-2024\r\nx\r\n*\r\n"},
         AddCase{"StarOnlyAloneEnds", "\r**\r *\r*\r", "03-01-2024\r\n**\r\n *\r\n*\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -162,6 +163,8 @@ TEST(NotepadMaintenance, TheReasonForAskingAgainShowsUntilAnAnswerIsTaken) {
   } cases[] = {
       {"1\r*\r", 5, "* cannot be a date: it ends a block of notes."},
       {"1\r*\r\r", 5, ""},
+      {"1\r2024-03-05\r", 5, "2024-03-05 is not a date MM-DD-YYYY."},
+      {"1\r" + std::string(30, 'x') + "\r", 5, std::string(17, 'x') + "... is not a date MM-DD-YYYY."},
       {"1\r\r" + std::string(32, 'n') + "\r", 16, "The line is longer than 31 characters."},
       {"1\r\r" + std::string(32, 'n') + "\r\x15short\r", 16, ""},
       {"1\r\rfirst\r", 16, ""},

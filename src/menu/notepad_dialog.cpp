@@ -1,10 +1,13 @@
 #include "menu/notepad_dialog.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "dialogue/colour_roles.h"
+#include "platform/time_text.h"
 #include "screen/failure_report.h"
 #include "screen/frame.h"
 #include "state/data_files.h"
@@ -36,18 +39,31 @@ void show_reason(const ColourScheme& scheme, Console& console, int row, std::str
   console.print_at(row, 22, reason);
 }
 
-// Any text will do as a date but "*", which as a date line would end a block instead of starting one.
-std::string ask_note_date(const ColourScheme& scheme, Console& console) {
+// Why a typed date is asked again, or nothing. A date is kept as typed, so a note shows while `today`
+// holds that same text; what the date question of the menu would never make `today` (a word, a
+// date written YYYY-MM-DD, a two-digit year, which it writes 19yy) would keep the note from ever
+// showing. "*" as a date line would end a block instead of starting one.
+std::optional<std::string> why_no_note_date(std::string_view date, const DateText& today) {
+  if (date == "*") return "* cannot be a date: it ends a block of notes.";
+  if (date.empty() || date == today.text()) return std::nullopt;
+  if (is_proper_date_entry(date) && date.size() != 8) return std::nullopt;
+  constexpr std::size_t longest = 20;
+  const std::string shown =
+      date.size() <= longest ? std::string(date) : std::string(date.substr(0, longest - 3)) + "...";
+  return shown + " is not a date MM-DD-YYYY.";
+}
+
+std::string ask_note_date(const ProgramState& state, Console& console) {
   constexpr std::string_view prompt = "Enter date as MM-DD-YYYY: ";
   console.locate(4, 22);
   std::string date = console.input_line(prompt);
-  while (date == "*") {
+  while (const auto refused = why_no_note_date(date, state.today)) {
     console.erase_entry();
-    show_reason(scheme, console, date_reason_row, "* cannot be a date: it ends a block of notes.");
+    show_reason(state.scheme, console, date_reason_row, *refused);
     console.locate(4, 22);
     date = console.input_line(prompt);
   }
-  show_reason(scheme, console, date_reason_row, "");
+  show_reason(state.scheme, console, date_reason_row, "");
   return date;
 }
 
@@ -58,7 +74,7 @@ Stage add_notes(ProgramState& state, Platform& platform) {
   state.notepad_shown = LeftPane::notepad;
   show_note_entry_screen(state, console);
   console.print_line_at(3, 17, "Enter date note should appear, or ENTER for today.");
-  std::string note_date = ask_note_date(state.scheme, console);
+  std::string note_date = ask_note_date(state, console);
   if (note_date.empty()) note_date = state.today.text();
   std::vector<std::string> lines;
   std::string too_long;  // a line asked for again, kept in the field to be shortened
