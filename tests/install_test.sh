@@ -37,6 +37,10 @@ help=$("$dest$prefix/bin/almanac" --help </dev/null 2>"$root/help.err") || fail 
 for word in "NC" "NT" "ADD" "ALMANAC_SOUND" "ALMANAC_COLOURS" "ALMANAC_ALARM_COMMAND" "notepad.dat" "man almanac"; do
   grep -qF -- "$word" <<<"$help" || fail "almanac --help does not mention $word"
 done
+for program in almanac almanac-history; do
+  wide=$("$dest$prefix/bin/$program" --help </dev/null 2>&1 | awk 'length($0) > 80')
+  [ -z "$wide" ] || fail "$program --help wraps in an 80-column terminal: $wide"
+done
 [ -z "$(ls -A "$root/elsewhere")" ] || fail "--help or --version left files in the current directory"
 pass "the installed programs answer --version ($want) and --help without a terminal"
 

@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::string_view usage =
     "usage: almanac-history [--force] DIR [FILE...]\n"
-    "Writes Jan.dat ... Dec.dat into DIR from calendar files (by default the system's history,\n"
-    "birthday and holiday files). --force replaces month files that already exist.\n";
+    "Writes Jan.dat ... Dec.dat into DIR from calendar files (by default the system's\n"
+    "history, birthday and holiday files). --force replaces month files that exist.\n";
 
 struct Options {
   bool force = false;
