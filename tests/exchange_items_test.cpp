@@ -120,26 +120,27 @@ TEST(DataItems, AFileThatCannotBeReadWholeIsNamedAndMissingFilesHoldNothing) {
 
 TEST(AddItems, AppendsWhatIsNotThereOnceAndCountsTheRest) {
   TestPlatform t;
-  t.dir.write("notepad.dat", crlf({"01-02-2027", "Buy milk", "*"}));
+  t.dir.write("notepad.dat", crlf({"01-02-2027", "Buy milk", "*", "Deleted 01-02-2027", "Buy bread", "*"}));
   t.dir.write("almanac.dat", crlf({"LMy almanac", "12-25Christmas"}));
   const std::vector<Item> items = {
       note("01-02-2027", {"Buy milk"}),   // there
-      note("01-02-2027", {"Buy bread"}),  // new
+      note("01-02-2027", {"Buy bread"}),  // new: the block deleted that day does not count
       note("01-02-2027", {"Buy bread"}),  // new, but given twice
       event("12-25", "(Christmas)"),      // there, without its parentheses
       event("02-29", "(Leap day)"),       // new
       {ItemKind::alarm, "12-24-2027", "07:30", {"Dentist"}},
   };
-  const Addition added = add_items(t.files, items, read_data_items(t.files, false).items);
+  const Addition added = add_items(t.files, items);
   EXPECT_EQ(added.notes_added, 1);
   EXPECT_EQ(added.events_added, 1);
   EXPECT_EQ(added.present, 3);
   EXPECT_TRUE(added.faults.empty());
-  EXPECT_EQ(t.dir.read("notepad.dat"), crlf({"01-02-2027", "Buy milk", "*", "01-02-2027", "Buy bread", "*"}));
+  EXPECT_EQ(t.dir.read("notepad.dat"), crlf({"01-02-2027", "Buy milk", "*", "Deleted 01-02-2027", "Buy bread", "*",
+                                             "01-02-2027", "Buy bread", "*"}));
   EXPECT_EQ(t.dir.read("almanac.dat"), crlf({"LMy almanac", "12-25Christmas", "02-29(Leap day)"}));
   EXPECT_FALSE(t.dir.exists("alrm.dat"));
 
-  const Addition again = add_items(t.files, items, read_data_items(t.files, false).items);
+  const Addition again = add_items(t.files, items);
   EXPECT_EQ(again.notes_added + again.events_added, 0);
   EXPECT_EQ(again.present, 5);
 }
@@ -148,7 +149,7 @@ TEST(AddItems, AFileThatCannotBeWrittenGetsNoneOfItsPart) {
   TestPlatform t;
   t.dir.write("notepad.dat", crlf({"01-02-2027", "Buy milk", "*"}));
   t.files.write_error = ENOSPC;
-  const Addition added = add_items(t.files, std::vector{note("01-03-2027", {"a"}), event("12-25", "(b)")}, {});
+  const Addition added = add_items(t.files, std::vector{note("01-03-2027", {"a"}), event("12-25", "(b)")});
   EXPECT_EQ(added.notes_added + added.events_added, 0);
   ASSERT_EQ(added.faults.size(), 2u);
   EXPECT_EQ(added.faults[0], "NOTEPAD.DAT could not be written (No space left on device); no note was added.");

@@ -9,6 +9,7 @@
 
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -164,9 +165,9 @@ TEST_F(HostFiles, AppendKeepsOldBytesAndEndsAnUnfinishedLine) {
   }
 }
 
-// Two programs appending at once keep every line whole: each append is one write at the end.
-TEST_F(HostFiles, ConcurrentAppendsKeepEveryLine) {
-  dir.write("almanac.dat", "LDesk");  // both programs see the missing line end
+// Runs `work` in two child processes that start at the same moment, and waits for both; `work`
+// gets the child's name and says whether all went well.
+void run_two_programs_at_once(const std::function<bool(const std::string& who)>& work) {
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
   std::vector<pid_t> children;
@@ -177,9 +178,7 @@ TEST_F(HostFiles, ConcurrentAppendsKeepEveryLine) {
       char start;
       ::close(go[1]);
       if (::read(go[0], &start, 1) != 0) ::_exit(2);
-      for (int i = 0; i < 200; ++i)
-        if (!files.append("almanac.dat", {"01-01(" + std::string(who) + " " + std::to_string(i) + ")"})) ::_exit(1);
-      ::_exit(0);
+      ::_exit(work(who) ? 0 : 1);
     }
     children.push_back(child);
   }
@@ -190,6 +189,16 @@ TEST_F(HostFiles, ConcurrentAppendsKeepEveryLine) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+}
+
+// Two programs appending at once keep every line whole: each append is one write at the end.
+TEST_F(HostFiles, ConcurrentAppendsKeepEveryLine) {
+  dir.write("almanac.dat", "LDesk");  // both programs see the missing line end
+  run_two_programs_at_once([&](const std::string& who) {
+    for (int i = 0; i < 200; ++i)
+      if (!files.append("almanac.dat", {"01-01(" + who + " " + std::to_string(i) + ")"})) return false;
+    return true;
+  });
   const auto [read, lines] = files.read_lines("almanac.dat");
   ASSERT_TRUE(read);
   ASSERT_EQ(lines.size(), 401u);
@@ -198,6 +207,59 @@ TEST_F(HostFiles, ConcurrentAppendsKeepEveryLine) {
   for (const char* who : {"first", "second"})
     for (int i = 0; i < 200; ++i)
       EXPECT_EQ(found.count("01-01(" + std::string(who) + " " + std::to_string(i) + ")"), 1u);
+}
+
+// What to add is chosen from the lines as they are under the lock, so that a line the other program
+// added a moment ago is seen: two programs adding the same lines at once add each once.
+TEST_F(HostFiles, AppendsAfterReadingAddEachLineOnceFromTwoProgramsAtOnce) {
+  run_two_programs_at_once([&](const std::string&) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string line = "01-01(" + std::to_string(i) + ")";
+      const FileResult added = files.append_after_reading("almanac.dat", [&](const Lines& there) {
+        return std::find(there.begin(), there.end(), line) == there.end() ? Lines{line} : Lines{};
+      });
+      if (!added) return false;
+    }
+    return true;
+  });
+  const auto [read, lines] = files.read_lines("almanac.dat");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(lines.size(), 200u);
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "01-01(" + std::to_string(i) + ")"), 1) << i;
+}
+
+TEST_F(HostFiles, AppendAfterReadingSeesWhatTheReadersSeeAndMakesAFileOnlyForLines) {
+  Lines seen;
+  const auto nothing = [&](const Lines& there) {
+    seen = there;
+    return Lines{};
+  };
+  ASSERT_TRUE(files.append_after_reading("notepad.dat", nothing));
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(entries().empty()) << "a file was made for no lines";
+
+  dir.write("notepad.dat",
+            "\xEF\xBB\xBF"
+            "03-01-2024\nkeep\r*\x1a\x1a");
+  ASSERT_TRUE(files.append_after_reading("notepad.dat", [&](const Lines& there) {
+    seen = there;
+    return Lines{"03-02-2024", "new", "*"};
+  }));
+  EXPECT_EQ(seen, (Lines{"03-01-2024", "keep", "*"}));
+  EXPECT_EQ(dir.read("notepad.dat"),
+            "\xEF\xBB\xBF"
+            "03-01-2024\nkeep\r*\r\n03-02-2024\r\nnew\r\n*\r\n");
+  ASSERT_TRUE(files.append_after_reading("alrm.dat", [](const Lines&) { return Lines{"03-01-2024"}; }));
+  EXPECT_EQ(dir.read("alrm.dat"), "03-01-2024\r\n");
+
+  bool chose = false;
+  ASSERT_EQ(::symlink("/proc/self/mem", (dir.path() + "/almanac.dat").c_str()), 0);
+  EXPECT_FALSE(files.append_after_reading("almanac.dat", [&](const Lines&) {
+    chose = true;
+    return Lines{"12-25"};
+  }));
+  EXPECT_FALSE(chose) << "lines were chosen from a file that could not be read";
 }
 
 TEST_F(HostFiles, ReplaceKeepsPermissions) {

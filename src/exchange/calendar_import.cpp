@@ -30,8 +30,8 @@ FileImport unreadable_import(std::string_view file, std::string_view reason) {
 FileImport import_calendar_file(FileSystem& files, std::string_view file, std::string_view text) {
   const ItemsRead read = read_items(text);
   if (!read.fault.empty()) return refused(file, read.fault);
-  const DataItems present = read_data_items(files, false);
-  if (present.unreadable) return refused(file, present.faults.front());
+  // A data file that cannot be read whole gets none of the file, rather than the other file its part.
+  if (const DataItems data = read_data_items(files, false); data.unreadable) return refused(file, data.faults.front());
 
   FileImport out;
   std::vector<Item> items;
@@ -42,7 +42,7 @@ FileImport import_calendar_file(FileSystem& files, std::string_view file, std::s
     else if (c.passed_over) out.passed_over.push_back(std::string(file) + ": " + c.name + " left out: " + c.reason);
     else out.skipped.push_back(std::string(file) + ": " + c.name + " skipped: " + c.reason);
   }
-  const Addition added = add_items(files, items, present.items);
+  const Addition added = add_items(files, items);
   const int skipped = static_cast<int>(out.skipped.size());
   out.skipped.insert(out.skipped.end(), added.faults.begin(), added.faults.end());
   const int not_written = static_cast<int>(items.size()) - added.notes_added - added.events_added - added.present;

@@ -35,12 +35,11 @@ std::optional<LocalItem> DataDirectoryCalendar::item_of(std::string_view calenda
   return LocalItem{uid, item_hash(*item), std::string(calendar)};
 }
 
-// Added whatever the files hold already: the sync knows what is here, and an item it does not find
-// after adding would be taken for one deleted here.
+// An item that another program added since the files were read is there once, as the sync wants it.
 std::string DataDirectoryCalendar::add(const LocalItem& item) {
   const auto known = known_.find(item.uid);
   if (known == known_.end()) return "the item " + item.uid + " is not one the almanac can hold";
-  return joined(add_items(files_, {&known->second, 1}, {}).faults);
+  return joined(add_items(files_, {&known->second, 1}).faults);
 }
 
 std::string DataDirectoryCalendar::remove(const LocalItem& item) {

@@ -1,5 +1,6 @@
 #include "exchange/data_items.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_set>
 
@@ -87,31 +88,67 @@ DataItems read_data_items(FileSystem& files, bool with_alarm) {
   return out;
 }
 
-Addition add_items(FileSystem& files, std::span<const Item> items, std::span<const Item> present) {
-  Addition addition;
+namespace {
+// The items of one kind that `there` does not hold, each once; the others are counted as present.
+// Called under the data file's lock, so that two programs adding the same item at once add it once.
+std::vector<const Item*> new_items(std::span<const Item> items, ItemKind kind, const std::vector<Item>& there,
+                                   int& present) {
   std::unordered_set<std::string> known;
-  for (const Item& item : present) known.insert(presence_key(item));
-  std::vector<NotepadEntry> blocks;
-  std::vector<std::string> event_lines;
+  for (const Item& item : there) known.insert(presence_key(item));
+  std::vector<const Item*> chosen;
+  present = 0;
   for (const Item& item : items) {
-    if (item.kind == ItemKind::alarm) continue;
-    if (!known.insert(presence_key(item)).second) {
-      ++addition.present;
-    } else if (item.kind == ItemKind::note) {
-      blocks.push_back({item.date, false, item.lines});
-    } else {
-      event_lines.push_back(event_line(item));
-    }
+    if (item.kind != kind) continue;
+    if (known.insert(presence_key(item)).second) chosen.push_back(&item);
+    else ++present;
   }
-  if (!blocks.empty()) {
-    if (const FileResult written = append_notepad_blocks(files, blocks)) addition.notes_added = int(blocks.size());
-    else addition.faults.push_back(file_failure_text(notepad_file, written, "written", "no note was added"));
-  }
-  if (!event_lines.empty()) {
-    if (const FileResult written = append_almanac_lines(files, event_lines))
-      addition.events_added = int(event_lines.size());
-    else addition.faults.push_back(file_failure_text(almanac_file, written, "written", "no event was added"));
-  }
+  return chosen;
+}
+
+void add_notes(FileSystem& files, std::span<const Item> items, Addition& addition) {
+  int present = 0;
+  std::size_t added = 0;
+  const FileResult written = append_new_notepad_blocks(files, [&](const std::vector<NotepadEntry>& entries) {
+    std::vector<Item> there;
+    for (const NotepadEntry& entry : entries)
+      if (!entry.deleted) there.push_back({ItemKind::note, entry.date, "", entry.lines});
+    std::vector<NotepadEntry> blocks;
+    for (const Item* item : new_items(items, ItemKind::note, there, present))
+      blocks.push_back({item->date, false, item->lines});
+    added = blocks.size();
+    return blocks;
+  });
+  addition.present += present;
+  if (written) addition.notes_added = static_cast<int>(added);
+  else addition.faults.push_back(file_failure_text(notepad_file, written, "written", "no note was added"));
+}
+
+void add_events(FileSystem& files, std::span<const Item> items, Addition& addition) {
+  int present = 0;
+  std::size_t added = 0;
+  const FileResult written = append_new_almanac_lines(files, [&](const std::vector<std::string>& lines) {
+    std::vector<Item> there;
+    for (const std::string& line : lines)
+      if (is_event_line(line)) there.push_back(event_of_line(line));
+    std::vector<std::string> event_lines;
+    for (const Item* item : new_items(items, ItemKind::event, there, present)) event_lines.push_back(event_line(*item));
+    added = event_lines.size();
+    return event_lines;
+  });
+  addition.present += present;
+  if (written) addition.events_added = static_cast<int>(added);
+  else addition.faults.push_back(file_failure_text(almanac_file, written, "written", "no event was added"));
+}
+
+bool any_of_kind(std::span<const Item> items, ItemKind kind) {
+  return std::any_of(items.begin(), items.end(), [&](const Item& item) { return item.kind == kind; });
+}
+}  // namespace
+
+Addition add_items(FileSystem& files, std::span<const Item> items) {
+  Addition addition;
+  if (any_of_kind(items, ItemKind::note)) add_notes(files, items, addition);
+  if (any_of_kind(items, ItemKind::event)) add_events(files, items, addition);
   return addition;
 }
 

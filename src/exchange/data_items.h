@@ -26,9 +26,10 @@ struct Addition {
   // Each file is appended in one write: when one fails, nothing of its part was written.
   std::vector<std::string> faults;
 };
-// Adds the notes and events that `present` (what read_data_items gave) does not hold. An alarm item is
-// not added: the alarm is set only in the clock.
-Addition add_items(FileSystem& files, std::span<const Item> items, std::span<const Item> present);
+// Adds the notes and events that the data files do not hold yet. Each file is read and appended
+// in one step under its lock, so that two programs adding the same items at once add each once.
+// An alarm item is not added: the alarm is set only in the clock.
+Addition add_items(FileSystem& files, std::span<const Item> items);
 
 // A note gets its "Deleted " mark, dated system_date; an event's line leaves almanac.dat. Nothing, or
 // why it could not be done.

@@ -294,7 +294,8 @@ FileResult insert_before_mark(const OpenedFile& target, const AppendPoint& point
   });
 }
 
-// The file the append goes to, locked: the one there, or a new one that this call made.
+// The file the append goes to, locked: the one there, or a new one that this call made and that
+// is still empty.
 OpenedFile lock_for_append(const OpenDirectory& directory, const std::string& name, bool& created) {
   for (int attempt = 1;; ++attempt) {
     created = false;
@@ -305,7 +306,9 @@ OpenedFile lock_for_append(const OpenDirectory& directory, const std::string& na
         lock_data_file(place.directory, place.name, O_RDWR | O_APPEND | O_CREAT | O_EXCL, create_mode(place.directory));
     // Another copy made it in the meantime: that one is appended to.
     if (made.result.error == std::errc::file_exists && attempt < 10) continue;
-    created = static_cast<bool>(made.result);
+    // Another copy may have taken the lock between the making and the locking, and appended: then
+    // the file is no longer this call's to remove.
+    created = made.result && made.file.status().st_size == 0;
     return made;
   }
 }
@@ -362,15 +365,10 @@ FileResult DirectoryFiles::rewrite(std::string_view name,
   return write_over(target, [&](int fd) { return write_all(fd, content); });
 }
 
-// One write at the end of the file, under the file's lock, so that copies appending or rewriting
-// at the same time each keep their lines. A write that fails part way is taken back, and a file
-// that it made is removed again.
-FileResult DirectoryFiles::append(std::string_view name, const std::vector<std::string>& lines) {
-  OpenDirectory directory;
-  if (const FileResult r = OpenDirectory::open(directory_, directory); !r) return r;
-  bool created = false;
-  const OpenedFile target = lock_for_append(directory, name_in(directory, name), created);
-  if (!target.result) return target.result;
+namespace {
+// One write at the end of the locked file. A write that fails part way is taken back, and a file
+// that lock_for_append made is removed again.
+FileResult append_locked(const OpenedFile& target, bool created, const std::vector<std::string>& lines) {
   const OpenFile& file = target.file;
   if (const FileResult r = may_write(file.status()); !r) return r;
   const off_t size = file.status().st_size;
@@ -384,6 +382,38 @@ FileResult DirectoryFiles::append(std::string_view name, const std::vector<std::
   }
   if (created) target.place.directory.sync();
   return {};
+}
+}  // namespace
+
+// Under the file's lock, so that copies appending or rewriting at the same time each keep their
+// lines.
+FileResult DirectoryFiles::append(std::string_view name, const std::vector<std::string>& lines) {
+  OpenDirectory directory;
+  if (const FileResult r = OpenDirectory::open(directory_, directory); !r) return r;
+  bool created = false;
+  const OpenedFile target = lock_for_append(directory, name_in(directory, name), created);
+  if (!target.result) return target.result;
+  return append_locked(target, created, lines);
+}
+
+// The lock is taken before the read and held to the end of the write.
+FileResult DirectoryFiles::append_after_reading(
+    std::string_view name, const std::function<std::vector<std::string>(const std::vector<std::string>&)>& choose) {
+  OpenDirectory directory;
+  if (const FileResult r = OpenDirectory::open(directory_, directory); !r) return r;
+  bool created = false;
+  const OpenedFile target = lock_for_append(directory, name_in(directory, name), created);
+  if (!target.result) return target.result;
+  std::vector<std::string> lines;
+  FileResult result = read_lines_from(target.file.fd(), [&](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
+  std::vector<std::string> added;
+  if (result) added = choose(lines);
+  if (result && !added.empty()) return append_locked(target, created, added);
+  if (created) ::unlinkat(target.place.directory.fd(), target.place.name.c_str(), 0);
+  return result;
 }
 
 // A FIFO or a device under the name is left alone, like a file the user may not write. The name

@@ -15,6 +15,9 @@ class DirectoryFiles : public FileSystem {
   FileResult replace(std::string_view name, const std::vector<std::string>& lines) override;
   FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) override;
   FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult append_after_reading(
+      std::string_view name,
+      const std::function<std::vector<std::string>(const std::vector<std::string>&)>& choose) override;
   FileResult remove(std::string_view name) override;
   bool exists(std::string_view name) override;
   // For messages: the path of an existing file of that name in any case, else of the name as given.

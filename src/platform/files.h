@@ -67,6 +67,13 @@ class FileSystem {
   // Adds a missing line end to the old last line first; the lines go before a byte 26 that ends the
   // file for the readers.
   virtual FileResult append(std::string_view name, const std::vector<std::string>& lines) = 0;
+  // Reads the lines and appends those that `choose` makes of them, in one step that no other copy's
+  // append or rewrite of the file comes between, so that what one copy adds the other's `choose`
+  // sees. A missing file reads as no lines and is made only when there is something to add. Fails
+  // when the file cannot be read, writing nothing, or as append does.
+  virtual FileResult append_after_reading(
+      std::string_view name,
+      const std::function<std::vector<std::string>(const std::vector<std::string>&)>& choose) = 0;
   // Removing a file that does not exist succeeds; a FIFO or a device under the name is not removed.
   virtual FileResult remove(std::string_view name) = 0;
   // Anything at all under the name, whatever its case: a file, a directory, a FIFO, a dangling link.

@@ -32,8 +32,9 @@ FileResult append_almanac_line(FileSystem& files, std::string_view text) {
   return files.append(almanac_file, {std::string(text)});
 }
 
-FileResult append_almanac_lines(FileSystem& files, const std::vector<std::string>& lines) {
-  return files.append(almanac_file, lines);
+FileResult append_new_almanac_lines(
+    FileSystem& files, const std::function<std::vector<std::string>(const std::vector<std::string>& there)>& choose) {
+  return files.append_after_reading(almanac_file, choose);
 }
 
 FileResult remove_almanac_line(FileSystem& files, std::string_view line) {

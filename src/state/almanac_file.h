@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,11 @@ struct AlmanacFileRead {
 };
 AlmanacFileRead load_almanac(ProgramState& state, FileSystem& files);
 FileResult append_almanac_line(FileSystem& files, std::string_view text);
-// Several lines in one write: all of them are added or none.
-FileResult append_almanac_lines(FileSystem& files, const std::vector<std::string>& lines);
+// The lines that `choose` picks once it has seen the file's lines, appended in one write (all of
+// them or none) in one step under the file's lock: two programs adding the same line at once both
+// see it once it is there.
+FileResult append_new_almanac_lines(
+    FileSystem& files, const std::function<std::vector<std::string>(const std::vector<std::string>& there)>& choose);
 // Every line equal to this one goes, the others stay in their order. Only an import's or a sync's
 // removal of an event rewrites the file. Fails when almanac.dat is missing, cannot be read whole or
 // cannot be written.

@@ -67,6 +67,33 @@ void add_block_lines(std::vector<std::string>& out, std::string_view date, const
   out.insert(out.end(), lines.begin(), lines.end());
   out.emplace_back("*");
 }
+
+std::vector<std::string> lines_of_blocks(const std::vector<NotepadEntry>& blocks) {
+  std::vector<std::string> lines;
+  for (const NotepadEntry& block : blocks) add_block_lines(lines, block.date, block.lines);
+  return lines;
+}
+
+// Blocks from lines in file order: a "*" outside a block is passed over, and the end of the lines
+// ends the last block.
+class EntryReader {
+ public:
+  explicit EntryReader(std::vector<NotepadEntry>& entries) : entries_(entries) {}
+  void take(std::string_view line) {
+    if (in_block_) {
+      if (line == "*") in_block_ = false;
+      else entries_.back().lines.emplace_back(line);
+    } else if (line != "*") {
+      in_block_ = true;
+      const bool deleted = line.starts_with(deleted_mark);
+      entries_.push_back({std::string(deleted ? line.substr(deleted_mark.size()) : line), deleted, {}});
+    }
+  }
+
+ private:
+  std::vector<NotepadEntry>& entries_;
+  bool in_block_ = false;
+};
 }  // namespace
 
 FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines) {
@@ -76,24 +103,21 @@ FileResult append_notepad_block(FileSystem& files, std::string_view date, const 
   return files.append(notepad_file, block);
 }
 
-FileResult append_notepad_blocks(FileSystem& files, const std::vector<NotepadEntry>& blocks) {
-  std::vector<std::string> lines;
-  for (const NotepadEntry& block : blocks) add_block_lines(lines, block.date, block.lines);
-  return files.append(notepad_file, lines);
+FileResult append_new_notepad_blocks(
+    FileSystem& files, const std::function<std::vector<NotepadEntry>(const std::vector<NotepadEntry>& there)>& choose) {
+  return files.append_after_reading(notepad_file, [&](const std::vector<std::string>& lines) {
+    std::vector<NotepadEntry> there;
+    EntryReader reader(there);
+    for (const std::string& line : lines) reader.take(line);
+    return lines_of_blocks(choose(there));
+  });
 }
 
 NotepadEntries read_notepad_entries(FileSystem& files) {
   NotepadEntries read;
-  bool in_block = false;
+  EntryReader reader(read.entries);
   read.result = files.for_each_line(notepad_file, [&](std::string_view line) {
-    if (in_block) {
-      if (line == "*") in_block = false;
-      else read.entries.back().lines.emplace_back(line);
-    } else if (line != "*") {
-      in_block = true;
-      const bool deleted = line.starts_with(deleted_mark);
-      read.entries.push_back({std::string(deleted ? line.substr(deleted_mark.size()) : line), deleted, {}});
-    }
+    reader.take(line);
     return true;
   });
   if (!read.result) read.entries.clear();

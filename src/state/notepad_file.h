@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -40,8 +41,11 @@ struct NotepadEntries {
 };
 // Every block in file order. A "*" outside a block is passed over, and the end of the file ends the last.
 NotepadEntries read_notepad_entries(FileSystem& files);
-// Appends the blocks in one write, so that all of them are added or none.
-FileResult append_notepad_blocks(FileSystem& files, const std::vector<NotepadEntry>& blocks);
+// The blocks that `choose` picks once it has seen every block of the file, appended in one write
+// (all of them or none) in one step under the file's lock: two programs adding the same block at
+// once both see it once it is there.
+FileResult append_new_notepad_blocks(
+    FileSystem& files, const std::function<std::vector<NotepadEntry>(const std::vector<NotepadEntry>& there)>& choose);
 // The live blocks with this date and exactly these lines get their "Deleted " mark, dated system_date.
 // Fails when notepad.dat is missing, cannot be read whole or cannot be written.
 FileResult mark_notepad_block_deleted(FileSystem& files, const NotepadEntry& block, std::string_view system_date);

@@ -222,14 +222,27 @@ FileResult TestFiles::replace(std::string_view name, const std::vector<std::stri
   return write_error ? FileResult::failed(write_error) : host_.replace(name, lines);
 }
 
-// A read fault of the file makes the rewrite fail as the read would, before anything is written.
-FileResult TestFiles::rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) {
-  if (write_error) return FileResult::failed(write_error);
+FileResult TestFiles::read_fault_of(std::string_view name) {
   const bool read_fails =
       std::any_of(read_faults_.begin(), read_faults_.end(), [&](const ReadFault& f) { return f.name == name; });
   if (read_fails)
     if (const FileLines read = read_lines(name); !read.result) return read.result;
+  return {};
+}
+
+// A read fault of the file makes the rewrite fail as the read would, before anything is written.
+FileResult TestFiles::rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) {
+  if (write_error) return FileResult::failed(write_error);
+  if (const FileResult read = read_fault_of(name); !read) return read;
   return host_.rewrite(name, change);
+}
+
+// Like the rewrite: a read fault fails it before anything is written.
+FileResult TestFiles::append_after_reading(
+    std::string_view name, const std::function<std::vector<std::string>(const std::vector<std::string>&)>& choose) {
+  if (write_error) return FileResult::failed(write_error);
+  if (const FileResult read = read_fault_of(name); !read) return read;
+  return host_.append_after_reading(name, choose);
 }
 
 FileResult TestFiles::append(std::string_view name, const std::vector<std::string>& lines) {

@@ -177,6 +177,9 @@ class TestFiles : public FileSystem {
   FileResult replace(std::string_view name, const std::vector<std::string>& lines) override;
   FileResult rewrite(std::string_view name, const std::function<void(std::vector<std::string>&)>& change) override;
   FileResult append(std::string_view name, const std::vector<std::string>& lines) override;
+  FileResult append_after_reading(
+      std::string_view name,
+      const std::function<std::vector<std::string>(const std::vector<std::string>&)>& choose) override;
   FileResult remove(std::string_view name) override;
   bool exists(std::string_view name) override { return host_.exists(name); }
 
@@ -195,6 +198,8 @@ class TestFiles : public FileSystem {
     int error_number;
     int lines_before;
   };
+  // What reading the file whole meets of the faults set for it.
+  FileResult read_fault_of(std::string_view name);
   DirectoryFiles host_;
   std::vector<ReadFault> read_faults_;
 };
