@@ -7,6 +7,7 @@
 
 #include "exchange/calendar_text.h"
 #include "platform/cp437.h"
+#include "platform/date_text.h"
 #include "platform/local_time.h"
 #include "platform/text.h"
 #include "platform/time_text.h"
@@ -26,7 +27,9 @@ std::string taken(char* text) {
 // ---- writing ----
 
 // "yyyymmdd" of "mm-dd-yyyy".
-std::string basic_date(const std::string& date) { return date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2); }
+std::string basic_date(const DateText& date) {
+  return std::string(date.year_field()) + std::string(date.month_field()) + std::string(date.day_field());
+}
 
 // From the text: libical's own constructors refuse years after 3000, its reader does not.
 icalproperty* start_at(const std::string& value, icalvalue_kind kind) {
@@ -61,7 +64,7 @@ void add_note_parts(icalcomponent* event, const Item& note) {
 constexpr int first_year_of_events = 2000;
 
 void add_event_parts(icalcomponent* event, const Item& yearly) {
-  const std::string start = std::to_string(first_year_of_events) + yearly.date.substr(0, 2) + yearly.date.substr(3, 2);
+  const std::string start = basic_date(yearly.date + "-" + std::to_string(first_year_of_events));
   icalcomponent_add_property(event, start_at(start, ICAL_DATE_VALUE));
   icalrecurrencetype rule;
   icalrecurrencetype_clear(&rule);
