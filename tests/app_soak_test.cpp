@@ -128,8 +128,9 @@ TEST(Soak, ThirtyDaysOfTheClockLoop) {
   EXPECT_EQ(heard.tunes["quarter to"], hours);
   EXPECT_EQ(heard.tunes["?"], 0);
   EXPECT_EQ(heard.tones[1010], days * 24 * 56);  // the minute beep, where no chime sounds
-  // Hourly reloads and the reload after each alarm each chose a quotation.
-  EXPECT_EQ(1000 - static_cast<int>(t.random.values.size()), 1 + hours + days);
+  // Hourly reloads, the reload after each alarm and the reload within a minute of each alrm.dat written
+  // here, as another program would, each chose a quotation.
+  EXPECT_EQ(1000 - static_cast<int>(t.random.values.size()), 1 + hours + days + (armed - 1));
 
   // No alarm missed, none rung twice, each at second 35 of its minute.
   ASSERT_EQ(heard.alarms_at.size(), static_cast<std::size_t>(days));

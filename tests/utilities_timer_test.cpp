@@ -28,12 +28,11 @@ std::string count_text(int total_seconds) {
   return buf;
 }
 
-// Every value that stays for a second, and the final 0:00:00 that stands while the tune plays;
-// above an hour, the 1:00:00 that the second hour follows at once is never seen.
+// Every value, each for a second: the whole seconds still to go, down to 0:00:00 in the last one, which
+// stands on while the tune plays.
 std::vector<std::string> values_shown(int minutes) {
   std::vector<std::string> shown;
-  for (int s = minutes * 60 - 1; s >= 0; --s)
-    if (!(minutes > 60 && s == 3600)) shown.push_back(count_text(s));
+  for (int s = minutes * 60 - 1; s >= 0; --s) shown.push_back(count_text(s));
   return shown;
 }
 
@@ -60,27 +59,51 @@ TEST(CountdownTimer, CountsDownEveryMinuteAndSecondThenPlaysTheTune) {
     const char* answer;
     int minutes;
     const char* first;
-    int waits;
   } cases[] = {
-      {"1", 1, " 0:00:59", 59},
-      {"60", 60, " 0:59:59", 3599},
-      {"61", 61, " 1:00:59", 3658},
-      {"500", 120, " 1:59:59", 7198},
+      {"1", 1, " 0:00:59"},
+      {"60", 60, " 0:59:59"},
+      {"61", 61, " 1:00:59"},
+      {"500", 120, " 1:59:59"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     TimerRig f;
+    const double start = f.t.time.serial();
     ASSERT_EQ(f.run(c.answer), Stage::redraw_clock_screen);
     ASSERT_FALSE(f.log.shown.empty());
     EXPECT_EQ(f.log.shown.front(), c.first);
     EXPECT_EQ(f.log.shown, values_shown(c.minutes));
-    EXPECT_EQ(f.t.keys.waits, c.waits);
-    EXPECT_EQ(f.t.keys.wait_lengths, std::vector<double>(c.waits, 1.0));
+    EXPECT_EQ(f.t.keys.waits, c.minutes * 60);
+    EXPECT_EQ(f.t.keys.wait_lengths, std::vector<double>(c.minutes * 60, 1.0));
+    EXPECT_EQ(f.t.sound_output.events.back().at - start, c.minutes * 60) << "the tune at the count's end";
     EXPECT_EQ(f.row(10, 36, 43), " 0:00:00");
     EXPECT_EQ(f.t.sound_output.tones_at(130), c.minutes * 60);
     ASSERT_EQ(f.t.sound_output.count(SoundEvent::Kind::tune), 1);
     EXPECT_EQ(f.t.sound_output.events.back().kind, SoundEvent::Kind::tune);
     EXPECT_EQ(tune_name(f.t.sound_output.events.back().tune), "alarm");
+  }
+}
+
+// The count is paced by the clock's seconds, not by its waits: drawing and ticking that take their time
+// (a slow terminal, a sound that holds for its length) neither slow it down nor lose a value.
+TEST(CountdownTimer, ATwoHourCountEndsOnTimeWhateverEachSecondCosts) {
+  const struct {
+    bool tick_off;
+    double cost;  // of every reading of the clock, in seconds
+  } cases[] = {{false, 0}, {true, 0}, {false, 0.0067}, {true, 0.0067}, {false, 0.3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tick off " << c.tick_off << ", cost " << c.cost);
+    TimerRig f;
+    f.state.tick_off = c.tick_off;
+    f.t.keys.type("120\r");
+    const double start = f.t.time.serial();
+    f.t.time.work = [&] { return c.cost; };
+    ASSERT_EQ(run_countdown_timer(f.state, f.p), Stage::redraw_clock_screen);
+    const SoundEvent& tune = f.t.sound_output.events.back();
+    ASSERT_EQ(tune.kind, SoundEvent::Kind::tune);
+    EXPECT_NEAR(tune.at - start, 7200, 0.5);
+    EXPECT_EQ(f.log.shown, values_shown(120));
+    EXPECT_EQ(f.t.sound_output.tones_at(130), c.tick_off ? 0 : 7200);
   }
 }
 
@@ -129,7 +152,7 @@ TEST(CountdownTimer, AnyKeyCancelsAtOnceWithoutTheTune) {
     EXPECT_EQ(run_countdown_timer(f.state, f.p), Stage::redraw_clock_screen);
     EXPECT_EQ(f.t.sound_output.count(SoundEvent::Kind::tune), 0);
     EXPECT_LT(f.t.time.serial() - start, 11);
-    EXPECT_EQ(f.row(10, 36, 43), " 0:04:48");
+    EXPECT_EQ(f.row(10, 36, 43), " 0:04:49");
     EXPECT_EQ(f.console.poll_key(), "") << "the cancelling key is used up";
   }
 }

@@ -442,6 +442,16 @@ bool DirectoryFiles::exists(std::string_view name) {
   return ::fstatat(directory.fd(), name_in(directory, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+FileStamp DirectoryFiles::stamp(std::string_view name) {
+  OpenDirectory directory;
+  if (!OpenDirectory::open(directory_, directory)) return {};
+  struct stat st {};
+  if (::fstatat(directory.fd(), name_in(directory, name).c_str(), &st, 0) != 0) return {};
+  const auto ns = [](const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; };
+  return {true, static_cast<long long>(st.st_size), ns(st.st_mtim), ns(st.st_ctim),
+          static_cast<unsigned long long>(st.st_ino)};
+}
+
 std::optional<std::string> make_directory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return std::nullopt;
   const int mkdir_error = errno;

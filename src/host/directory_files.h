@@ -20,6 +20,7 @@ class DirectoryFiles : public FileSystem {
       const std::function<std::vector<std::string>(const std::vector<std::string>&)>& choose) override;
   FileResult remove(std::string_view name) override;
   bool exists(std::string_view name) override;
+  FileStamp stamp(std::string_view name) override;
   // For messages: the path of an existing file of that name in any case, else of the name as given.
   std::string resolve(std::string_view name) const;
   // The temporary files that writes cut off by a crash or a kill left in the directory; a running

@@ -59,11 +59,13 @@ class Clock {
   // day's hour 24, not the next day's hour 0.
   LocalTime shown_time();
   const TimeZone& zone() const { return source_; }
+  // The program's clock as seconds since 1970-01-01 00:00 UTC: for spans that no zone's change of
+  // offset and no midnight may bend.
+  double moment();
 
  private:
   TimeSource& source_;
   KeyWait& key_wait_;
   bool set_system_clock_;
-  double moment();
   double offset_seconds_ = 0;  // added to the source's moment
 };

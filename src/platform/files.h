@@ -40,6 +40,17 @@ struct FileLines {
   std::vector<std::string> lines;  // empty when the file could not be read whole
 };
 
+// What a file's status says of its content: two equal stamps mean the file was not written between
+// them, as far as the file system can tell.
+struct FileStamp {
+  bool exists = false;
+  long long size = 0;
+  long long modified_ns = 0;  // the content's last change
+  long long changed_ns = 0;   // the status's last change (a rename over the file, a rewrite)
+  unsigned long long inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // The data files in the program's directory. Names are found whatever their case; a new file gets
 // the name as given. Only regular files are read or written. Lines are read with CR LF, LF or CR
 // ends, a UTF-8 byte-order mark at the start skipped and a byte 26 ending the file; they are written
@@ -78,4 +89,6 @@ class FileSystem {
   virtual FileResult remove(std::string_view name) = 0;
   // Anything at all under the name, whatever its case: a file, a directory, a FIFO, a dangling link.
   virtual bool exists(std::string_view name) = 0;
+  // The status of the file under the name, whatever its case, a link followed; not `exists` when none.
+  virtual FileStamp stamp(std::string_view name) = 0;
 };

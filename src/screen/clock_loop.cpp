@@ -14,6 +14,7 @@
 #include "screen/chimes.h"
 #include "screen/frame.h"
 #include "screen/notepad_pane.h"
+#include "startup/data_watch.h"
 #include "state/tables.h"
 
 namespace {
@@ -136,7 +137,9 @@ Stage minute_path(ProgramState& state, Platform& platform) {
   state.cycle_second = second_text_of(now);
   print_time_line(console, state.clock_hour, minute_text_of(now), state.cycle_second);
   start_sync_when_due(state, platform.shell, minute_text_of(now));
-  return minute_sound_step(state, platform);
+  const Stage next = minute_sound_step(state, platform);
+  const std::optional<Stage> planned = next == Stage::reload_from_alarm ? std::optional<Stage>(next) : std::nullopt;
+  return reload_for_changed_files(state, platform.files, planned).value_or(next);
 }
 
 // The cycle handed the tick of the turn over before its wait; a key that cut the wait short takes it back.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/text.h"
+#include "startup/data_watch.h"
 #include "startup/load_day.h"
 #include "state/tables.h"
 
@@ -41,6 +42,7 @@ void report_invalid_port(Console& console) {
 Stage load_day_and_report_ports(ProgramState& state, Platform& platform, bool with_notepad) {
   const DayLoad load = load_day(state, platform.files, hour_of(platform.clock.time_text()), platform.clock.zone(),
                                 {.notepad = with_notepad});
+  note_data_files(state, platform.files);
   for (int i = load.invalid_ports; i > 0; --i) report_invalid_port(platform.console);
   return Stage::choose_quotation;
 }

@@ -3,12 +3,14 @@
 // The state layer: the one ProgramState that every stage shares, the Stage names, the built-in
 // tables and quotations, and the data files' records with their readers and writers side by side.
 // It may use platform/ alone. Nothing here draws or asks the user anything.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/date_text.h"
+#include "platform/files.h"
 
 // The one record of everything the stages share. Numbers that the almanac prints are single
 // precision, as the figures shown depend on it.
@@ -114,6 +116,8 @@ struct ProgramState {
   double loop_seen_at = -1;
   bool loop_paused = false;         // gave way to the menu since that reading
   std::string midnight_noticed_on;  // the date whose midnight last added the notice
+  // notepad.dat, alrm.dat and almanac.dat as the clock last found them; empty before the first look.
+  std::optional<std::array<FileStamp, 3>> data_file_stamps;
 
   int exit_status = 0;  // of the program, when it ends
 };

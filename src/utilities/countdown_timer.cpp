@@ -1,5 +1,6 @@
 #include "utilities/countdown_timer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,67 +18,53 @@ struct Count {
   int seconds = 0;
 };
 
+Count count_of(int seconds_left) { return {seconds_left / 3600, seconds_left / 60 % 60, seconds_left % 60}; }
+
 std::string last_two(int n) {
   const std::string text = number_text(n);
   return text.substr(text.size() - 2);
 }
 
-// The hours field is printed only here, so a count above an hour shows 1 until it steps down.
-void hour_step(Count& count, Console& console) {
-  if (count.minutes > 60) {
-    count.hours = 1;
-    count.minutes -= 60;
-  } else if (count.hours == 1) {
-    count.hours = 0;
-    count.minutes += 60;
-  }
+// The hours field and the hint, printed when the hour changes.
+void show_hours(int hours, Console& console) {
   use_colours(console, dialogue_colours);
   console.print_line_at(23, 26, "Press any key to cancel timer.");
   use_colours(console, box_colours);
-  console.print_at(10, 36, number_text(count.hours));
+  console.print_at(10, 36, number_text(hours));
   console.print_line(":");
 }
 
-struct Shown {
-  bool seconds_left;
-  bool minutes_left;
-};
-
-// Minutes and seconds with zero padding. The count goes on from what is shown, not from the fields.
-Shown show_count(const Count& count, Console& console) {
-  const std::string minutes_text = last_two(count.minutes);
-  const std::string seconds_text = last_two(count.seconds);
-  console.print_at(10, 39, minutes_text);
+// Minutes and seconds with zero padding.
+void show_count(const Count& count, Console& console) {
+  console.print_at(10, 39, last_two(count.minutes));
   console.print(":");
-  console.print_line(seconds_text);
-  if (count.minutes < 10) {
-    console.print_at(10, 39, "0");
-  }
-  if (count.seconds < 10) {
-    console.print_at(10, 42, "0");
-  }
-  return {text_value(seconds_text) != 0, text_value(minutes_text) != 0};
+  console.print_line(last_two(count.seconds));
+  if (count.minutes < 10) console.print_at(10, 39, "0");
+  if (count.seconds < 10) console.print_at(10, 42, "0");
 }
 
-// Runs one hour's worth (or less) of the count; false when a key cancelled it.
-bool count_down_minutes(Count& count, const ProgramState& state, Platform& platform) {
-  for (;;) {
-    --count.minutes;
-    count.seconds = 60;
-    for (;;) {
-      --count.seconds;
-      const Shown shown = show_count(count, platform.console);
-      if (!state.tick_off) platform.sound.tone(tick_tone.hz, tick_tone.ticks);
-      if (!platform.console.poll_key().empty()) return false;
-      if (shown.seconds_left) {
-        platform.clock.sleep_or_key(1);
-        continue;
-      }
-      if (!shown.minutes_left) return true;
-      platform.clock.sleep_or_key(1);
-      break;
+// Each value stands for one second of the clock from the count's start, the whole seconds still to go,
+// 0:00:00 for the last: the count ends on time however long drawing and ticking take. Each tick is
+// handed over ahead, due as its value is drawn. False when a key cancelled the count.
+bool count_down(int seconds, const ProgramState& state, Platform& platform) {
+  Console& console = platform.console;
+  const double start = platform.clock.moment();
+  int hours_shown = -1;
+  if (!state.tick_off) platform.sound.tone_due(tick_tone.hz, tick_tone.ticks, 0);
+  for (int second = 1; second <= seconds; ++second) {
+    const Count count = count_of(seconds - second);
+    if (count.hours != hours_shown) show_hours(hours_shown = count.hours, console);
+    show_count(count, console);
+    const double turn = start + second;
+    if (!state.tick_off && second < seconds)
+      platform.sound.tone_due(tick_tone.hz, tick_tone.ticks, std::max(turn - platform.clock.moment(), 0.0));
+    platform.clock.sleep_or_key(turn - platform.clock.moment());
+    if (!console.poll_key().empty()) {
+      platform.sound.withdraw_due_tones();
+      return false;
     }
   }
+  return true;
 }
 
 // The number of minutes asked for, or 0 when the answer gives no count.
@@ -92,16 +79,10 @@ int ask_minutes(Console& console) {
 }  // namespace
 
 Stage run_countdown_timer(ProgramState& state, Platform& platform) {
-  Count count;
-  count.minutes = ask_minutes(platform.console);
-  if (count.minutes == 0) return Stage::redraw_clock_screen;
+  const int minutes = ask_minutes(platform.console);
+  if (minutes == 0) return Stage::redraw_clock_screen;
   draw_dialogue_box(count_box, platform.console);
-  for (;;) {
-    hour_step(count, platform.console);
-    if (!count_down_minutes(count, state, platform)) return Stage::redraw_clock_screen;
-    if (count.hours == 0 && count.minutes == 0 && count.seconds == 0) break;
-  }
-  platform.console.present();  // 0:00:00 stands while the tune holds the program
+  if (!count_down(minutes * 60, state, platform)) return Stage::redraw_clock_screen;
   platform.sound.play_alert(alarm_tune);
   return Stage::redraw_clock_screen;
 }

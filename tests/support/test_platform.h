@@ -182,6 +182,7 @@ class TestFiles : public FileSystem {
       const std::function<std::vector<std::string>(const std::vector<std::string>&)>& choose) override;
   FileResult remove(std::string_view name) override;
   bool exists(std::string_view name) override { return host_.exists(name); }
+  FileStamp stamp(std::string_view name) override { return host_.stamp(name); }
 
   // Reading the file fails with the errno once that many of its lines have been handed over (at its
   // end when it holds fewer).
