@@ -175,7 +175,7 @@ std::string first_error(icalcomponent* c) {
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
     const char* text = icalproperty_get_xlicerror(p);
-    const std::string error = text ? text : "a line that does not read";
+    std::string error = text ? text : "a line that does not read";
     if (concerns_what_is_read(error)) return error;
   }
   return "";
