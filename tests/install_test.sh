@@ -41,6 +41,13 @@ for program in almanac almanac-history; do
   wide=$("$dest$prefix/bin/$program" --help </dev/null 2>&1 | awk 'length($0) > 80')
   [ -z "$wide" ] || fail "$program --help wraps in an 80-column terminal: $wide"
 done
+# A report that cannot be written is no success, though the month files are.
+printf '01/03\tA day in January\n' >"$root/calendar.test"
+"$dest$prefix/bin/almanac-history" "$root/months" "$root/calendar.test" >/dev/full 2>"$root/history.err" &&
+  fail "almanac-history with its report going to a full disk ended with status 0"
+[ "$(cat "$root/history.err")" = "almanac-history: standard output: No space left on device" ] ||
+  fail "almanac-history with its report going to a full disk said: $(cat "$root/history.err")"
+[ -s "$root/months/Jan.dat" ] || fail "almanac-history wrote no Jan.dat"
 [ -z "$(ls -A "$root/elsewhere")" ] || fail "--help or --version left files in the current directory"
 pass "the installed programs answer --version ($want) and --help without a terminal"
 

@@ -1,9 +1,12 @@
 // almanac-history: fills a directory with the clock's month history files from calendar files.
 
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "history_import/history_import.h"
@@ -119,5 +122,11 @@ int answer(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return run_stopping_on_error("almanac-history", [&] { return answer(argc, argv); });
+  const int status = run_stopping_on_error("almanac-history", [&] { return answer(argc, argv); });
+  // The month files are written by now, but a report that did not reach its reader is no success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::cerr << "almanac-history: standard output: " << std::generic_category().message(errno) << '\n';
+    return status == 0 ? 1 : status;
+  }
+  return status;
 }
