@@ -238,7 +238,7 @@ TEST(Tunes, EverySecondStaysOnTheScreenWhileTheyPlay) {
     if (*c.alarm_time) state.alarm = {"03-01-2024", c.alarm_time, "Wake up", AlarmState::enabled};
     std::vector<std::string> shown;
     std::set<std::string> blinking;
-    t.display.on_present = [&](const ScreenGrid& grid) {
+    t.display.on_present = [&](const ScreenGrid& grid, int, bool) {
       std::string now = t.clock.time_text();
       if (now.starts_with("24")) now.replace(0, 2, "00");
       EXPECT_EQ(shown_clock_time(grid), now) << "at " << t.time.serial() - start << " s";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real terminal: at exactly 80 x 25 the screen fills the window, and at 80 x 24 its first 24 rows do; a
 # larger window shows it in the middle on the terminal's own background and a resize centres it again, also
-# while the hour's tune plays; a window smaller than 80 x 24 gets a notice of the size needed and
+# while the hour's tune plays; a window smaller than 80 x 23 gets a notice of the size needed and
 # the size now until it is large enough again, and Esc there ends the program as it does on the clock
 # screen; add-event mode works in any window that holds its lines; and
 # SIGTERM, SIGHUP and Ctrl-C end the program with the terminal given back in its normal modes and the exit
@@ -40,7 +40,7 @@ pass "80 x 24: the screen's first 24 rows fill the window"
 # expect_notice COLUMNS LINES: the notice names the size needed and the size now, and how to end, in lines
 # short enough for a narrow window.
 expect_notice() {
-  wait_for "to 80 x 24 (now $1 x $2)." 5
+  wait_for "to 80 x 23 (now $1 x $2)." 5
   expect_screen "Please enlarge the terminal"
   expect_screen "Ctrl-C ends the program."
   reject_screen "Corvane Almanac"
@@ -49,9 +49,30 @@ tmx resize-window -t resize -x 70 -y 20
 expect_notice 70 20
 tmx resize-window -t resize -x 79 -y 30
 expect_notice 79 30
+tmx resize-window -t resize -x 80 -y 22
+expect_notice 80 22
+pass "smaller than 80 x 23: the notice"
+
+# 80 x 24 less tmux's status line: the clock screen whole, one row that carries nothing left out.
 tmx resize-window -t resize -x 80 -y 23
-expect_notice 80 23
-pass "smaller than 80 x 24: the notice; large enough again: the clock screen"
+wait_for "Esc to quit." 5
+[ "$(window | wc -l)" = 23 ] || fail "the window is not 23 rows"
+reject_screen "Please enlarge"
+expect_screen "Corvane Almanac"
+expect_screen "Day of Week:  Friday"
+window | sed -n 22p | grep -q "Any key for MENU.*Esc to quit." || fail "the hints are not on the last row but one: $(window)"
+keys m
+wait_for "MAIN MENU" 5
+expect_screen " 9  Utilities"
+expect_screen "Press a number, or use up/down arrow and press ENTER."
+keys 1
+wait_for "Esc to quit." 5
+# Each redraw takes the other colour scheme: a second visit to the menu brings back the first.
+keys m
+wait_for "MAIN MENU" 5
+keys 1
+wait_for "Esc to quit." 5
+pass "80 x 23: the clock screen and the menu whole, a row that carries nothing left out"
 
 # window_shows ROW COL TEXT: the whole window holds TEXT at that row and column (from 1).
 window_shows() {

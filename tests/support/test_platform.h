@@ -104,10 +104,11 @@ class TestDisplay : public Display {
     cursor_row = row;
     cursor_col = col;
     cursor_visible = visible;
-    if (on_present) on_present(grid);
+    if (on_present) on_present(grid, row, visible);
   }
-  ScreenGrid frame;                                   // what the user saw last
-  std::function<void(const ScreenGrid&)> on_present;  // called with every screen the user sees
+  ScreenGrid frame;  // what the user saw last
+  // Called with every screen the user sees, the cursor's row and whether it shows.
+  std::function<void(const ScreenGrid&, int cursor_row, bool cursor_visible)> on_present;
   int cursor_row = 0, cursor_col = 0;
   bool cursor_visible = false;
   void bell() override { ++bells; }

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/short_window.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/terminfo.h"
@@ -203,10 +204,16 @@ void Terminal::present(const ScreenGrid& grid, int cursor_row, int cursor_col, b
   cursor_col_ = cursor_col;
   cursor_visible_ = cursor_visible;
   if (suspended_ || restored_) return;
-  const WindowSize needed = needed_size(wanted_, extent_, cursor_row_, cursor_col_, cursor_visible_);
+  WindowSize needed = needed_size(wanted_, extent_, cursor_row_, cursor_col_, cursor_visible_);
+  const int left_out =
+      needed.lines == short_window_lines + 1 ? row_to_leave_out(wanted_, cursor_row_, cursor_visible_) : 0;
+  if (left_out > 0) needed.lines = short_window_lines;
   if (!painter_->holds(needed)) return show_notice(needed);
   notice_.clear();
-  write_out(painter_->paint(wanted_, cursor_row_, cursor_col_, cursor_visible_));
+  if (left_out == 0 || painter_->holds({short_window_lines + 1, needed.columns}))
+    return write_out(painter_->paint(wanted_, cursor_row_, cursor_col_, cursor_visible_));
+  const int folded_row = cursor_row_ > left_out ? cursor_row_ - 1 : cursor_row_;
+  write_out(painter_->paint(without_row(wanted_, left_out), folded_row, cursor_col_, cursor_visible_));
 }
 
 // Short lines, so that all of it shows in a narrow window too; written again only when it changes.
