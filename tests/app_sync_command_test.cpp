@@ -1,6 +1,9 @@
 // `almanac --sync`: which command lines and settings it runs with, and its one line of report.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 
 #include "app/sync_command.h"
@@ -86,5 +89,27 @@ TEST(SyncCommandTest, ReportsInOneLineAndFailsWithStatusOne) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_sync_command(collection, notes, store, store.saved, "/another", false, false), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("names another collection or directory"), std::string::npos);
+}
+
+// A report that never reached standard output (a full disk) is a failure, and says so.
+TEST(SyncCommandTest, AReportThatCannotBeWrittenFailsWithStatusOne) {
+  MemoryCalDav server;
+  CalendarCollection collection(server, MemoryCalDav::url);
+  NoNotes notes;
+  Store store;
+  std::fflush(stdout);
+  const int kept = ::dup(STDOUT_FILENO);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  ::dup2(full, STDOUT_FILENO);
+  ::close(full);
+  testing::internal::CaptureStderr();
+  const int status = run_sync_command(collection, notes, store, "", "/d", false, false);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::dup2(kept, STDOUT_FILENO);
+  ::close(kept);
+  std::clearerr(stdout);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(said, "almanac: standard output: No space left on device\n");
 }
 }  // namespace

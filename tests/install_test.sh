@@ -48,6 +48,16 @@ printf '01/03\tA day in January\n' >"$root/calendar.test"
 [ "$(cat "$root/history.err")" = "almanac-history: standard output: No space left on device" ] ||
   fail "almanac-history with its report going to a full disk said: $(cat "$root/history.err")"
 [ -s "$root/months/Jan.dat" ] || fail "almanac-history wrote no Jan.dat"
+mkdir "$root/data"
+printf '01-03-2027\r\nA note\r\n*\r\n' >"$root/data/notepad.dat"
+"$dest$prefix/bin/almanac" --export "$root/notes.ics" </dev/null 2>/dev/null || fail "almanac --export: status $?"
+for options in "--help" "--version" "--today" "--line" "--date 2027-01-03 --days 2" "--export" "--export -" \
+  "--import $root/notes.ics"; do
+  ALMANAC_DIR="$root/data" "$dest$prefix/bin/almanac" $options </dev/null >/dev/full 2>"$root/full.err" &&
+    fail "almanac $options with standard output on a full disk ended with status 0"
+  [ "$(cat "$root/full.err")" = "almanac: standard output: No space left on device" ] ||
+    fail "almanac $options with standard output on a full disk said: $(cat "$root/full.err")"
+done
 [ -z "$(ls -A "$root/elsewhere")" ] || fail "--help or --version left files in the current directory"
 pass "the installed programs answer --version ($want) and --help without a terminal"
 

@@ -21,6 +21,7 @@
 #include "app/exchange_request.h"
 #include "app/report_request.h"
 #include "app/settings.h"
+#include "app/standard_output.h"
 #include "app/sync_command.h"
 #include "app/usage.h"
 #include "exchange/calendar_export.h"
@@ -143,20 +144,10 @@ int print_today_report(const ReportRequest& request, const std::string& data_dir
     }
     first_day = false;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "almanac: standard output: %s\n", std::generic_category().message(errno).c_str());
-    return 1;
-  }
-  return 0;
+  return standard_output_flushed() ? 0 : 1;
 }
 
 void tell(const std::string& line) { std::fprintf(stderr, "almanac: %s\n", line.c_str()); }
-
-bool output_flushed() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  tell("standard output: " + std::generic_category().message(errno));
-  return false;
-}
 
 int export_calendar_file(const std::string& file, const std::string& data_directory) {
   DirectoryFiles files(data_directory);
@@ -168,7 +159,7 @@ int export_calendar_file(const std::string& file, const std::string& data_direct
   }
   if (file == "-") {
     std::fwrite(exported.calendar.data(), 1, exported.calendar.size(), stdout);
-    if (!output_flushed()) return 1;
+    if (!standard_output_flushed()) return 1;
   } else if (const FileResult written = write_whole_file(file, exported.calendar); !written) {
     tell(file + ": " + written.reason() + "; nothing exported");
     return 1;
@@ -189,7 +180,7 @@ int import_calendar_files(const std::vector<std::string>& names, const std::stri
     std::printf("%s\n", imported.summary.c_str());
     clean = clean && imported.clean;
   }
-  return output_flushed() && clean ? 0 : 1;
+  return standard_output_flushed() && clean ? 0 : 1;
 }
 
 // No terminal: cron, a timer or a shell runs it. The password is read only when everything else holds.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/settings.h"
+#include "app/standard_output.h"
 
 namespace {
 // Fewer items than this finish before progress would be worth reading.
@@ -63,5 +64,5 @@ int run_sync_command(CalendarCollection& server, LocalCalendar& local, StateStor
     return 1;
   }
   std::printf("almanac: sync: %s\n", sync_report_line(result.counts).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return standard_output_flushed() ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/standard_output.h"
 #include "platform/text.h"
 #include "version.h"
 
@@ -117,8 +118,6 @@ const OptionRule* find_option(std::span<const OptionRule> rules, std::string_vie
     if (name == option.short_name || name == option.long_name) return &option;
   return nullptr;
 }
-
-bool flush(std::FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
 }  // namespace
 
 std::span<const OptionRule> option_rules() { return options; }
@@ -168,5 +167,5 @@ int answer_command_line(const CommandLine& line) {
   } else {
     return -1;
   }
-  return flush(stdout) ? 0 : 1;
+  return standard_output_flushed() ? 0 : 1;
 }
