@@ -167,6 +167,13 @@ std::vector<ImportCase> import_cases() {
         "\"Weekend\" skipped: it lasts more than one day",
         "\"Nowhere\" skipped: its time zone \"Mars/Olympus\" is not known",
         "\"Ancient\" skipped: its date is before year 1 or after 9999", "\"Someday\" skipped: a to-do without a date"}},
+      {"an empty summary or description is none",
+       calendar(joined({vevent("", {"DTSTART;VALUE=DATE:20270105", "DESCRIPTION:Call Ann"}),
+                        vevent("Bare", {"DTSTART;VALUE=DATE:20270106", "DESCRIPTION:"})})),
+       {"01-05-2027", "Call Ann", "*", "01-06-2027", "Bare", "*"},
+       {},
+       "2 notes and 0 events added, 0 already present, 0 skipped",
+       {}},
       {"a file cut off before its end adds nothing",
        crlf({"BEGIN:VCALENDAR", "VERSION:2.0", "BEGIN:VEVENT", "UID:a@test", "SUMMARY:Lunch",
              "DTSTART;VALUE=DATE:20270105", "END:VEVENT"}),
@@ -269,8 +276,8 @@ TEST(CalendarImport, WhatCalendarProgramsAndAddressBooksWrite) {
        {"\"Great-grandfather Ole\" skipped: its birthday is a text"}},
       {"contacts_v21.vcf",
        {},
-       {"11-02(Elif \x99zt\x81rk's birthday)"},
-       "0 notes and 1 event added, 0 already present, 0 skipped",
+       {"11-02(Elif \x99zt\x81rk's birthday)", "07-04(Andr\x82 Lef\x8avre's birthday)"},
+       "0 notes and 2 events added, 0 already present, 0 skipped",
        {}},
   };
   for (const FixtureCase& c : cases) {
@@ -339,5 +346,30 @@ TEST(VcardImport, EveryFormOfBirthday) {
   const FileImport cut = import_calendar_file(t.files, "in.vcf", "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:1977-12-20\r\n");
   EXPECT_EQ(cut.summary, "in.vcf: nothing imported: it ends before END:VCARD");
   EXPECT_FALSE(t.dir.exists("almanac.dat"));
+}
+// Older address books write names in a single-byte character set and say so; without the saying, a
+// name is UTF-8.
+TEST(VcardImport, NamesInTheCharacterSetTheCardNames) {
+  const struct {
+    std::string name_line;
+    std::string line;
+    bool replaced;  // one character, which code page 437 lacks
+  } cases[] = {
+      {"FN;CHARSET=ISO-8859-1:Ren\xe9 Dupont", "12-20(Ren\x82 Dupont's birthday)", false},
+      {"N;CHARSET=iso-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;J=FCrgen;;;", "12-20(J\x81rgen M\x81ller's birthday)",
+       false},
+      {"FN;CHARSET=Windows-1252:Na\xefve \x80uro \x83", "12-20(Na\x8bve ?uro \x9f's birthday)", true},
+      {"FN;CHARSET=ISO-8859-1:Un\x81used", "12-20(Un?used's birthday)", true},
+      {"FN;CHARSET=UTF-8:Ren\xc3\xa9", "12-20(Ren\x82's birthday)", false},
+      {"FN:Ren\xe9", "12-20(Ren?'s birthday)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name_line);
+    TestPlatform t;
+    const FileImport imported = import_calendar_file(
+        t.files, "in.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\n" + c.name_line + "\r\nBDAY:19771220\r\nEND:VCARD\r\n");
+    EXPECT_EQ(lines_of(t.dir.read("almanac.dat")), Lines{c.line});
+    EXPECT_TRUE(imported.summary.ends_with(c.replaced ? ", 1 character replaced" : ", 0 skipped")) << imported.summary;
+  }
 }
 }  // namespace

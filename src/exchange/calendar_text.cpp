@@ -19,7 +19,26 @@ long decode_utf8(std::string_view bytes, std::size_t length) {
   if (ch < smallest[length] || ch > 0x10ffff || (ch >= 0xd800 && ch <= 0xdfff)) return -1;
   return ch;
 }
+
+// Bytes 0x80 to 0x9F of code page 1252; the rest of its upper half is Latin-1, the character of the
+// same number.
+constexpr char32_t windows_1252_c1[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
 }  // namespace
+
+std::string windows_1252_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x80) out += byte;
+    else out += bmp_char_utf8(code < 0xA0 ? windows_1252_c1[code - 0x80] : code);
+  }
+  return out;
+}
 
 Cp437Text utf8_to_cp437_line(std::string_view utf8) {
   Cp437Text out;

@@ -168,6 +168,9 @@ bool concerns_what_is_read(std::string_view error) {
       "CONTACT", "COMMENT",       "RESOURCES", "COMPLETED", "PERCENT-COMPLETE"};
   for (std::string_view name : unread)
     if (error.find(" " + std::string(name) + " property") != std::string_view::npos) return false;
+  // Calendar programs write an untitled event's empty SUMMARY, which says what no SUMMARY says.
+  for (std::string_view name : {"SUMMARY", "DESCRIPTION"})
+    if (error.starts_with("No value for " + std::string(name) + " property")) return false;
   return true;
 }
 

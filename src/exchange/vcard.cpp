@@ -109,8 +109,17 @@ std::vector<std::string> text_parts(std::string_view value) {
   return parts;
 }
 
+// The value's bytes as UTF-8: quoted-printable undone, and a character set that vCard 2.1 names
+// other than UTF-8 read as such.
+std::string decoded_value(const ContentLine& line) {
+  std::string value = has_param(line, "ENCODING", "QUOTED-PRINTABLE") ? quoted_printable(line.value) : line.value;
+  for (std::string_view single_byte : {"ISO-8859-1", "LATIN1", "WINDOWS-1252", "CP1252"})
+    if (has_param(line, "CHARSET", single_byte)) return windows_1252_to_utf8(value);
+  return value;
+}
+
 std::string text_value_of(const ContentLine& line) {
-  const std::string value = has_param(line, "ENCODING", "QUOTED-PRINTABLE") ? quoted_printable(line.value) : line.value;
+  const std::string value = decoded_value(line);
   std::string text;
   for (const std::string& part : text_parts(value)) text += (text.empty() || part.empty() ? "" : " ") + part;
   return text;
@@ -118,8 +127,7 @@ std::string text_value_of(const ContentLine& line) {
 
 // "Given Family" from N's "Family;Given;Additional;Prefix;Suffix".
 std::string name_of_parts(const ContentLine& line) {
-  const std::string value = has_param(line, "ENCODING", "QUOTED-PRINTABLE") ? quoted_printable(line.value) : line.value;
-  const std::vector<std::string> parts = text_parts(value);
+  const std::vector<std::string> parts = text_parts(decoded_value(line));
   std::string name;
   for (std::size_t i : {std::size_t{3}, std::size_t{1}, std::size_t{2}, std::size_t{0}, std::size_t{4}})
     if (i < parts.size() && !parts[i].empty()) name += (name.empty() ? "" : " ") + parts[i];

@@ -55,23 +55,18 @@ struct Utf8 {
   std::size_t size = 0;
 };
 
+// A character of the Basic Multilingual Plane.
+constexpr Utf8 utf8_of(char32_t ch) {
+  if (ch < 0x80) return {{static_cast<char>(ch), 0, 0}, 1};
+  if (ch < 0x800) return {{static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F)), 0}, 2};
+  return {{static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (ch & 0x3F))},
+          3};
+}
+
 constexpr std::array<Utf8, 256> utf8_table = [] {
   std::array<Utf8, 256> table{};
-  for (std::size_t code = 0; code < table.size(); ++code) {
-    const char32_t ch = glyphs[code];
-    Utf8& u = table[code];
-    if (ch < 0x80) {
-      u.bytes = {static_cast<char>(ch), 0, 0};
-      u.size = 1;
-    } else if (ch < 0x800) {
-      u.bytes = {static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F)), 0};
-      u.size = 2;
-    } else {
-      u.bytes = {static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (ch & 0x3F))};
-      u.size = 3;
-    }
-  }
+  for (std::size_t code = 0; code < table.size(); ++code) table[code] = utf8_of(glyphs[code]);
   return table;
 }();
 
@@ -83,6 +78,11 @@ std::string_view cp437_char_utf8(unsigned char code) {
 }
 
 char32_t cp437_to_unicode(unsigned char code) { return glyphs[code]; }
+
+std::string bmp_char_utf8(char32_t ch) {
+  const Utf8 u = utf8_of(ch < 0x10000 ? ch : 0xFFFD);
+  return {u.bytes.data(), u.size};
+}
 
 int unicode_to_cp437(char32_t ch) {
   if (ch < 0x80) return static_cast<int>(ch);

@@ -12,6 +12,9 @@ int unicode_to_cp437(char32_t ch);
 // Bytes that one UTF-8 character takes, from its first byte; 0 for a byte that cannot start one.
 std::size_t utf8_length(unsigned char lead);
 
+// A character of the Basic Multilingual Plane as UTF-8; one beyond it becomes U+FFFD.
+std::string bmp_char_utf8(char32_t ch);
+
 // Code page 437 text as UTF-8, for text written to the terminal outside the screen.
 std::string cp437_to_utf8(std::string_view text);
 // One character as UTF-8, for the painter's thousands a frame.
