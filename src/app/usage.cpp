@@ -40,7 +40,7 @@ constexpr std::string_view usage_head =
     "       almanac --sync [--force]\n"
     "       almanac -h | --help | -V | --version\n"
     "\n"
-    "A desk clock and almanac on an 80 x 25 screen.\n"
+    "A desk clock and almanac for a terminal of 80 x 23 or more.\n"
     "  NC    no chimes, hour strikes or midnight notice\n"
     "  NT    no tick each second and no beep each minute\n"
     "  ADD   asks for one event line (MM-DD followed at once by the text:\n"
