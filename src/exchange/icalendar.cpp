@@ -251,15 +251,18 @@ std::string days_fault(icalcomponent* c, const icaltimetype& start) {
 std::string time_of_day(const Start& start) { return two_digits(start.hour) + ":" + two_digits(start.minute); }
 
 // The almanac's own export repeats the first line as the summary; anyone else's summary comes first,
-// then the description. Without a summary or a time, the description is the note.
+// then the description. Without a summary or a time, the description is the note. The line ends and
+// blanks that end a description are no lines of it: some calendar programs write "DESCRIPTION:\n" for
+// every event without one.
 std::vector<std::string> note_lines(const std::string& first, const std::string& summary,
                                     const std::string& description, int& replaced) {
   std::string_view body = description;
-  bool has_body = !description.empty();
-  if (const std::size_t newline = description.find_first_of("\r\n");
-      has_body && !first.empty() && description.substr(0, newline) == summary) {
+  body.remove_suffix(body.size() - std::min(body.size(), body.find_last_not_of(" \t\r\n") + 1));
+  bool has_body = !body.empty();
+  if (const std::size_t newline = body.find_first_of("\r\n");
+      has_body && !first.empty() && body.substr(0, newline) == summary) {
     has_body = newline != std::string::npos;
-    body.remove_prefix(has_body ? newline + (description.compare(newline, 2, "\r\n") == 0 ? 2 : 1) : body.size());
+    body.remove_prefix(has_body ? newline + (body.compare(newline, 2, "\r\n") == 0 ? 2 : 1) : body.size());
   }
   std::vector<std::string> lines;
   if (!first.empty()) lines = note_lines_of(first, replaced);
