@@ -212,6 +212,12 @@ def sound_server_rows(t):
                     digits=4))
     rows.append(row("  wake-ups/s, NT NC through PulseAudio", terminal_figure(t, quiet, "wakeups_per_s"),
                     goal="report"))
+    null = "almanac alsa null"
+    cpu = terminal_figure(t, null, "cpu_percent")
+    rows.append(row("idle CPU %, ticks through ALSA's null device", cpu, goal="<= 0.03", met=at_most(cpu, 0.03),
+                    digits=4))
+    w = terminal_figure(t, null, "wakeups_per_s")
+    rows.append(row("wake-ups/s, ticks through ALSA's null device", w, goal="<= 3", met=at_most(w, 3)))
     pw = "almanac pipewire"
     total = Figure([])
     runs = [r for r in t.get(pw, []) if "error" not in r]
@@ -299,6 +305,12 @@ def google_rows(g):
         extra = Figure([s - classic.median for s in sky.values] if classic.median is not None else [], sky.error)
         rows.append(row("ms a recomputation adds with ALMANAC_MOON=sky, %s" % label, extra, goal="<= 2",
                         met=at_most(extra, 2), digits=3))
+    day = bench_figure(g, "sound_bench", "BM_DayOfChimesResidentMemory", "rss_mib_after_day")
+    first = bench_figure(g, "sound_bench", "BM_DayOfChimesResidentMemory", "rss_mib_after_first_hour")
+    grown = Figure([d - f for d, f in zip(day.values, first.values)] if day.values and first.values else [])
+    rows.append(row("resident MiB after a day of chimes and strikes through the player (fake clock)", day,
+                    goal="<= 8", met=at_most(day, 8)))
+    rows.append(row("  grown since the first hour, MiB", grown, goal="<= 0.5", met=at_most(grown, 0.5)))
     for exe, benchmarks in sorted(g.items()):
         if exe in OWN_ROWS:
             continue

@@ -6,15 +6,19 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
 #include "host/sound/output.h"
 #include "host/sound/player.h"
 #include "host/sound/synth.h"
+#include "host/sound/wav.h"
 #include "platform/sound.h"
 #include "screen/tunes.h"
+#include "support/fake_sound_clock.h"
 
 namespace {
 using steady = std::chrono::steady_clock;
@@ -115,6 +119,53 @@ void BM_DeviceOverheadPerTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeviceOverheadPerTick)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+double resident_mib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  return 0;
+}
+
+// A day of the clock's music through the player into a WAV device on a fake clock, so that it takes
+// seconds: every quarter's chime, every hour's tune and strikes, a tick a second around each. The
+// resident memory after the first hour and after the day: the buffers are sized once, so the longest
+// strikes (twelve) leave nothing behind.
+void BM_DayOfChimesResidentMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    FakeSoundClock clock;
+    auto file = std::make_shared<WavFile>("/dev/null");
+    StreamPlayer::Timing timing;
+    timing.close_after = std::chrono::hours(2);  // open all day, as the seconds' ticks keep it
+    TimedSoundOutput output([&](const std::atomic<bool>&) { return open_wav_device(file, clock); }, nullptr, clock,
+                            timing);
+    Sound sound(output);
+    double after_first_hour = 0;
+    // The tune is written as it sounds; then the stream rests until the next quarter.
+    const auto sound_and_rest = [&] {
+      for (int step = 0; step < 300; ++step) {
+        clock.advance(std::chrono::milliseconds(100));
+        clock.settle();
+      }
+      clock.advance(std::chrono::minutes(14));
+      clock.settle();
+    };
+    for (int hour = 1; hour <= 24; ++hour) {
+      for (const std::string_view chime : {quarter_past_tune, half_past_tune, quarter_to_tune}) {
+        for (int tick = 0; tick < 5; ++tick) sound.tone_due(130, 0.1, tick);
+        sound.play(chime);
+        sound_and_rest();
+      }
+      sound.play(hour_tune);
+      for (int strike = 0; strike < (hour % 12 == 0 ? 12 : hour % 12); ++strike) sound.play(strike_tune);
+      sound_and_rest();
+      if (hour == 1) after_first_hour = resident_mib();
+    }
+    state.counters["rss_mib_after_first_hour"] = after_first_hour;
+    state.counters["rss_mib_after_day"] = resident_mib();
+  }
+}
+BENCHMARK(BM_DayOfChimesResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -315,6 +315,14 @@ def variants(build):
                                          markers=clock_hints, sound_server="pulseaudio quiet")
     v["almanac pipewire"] = dict(argv=[almanac], env={"ALMANAC_SOUND": "auto"}, markers=clock_hints,
                                  sound_server="pipewire")
+    # The ALSA back end on alsa-lib's null device, which takes every sample at once and never reports a
+    # delay: no sound server answers, so the program opens ALSA's default device, made the null one.
+    alsa_home = os.path.join(tempfile.gettempdir(), "almanac-bench-alsa-null")
+    os.makedirs(alsa_home, exist_ok=True)
+    with open(os.path.join(alsa_home, ".asoundrc"), "w") as f:
+        f.write("pcm.!default { type null }\n")
+    v["almanac alsa null"] = dict(argv=[almanac, "NC"], markers=clock_hints, env={
+        "ALMANAC_SOUND": "auto", "HOME": alsa_home, "PULSE_SERVER": "unix:%s/no-server" % alsa_home})
     return v
 
 
