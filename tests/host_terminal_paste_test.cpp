@@ -1,6 +1,8 @@
-// A paste, as the terminal's decoded keys bring it, becomes one key of what its first line types.
+// A paste, as the terminal's decoded keys bring it, becomes one key of what its lines type, their ends
+// kept apart from the keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ std::vector<std::string> handed_on(PasteGatherer& gatherer, const std::vector<st
   return out;
 }
 
-TEST(PasteGatherer, APasteIsOneKeyOfItsFirstLine) {
+TEST(PasteGatherer, APasteIsOneKeyOfWhatItsLinesType) {
   using keys::paste;
   struct Case {
     const char* what;
@@ -30,10 +32,12 @@ TEST(PasteGatherer, APasteIsOneKeyOfItsFirstLine) {
   const Case cases[] = {
       {"keys outside a paste pass", {"a", keys::enter, keys::up}, {"a", keys::enter, keys::up}},
       {"one line", {paste_start, "L", "i", "n", "e", paste_end}, {paste("Line")}},
-      {"two lines: the first only, no ENTER",
+      {"three lines, their ends apart, no ENTER",
        {paste_start, "a", " ", "b", keys::enter, "5", keys::enter, "x", paste_end},
-       {paste("a b")}},
-      {"a line end first types nothing", {paste_start, keys::enter, "x", paste_end}, {}},
+       {paste("a b\r5\rx")}},
+      {"an empty first line", {paste_start, keys::enter, "x", paste_end}, {paste("\rx")}},
+      {"line ends at the end are dropped", {paste_start, "x", keys::enter, keys::enter, paste_end}, {paste("x")}},
+      {"line ends alone type nothing", {paste_start, keys::enter, keys::enter, paste_end}, {}},
       {"control keys and sequences in a paste are dropped",
        {paste_start, "a", keys::backspace, keys::escape, keys::up, "\t", "b", paste_end},
        {paste("ab")}},
@@ -53,16 +57,24 @@ TEST(PasteGatherer, APasteIsOneKeyOfItsFirstLine) {
   }
 }
 
+// Each line is cut to more than any field takes, and a paste to more lines than any entry takes.
 TEST(PasteGatherer, ALongPasteIsCutToMoreThanAnyFieldTakes) {
   PasteGatherer gatherer;
   std::vector<std::string> decoded{paste_start};
-  for (int i = 0; i < 10000; ++i) decoded.emplace_back("x");
+  for (int line = 0; line < 3000; ++line) {
+    for (int i = 0; i < (line == 0 ? 10000 : 1); ++i) decoded.emplace_back("x");
+    decoded.push_back(keys::enter);
+  }
   decoded.push_back(paste_end);
   const std::vector<std::string> out = handed_on(gatherer, decoded);
   ASSERT_EQ(out.size(), 1u);
   const std::string_view text = keys::pasted_text(out[0]);
-  EXPECT_GE(text.size(), 255u);
-  EXPECT_LT(text.size(), 1000u);
+  const std::size_t first_end = text.find(keys::paste_line_end);
+  EXPECT_GE(first_end, 255u);
+  EXPECT_LT(first_end, 1000u);
+  const auto lines = std::count(text.begin(), text.end(), keys::paste_line_end) + 1;
+  EXPECT_GE(lines, 100);
+  EXPECT_LT(lines, 3000);
 }
 
 }  // namespace

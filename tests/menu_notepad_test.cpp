@@ -201,6 +201,64 @@ TEST(NotepadMaintenance, ALineTooLongComesBackInItsFieldForEditing) {
   EXPECT_EQ(again.dir.read("notepad.dat"), state2.today.text() + "\r\nCall Anne about the second doc\r\n*\r\n");
 }
 
+// A paste of several lines is that many note lines, each on its row as if typed, up to the block's end;
+// what the block cannot take is said before the clock comes back.
+TEST(NotepadMaintenance, APasteOfSeveralLinesIsThatManyNoteLines) {
+  const std::string long_line(32, 'n');
+  const struct {
+    const char* what;
+    std::string pasted;
+    std::string typed_after;
+    std::vector<std::string> stored;
+    const char* said;  // "" for nothing
+  } cases[] = {
+      {"three lines, then *", "Tea\rMilk\rBread", "*\r", {"Tea", "Milk", "Bread"}, ""},
+      {"eight lines",
+       "1\r2\r3\r4\r5\r6\r7\r8",
+       "",
+       {"1", "2", "3", "4", "5", "6"},
+       "2 pasted lines were left out: a block ends at 6 lines or *."},
+      {"a * among them", "Tea\r*\rLeft", "", {"Tea"}, "1 pasted line was left out: a block ends at 6 lines or *."},
+      {"a line too long, shortened",
+       "Tea\r" + long_line + "\rMilk",
+       "\b\r*\r",
+       {"Tea", long_line.substr(0, 31), "Milk"},
+       ""},
+      {"an empty line between", "Tea\r\rMilk", "*\r", {"Tea", "", "Milk"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform t;
+    ProgramState state = notepad_state();
+    t.keys.type("1\r\r");
+    t.keys.press(keys::paste(c.pasted));
+    t.keys.type(c.typed_after);
+    std::string said_on_screen;
+    t.display.on_present = [&](const ScreenGrid& grid, int, bool) {
+      if (grid.row_text(16).find("pasted line") != std::string::npos) said_on_screen = grid.row_text(16, 22, 80);
+    };
+    EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_all);
+    std::string file = "03-01-2024\r\n";
+    for (const std::string& line : c.stored) file += line + "\r\n";
+    EXPECT_EQ(t.dir.read("notepad.dat"), file + "*\r\n");
+    EXPECT_EQ(said_on_screen.substr(0, std::string(c.said).size()), c.said);
+    if (c.stored.size() == 3 && *c.said == 0) {
+      EXPECT_EQ(t.row(9, 24, 24 + static_cast<int>(c.stored[2].size())), ">" + c.stored[2]) << "shown on its row";
+    }
+  }
+}
+
+// Elsewhere a paste types its first line only, and presses no ENTER.
+TEST(NotepadMaintenance, APasteIntoTheDateTypesItsFirstLineOnly) {
+  TestPlatform t;
+  ProgramState state = notepad_state();
+  t.keys.type("1\r");
+  t.keys.press(keys::paste("03-02-2024\rTea"));
+  t.keys.type("\rMilk\r*\r");
+  EXPECT_EQ(run_stage(Stage::notepad_maintenance, state, t.platform), Stage::reload_all);
+  EXPECT_EQ(t.dir.read("notepad.dat"), "03-02-2024\r\nMilk\r\n*\r\n");
+}
+
 TEST(NotepadMaintenance, DeleteTodayMarksEveryLineEqualToToday) {
   TestPlatform t;
   // today was typed in the date dialogue; the system date is 03-01-2024.

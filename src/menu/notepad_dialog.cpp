@@ -1,5 +1,6 @@
 #include "menu/notepad_dialog.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ constexpr std::size_t notes_per_addition = 6;
 constexpr int first_note_row = 7;
 constexpr int date_reason_row = 5;   // between the date question and the box
 constexpr int line_reason_row = 16;  // under the box's shadow
+constexpr double left_out_notice_seconds = 5;
 
 void show_note_entry_screen(ProgramState& state, Console& console) {
   const ColourScheme& scheme = state.scheme;
@@ -67,6 +69,60 @@ std::string ask_note_date(const ProgramState& state, Console& console) {
   return date;
 }
 
+struct NoteLines {
+  std::vector<std::string> lines;
+  bool cancelled = false;    // an empty first line
+  std::size_t left_out = 0;  // pasted lines after the block's end
+};
+
+// The next line: one still waiting from a paste, shown on its row as if typed, or one entered. A line
+// too long, pasted or typed, comes back in the field to be shortened, before any pasted after it.
+std::string next_note_line(std::string& too_long, std::deque<std::string>& pasted, Console& console) {
+  if (too_long.empty() && !pasted.empty()) {
+    std::string line = std::move(pasted.front());
+    pasted.pop_front();
+    if (line.size() <= note_line_limit) console.print_line(">" + line);
+    return line;
+  }
+  std::vector<std::string> more;
+  std::string line = console.input_line(">", std::exchange(too_long, {}), more);
+  pasted.insert(pasted.begin(), more.begin(), more.end());
+  return line;
+}
+
+NoteLines take_note_lines(const ColourScheme& scheme, Console& console) {
+  NoteLines taken;
+  std::deque<std::string> pasted;
+  std::string too_long;  // a line asked for again, kept in the field to be shortened
+  while (taken.lines.size() < notes_per_addition) {
+    console.colour(scheme.scheme_fg, scheme.box_bg);
+    console.locate(first_note_row + static_cast<int>(taken.lines.size()), 24);
+    std::string line = next_note_line(too_long, pasted, console);
+    if (line.size() > note_line_limit) {
+      too_long = std::move(line);
+      console.erase_entry();
+    }
+    show_reason(scheme, console, line_reason_row, too_long.empty() ? "" : "The line is longer than 31 characters.");
+    if (!too_long.empty()) continue;
+    if (line.empty() && taken.lines.empty()) {
+      taken.cancelled = true;
+      return taken;
+    }
+    if (line == "*") break;
+    taken.lines.push_back(std::move(line));
+  }
+  taken.left_out = pasted.size();
+  return taken;
+}
+
+// Pasted lines that the block could not take are named before the clock comes back.
+void say_left_out(const ColourScheme& scheme, Platform& platform, std::size_t left_out) {
+  const std::string count = left_out == 1 ? "1 pasted line was" : std::to_string(left_out) + " pasted lines were";
+  show_reason(scheme, platform.console, line_reason_row, count + " left out: a block ends at 6 lines or *.");
+  platform.clock.sleep_or_key(left_out_notice_seconds);
+  platform.console.poll_key();
+}
+
 // The lines are gathered apart from today's notes in memory, so an abandoned addition leaves the
 // notepad pane as it was.
 Stage add_notes(ProgramState& state, Platform& platform) {
@@ -76,24 +132,10 @@ Stage add_notes(ProgramState& state, Platform& platform) {
   console.print_line_at(3, 17, "Enter date note should appear, or ENTER for today.");
   std::string note_date = ask_note_date(state, console);
   if (note_date.empty()) note_date = state.today.text();
-  std::vector<std::string> lines;
-  std::string too_long;  // a line asked for again, kept in the field to be shortened
-  while (lines.size() < notes_per_addition) {
-    console.colour(state.scheme.scheme_fg, state.scheme.box_bg);
-    console.locate(first_note_row + static_cast<int>(lines.size()), 24);
-    std::string line = console.input_line(">", std::exchange(too_long, {}));
-    if (line.size() > note_line_limit) {
-      too_long = std::move(line);
-      console.erase_entry();
-    }
-    show_reason(state.scheme, console, line_reason_row,
-                too_long.empty() ? "" : "The line is longer than 31 characters.");
-    if (!too_long.empty()) continue;
-    if (line.empty() && lines.empty()) return Stage::reload_from_alarm;
-    if (line == "*") break;
-    lines.push_back(std::move(line));
-  }
-  if (const FileResult added = append_notepad_block(platform.files, note_date, lines); !added)
+  const NoteLines taken = take_note_lines(state.scheme, console);
+  if (taken.cancelled) return Stage::reload_from_alarm;
+  if (taken.left_out > 0) say_left_out(state.scheme, platform, taken.left_out);
+  if (const FileResult added = append_notepad_block(platform.files, note_date, taken.lines); !added)
     return report_failure(platform, file_failure_text(notepad_file, added));
   return Stage::reload_all;
 }

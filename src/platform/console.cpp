@@ -87,6 +87,17 @@ std::string Console::wait_for_key() {
   }
 }
 
+namespace {
+std::vector<std::string_view> pasted_lines(std::string_view key) {
+  std::string_view text = keys::pasted_text(key);
+  std::vector<std::string_view> lines;
+  for (std::size_t end; (end = text.find(keys::paste_line_end)) != std::string_view::npos; text.remove_prefix(end + 1))
+    lines.push_back(text.substr(0, end));
+  lines.push_back(text);
+  return lines;
+}
+}  // namespace
+
 // The next key for a line being edited. A paste is taken as its characters typed one by one.
 std::string Console::next_line_key() {
   for (;;) {
@@ -102,8 +113,13 @@ std::string Console::next_line_key() {
       if (key.empty()) continue;
       return key;
     }
-    for (const char c : keys::pasted_text(key))
-      pasted_keys_.push_back(c == '\0' ? keys::unstorable : std::string(1, c));
+    const std::vector<std::string_view> lines = pasted_lines(key);
+    for (const char c : lines.front()) pasted_keys_.push_back(c == '\0' ? keys::unstorable : std::string(1, c));
+    if (!paste_rest_ || lines.size() == 1) continue;
+    // A field that takes the lines after the first: the first is entered as ENTER would.
+    pasted_keys_.push_back(keys::enter);
+    paste_rest_->assign(lines.begin() + 1, lines.end());
+    for (std::string& line : *paste_rest_) std::replace(line.begin(), line.end(), '\0', '?');
   }
 }
 
@@ -172,6 +188,14 @@ std::string Console::input_line(std::string_view prompt, std::string_view text) 
   print(prompt);
   std::string line = edit_line(text);
   new_line();
+  return line;
+}
+
+std::string Console::input_line(std::string_view prompt, std::string_view text, std::vector<std::string>& more) {
+  more.clear();
+  paste_rest_ = &more;
+  std::string line = input_line(prompt, text);
+  paste_rest_ = nullptr;
   return line;
 }
 

@@ -48,6 +48,10 @@ class Console : public KeyWait {
   std::string input_line(std::string_view prompt);
   // The same, the field starting with `text` to edit.
   std::string input_line(std::string_view prompt, std::string_view text);
+  // The same for a series of lines: a paste of several ends the entry with its first line, as ENTER
+  // would, and its other lines are put in `more`, as they were pasted (a character outside code page 437
+  // as "?"); elsewhere only a paste's first line is typed.
+  std::string input_line(std::string_view prompt, std::string_view text, std::vector<std::string>& more);
   std::string input_text(std::string_view prompt);
   double input_number(std::string_view prompt);
   // Puts back what the last entry's text covered and the cursor where that text began, so that a
@@ -91,7 +95,8 @@ class Console : public KeyWait {
   bool just_wrapped_ = false;
   EntryField entry_;
   std::function<void()> bell_;
-  std::deque<std::string> pasted_keys_;  // the characters of a paste, still to be typed
+  std::deque<std::string> pasted_keys_;             // the characters of a paste, still to be typed
+  std::vector<std::string>* paste_rest_ = nullptr;  // where the entry puts a paste's other lines
 };
 
 // A fixed text of a screen at its place; each is printed as a whole line.

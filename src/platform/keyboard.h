@@ -27,9 +27,10 @@ inline const std::string unstorable{'\0', '\xfe'};
 inline const std::string shift_tab{'\0', '\x0f'};
 // Ctrl with a letter: character 1 for A to 26 for Z.
 inline std::string ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1f)); }
-// A paste: the characters of its first line in one key, which types them into a line being edited and is
-// a key of no code anywhere else. A character outside code page 437 is held as character 0, and typed as
-// `unstorable`.
+// A paste: the characters of its lines in one key, each line ended by `paste_line_end` but the last, which
+// types them into a line being edited and is a key of no code anywhere else. A character outside code page
+// 437 is held as character 0, and typed as `unstorable`.
+inline constexpr char paste_line_end = '\r';
 inline std::string paste(std::string_view text) { return std::string{'\0', '\xff'}.append(text); }
 inline bool is_paste(std::string_view key) { return key.size() > 2 && key[0] == '\0' && key[1] == '\xff'; }
 inline std::string_view pasted_text(std::string_view key) { return is_paste(key) ? key.substr(2) : ""; }

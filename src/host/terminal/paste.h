@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-// Gathers what a terminal sends between its paste marks into one paste key (platform/keyboard.h). The key
-// holds what the paste would type up to its first line end; the line end and all after it are dropped, so
-// that a paste never presses ENTER and no pasted line runs as commands.
+// Gathers what a terminal sends between its paste marks into one paste key (platform/keyboard.h): what each
+// of its lines would type, the line ends kept apart from the keys, so that a paste never presses ENTER and
+// no pasted line runs as commands. Line entry decides what becomes of the lines after the first.
 class PasteGatherer {
  public:
   // Takes the next decoded key (host/terminal/key_decoder.h); returns the key to hand on, or "" while the
@@ -12,6 +12,7 @@ class PasteGatherer {
 
  private:
   bool pasting_ = false;
-  bool line_ended_ = false;
   std::string text_;
+  std::size_t line_length_ = 0;
+  std::size_t lines_ = 0;
 };
