@@ -244,17 +244,17 @@ PIPEWIRE = ["pipewire", "pipewire-pulse", "wireplumber"]
 
 def offset_rows(offsets):
     rows = []
-    goals = {"PulseAudio, idle": (5, 20), "PulseAudio, every core busy": (5, 20), "PipeWire, idle": (15, None)}
+    goals = {"PulseAudio, idle": (5, 15), "PulseAudio, every core busy": (5, 15), "PipeWire, idle": (10, 20)}
     for label, found in offsets.items():
         median_goal, p99_goal = goals.get(label, (None, None))
         if isinstance(found, dict):
-            rows.append(row("tick offset ms, %s" % label, Figure([], found["error"]), goal="-"))
+            rows.append(row("tick - draw ms, %s" % label, Figure([], found["error"]), goal="-"))
             continue
         ordered = sorted(found)
         median = Figure([statistics.median(ordered)])
         p99 = Figure([ordered[min(len(ordered) - 1, int(0.99 * len(ordered)))]])
         worst = Figure([max(ordered, key=abs)])
-        rows.append(row("tick offset ms, %s, median of %d" % (label, len(ordered)), median,
+        rows.append(row("tick - draw ms, %s, median of %d" % (label, len(ordered)), median,
                         goal="within %s" % median_goal if median_goal else "report",
                         met=None if median_goal is None else abs(median.median) <= median_goal, digits=1))
         rows.append(row("  99th percentile", p99, goal="within %s" % p99_goal if p99_goal else "report",

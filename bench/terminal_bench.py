@@ -5,6 +5,7 @@ Every program gets a tmux server of its own, driven through one control-mode cli
 poll of the pane costs a fraction of a millisecond and the start can be timed closely.
 """
 
+import bisect
 import datetime
 import os
 import shutil
@@ -527,12 +528,34 @@ def measure(build, runs, seconds, short_seconds, large_lines, log):
     return results
 
 
+def draw_offsets(turns_output, arrivals_path):
+    """Each tick's moment less the moment the terminal received the draw nearest to it, in ms: what is
+    heard against what is seen. A draw may reach the terminal in several reads; it counts from its first."""
+    draws, last = [], None
+    with open(arrivals_path) as f:
+        for line in f:
+            moment = float(line.split()[0])
+            if last is None or moment - last > 0.005:
+                draws.append(moment)
+            last = moment
+    offsets = []
+    for line in turns_output.splitlines():
+        if not line.strip() or not draws:
+            continue
+        tick = float(line.split()[0])
+        i = bisect.bisect_left(draws, tick)
+        nearest = min(draws[max(i - 1, 0):i + 1], key=lambda d: abs(d - tick))
+        offsets.append(1000 * (tick - nearest))
+    return offsets
+
+
 def measure_offsets(build, seconds, conditions, log):
-    """How far each tick lands from the turn of the shown second, in ms, heard through each sound server:
-    {condition: [offsets] or {"error": ...}}. A condition is (label, server kind, whether every core is
-    kept busy meanwhile). The sink's monitor is recorded with the recorder of the journeys, which reports
-    the moment of every read by its own stream's latency; the first tick, which may come while the stream
-    opens, is left out."""
+    """How far each tick lands from the moment the terminal receives the draw of its second, in ms, heard
+    through each sound server: {condition: [offsets] or {"error": ...}}. A condition is (label, server kind,
+    whether every core is kept busy meanwhile). The sink's monitor is recorded with the recorder of the
+    journeys, which reports the moment of every read by its own stream's latency; the terminal's arrivals
+    are stamped by the journeys' arrivals.py through tmux pipe-pane. The recording stops before the key
+    that ends the clock."""
     almanac = os.path.abspath(os.path.join(build, "almanac"))
     recorder = os.path.abspath(os.path.join(build, "monitor_recorder"))
     wav_tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "wav.py")
@@ -556,11 +579,14 @@ def measure_offsets(build, seconds, conditions, log):
             pane = Pane(directory, "offsets-" + "".join(c if c.isalnum() else "-" for c in label))
             # NC: a quarter hour's chime would hold the ticks.
             pane.start([almanac, "NC"], directory, dict(server.env, ALMANAC_SOUND="auto"))
+            arrivals = os.path.join(root, "arrivals")
+            stamper = os.path.join(os.path.dirname(wav_tool), "arrivals.py")
+            pane.command("pipe-pane -O -t %s %s" % (pane.target, tmux_quote("python3 %s %s" % (stamper, arrivals))))
             time.sleep(seconds)
-            pane.send_keys("Escape")
-            time.sleep(0.5)
             record.send_signal(2)
             record.wait(5)
+            pane.send_keys("Escape")
+            time.sleep(0.5)
             wav = os.path.join(root, "ticks.wav")
             with open(raw, "rb") as f, wave.open(wav, "wb") as w:
                 w.setnchannels(1)
@@ -569,7 +595,7 @@ def measure_offsets(build, seconds, conditions, log):
                 w.writeframes(f.read())
             out = subprocess.run(["python3", wav_tool, "turns", wav, times, "0.04"], stdout=subprocess.PIPE,
                                  text=True, check=True).stdout
-            offsets = [float(line.split()[1]) for line in out.splitlines() if line.strip()][1:]
+            offsets = draw_offsets(out, arrivals)
             found[label] = offsets if offsets else {"error": "no ticks recorded"}
             log("tick offsets, %s: %d ticks" % (label, len(offsets)))
         except (OSError, RuntimeError, subprocess.SubprocessError) as e:
