@@ -242,8 +242,9 @@ TEST(NotepadMaintenance, APasteOfSeveralLinesIsThatManyNoteLines) {
     for (const std::string& line : c.stored) file += line + "\r\n";
     EXPECT_EQ(t.dir.read("notepad.dat"), file + "*\r\n");
     EXPECT_EQ(said_on_screen.substr(0, std::string(c.said).size()), c.said);
-    if (c.stored.size() == 3 && *c.said == 0) {
-      EXPECT_EQ(t.row(9, 24, 24 + static_cast<int>(c.stored[2].size())), ">" + c.stored[2]) << "shown on its row";
+    for (std::size_t i = 0; i < c.stored.size(); ++i) {
+      const int row = 7 + static_cast<int>(i);
+      EXPECT_EQ(t.row(row, 24, 24 + static_cast<int>(c.stored[i].size())), ">" + c.stored[i]) << "shown on its row";
     }
   }
 }

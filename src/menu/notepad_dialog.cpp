@@ -86,6 +86,8 @@ std::string next_note_line(std::string& too_long, std::deque<std::string>& paste
   }
   std::vector<std::string> more;
   std::string line = console.input_line(">", std::exchange(too_long, {}), more);
+  // A line too long is typed again in its field, which starts empty on the screen.
+  if (line.size() > note_line_limit) console.erase_entry();
   pasted.insert(pasted.begin(), more.begin(), more.end());
   return line;
 }
@@ -98,10 +100,7 @@ NoteLines take_note_lines(const ColourScheme& scheme, Console& console) {
     console.colour(scheme.scheme_fg, scheme.box_bg);
     console.locate(first_note_row + static_cast<int>(taken.lines.size()), 24);
     std::string line = next_note_line(too_long, pasted, console);
-    if (line.size() > note_line_limit) {
-      too_long = std::move(line);
-      console.erase_entry();
-    }
+    if (line.size() > note_line_limit) too_long = std::move(line);
     show_reason(scheme, console, line_reason_row, too_long.empty() ? "" : "The line is longer than 31 characters.");
     if (!too_long.empty()) continue;
     if (line.empty() && taken.lines.empty()) {
