@@ -41,6 +41,14 @@ for program in almanac almanac-history; do
   wide=$("$dest$prefix/bin/$program" --help </dev/null 2>&1 | awk 'length($0) > 80')
   [ -z "$wide" ] || fail "$program --help wraps in an 80-column terminal: $wide"
 done
+# A command line it does not understand gets one line of reason and where to look, status 2.
+for words in "" "--bogus $root/months" "--force"; do
+  "$dest$prefix/bin/almanac-history" $words </dev/null >"$root/history.out" 2>"$root/history.err"
+  status=$?
+  [ "$status" = 2 ] && [ ! -s "$root/history.out" ] && [ "$(wc -l <"$root/history.err")" = 2 ] &&
+    [ "$(tail -n 1 "$root/history.err")" = "Try 'almanac-history --help'." ] ||
+    fail "almanac-history $words: status $status, said: $(cat "$root/history.out" "$root/history.err")"
+done
 # A report that cannot be written is no success, though the month files are.
 printf '01/03\tA day in January\n' >"$root/calendar.test"
 "$dest$prefix/bin/almanac-history" "$root/months" "$root/calendar.test" >/dev/full 2>"$root/history.err" &&

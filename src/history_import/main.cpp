@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +11,7 @@
 #include "history_import/history_import.h"
 #include "host/directory_files.h"
 #include "platform/error_stop.h"
+#include "platform/text.h"
 #include "state/month_file.h"
 #include "state/program_state.h"
 #include "version.h"
@@ -27,10 +27,10 @@ struct Options {
   bool force = false;
   std::string directory;
   std::vector<std::string> files;
+  std::string problem;  // why the command line is not understood; empty when it is
 };
 
-// Nothing when the command line is not understood.
-std::optional<Options> parse_options(int argc, char** argv) {
+Options parse_options(int argc, char** argv) {
   Options options;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -40,14 +40,15 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-      return std::nullopt;
+      options.problem = "unknown option " + excerpt(arg);
+      return options;
     } else if (options.directory.empty()) {
       options.directory = arg;
     } else {
       options.files.emplace_back(arg);
     }
   }
-  if (options.directory.empty()) return std::nullopt;
+  if (options.directory.empty()) options.problem = "no directory given to write the month files into";
   return options;
 }
 
@@ -112,12 +113,12 @@ int answer(int argc, char** argv) {
     std::cout << "almanac-history " << almanac_version << '\n';
     return 0;
   }
-  const auto options = parse_options(argc, argv);
-  if (!options) {
-    std::cerr << usage;
+  const Options options = parse_options(argc, argv);
+  if (!options.problem.empty()) {
+    std::cerr << "almanac-history: " << options.problem << "\nTry 'almanac-history --help'.\n";
     return 2;
   }
-  return run(*options);
+  return run(options);
 }
 }  // namespace
 
