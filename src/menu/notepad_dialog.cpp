@@ -100,9 +100,12 @@ NoteLines take_note_lines(const ColourScheme& scheme, Console& console) {
     console.colour(scheme.scheme_fg, scheme.box_bg);
     console.locate(first_note_row + static_cast<int>(taken.lines.size()), 24);
     std::string line = next_note_line(too_long, pasted, console);
-    if (line.size() > note_line_limit) too_long = std::move(line);
-    show_reason(scheme, console, line_reason_row, too_long.empty() ? "" : "The line is longer than 31 characters.");
-    if (!too_long.empty()) continue;
+    if (line.size() > note_line_limit) {
+      too_long = std::move(line);
+      show_reason(scheme, console, line_reason_row, "The line is longer than 31 characters.");
+      continue;
+    }
+    show_reason(scheme, console, line_reason_row, "");
     if (line.empty() && taken.lines.empty()) {
       taken.cancelled = true;
       return taken;

@@ -133,7 +133,7 @@ Stage store_alarm(ProgramState& state, Platform& platform, const AlarmRecord& al
 }
 
 Stage disable_alarm(ProgramState& state, Platform& platform, AlarmRecord alarm) {
-  return store_alarm(state, platform, disabled_now(state, platform, alarm));
+  return store_alarm(state, platform, disabled_now(state, platform, std::move(alarm)));
 }
 
 Stage disable_alarm(ProgramState& state, Platform& platform) { return disable_alarm(state, platform, state.alarm); }
