@@ -65,3 +65,35 @@ TEST(DataWatch, AFileAnotherProgramChangedIsReadAgainWithinTheMinute) {
     EXPECT_EQ(run.state.today_event, name == "almanac.dat" ? "(Synced event)" : "(Spring term)");
   }
 }
+
+// The program's own writes are no other program's: deleting notepad.dat from the menu leaves today's notes
+// on the clock until a reload, and a key that stops the ringing alarm stores it without a reload to come.
+TEST(DataWatch, TheProgramsOwnWritesBringNoReload) {
+  const struct {
+    const char* what;
+    const char* alarm_time;
+    std::string typed;  // 3 s after the start
+  } cases[] = {
+      {"notepad.dat deleted", "07:00:35", "m53\ry\r1"},
+      {"the alarm stopped by a key", "10:20:35", "x1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform t;
+    t.time.set(2024, 3, 1, 10, 20, 32);
+    t.dir.write("notepad.dat", notes);
+    t.dir.write("alrm.dat", std::string("03-01-2024\r\nE") + c.alarm_time + "Up\r\n");
+    t.dir.write("almanac.dat", almanac);
+    ProgramState state;
+    state.today = "03-01-2024";
+    state.notepad_shown = LeftPane::notepad;
+    std::vector<Stage> reloads;
+    t.keys.type_after(3.2, c.typed);
+    t.keys.stop_after(60);
+    run_until_script_ends(Stage::reload_all, state, t, [&](Stage ran) {
+      if (ran == Stage::reload_all || ran == Stage::reload_from_alarm) reloads.push_back(ran);
+    });
+    EXPECT_EQ(reloads, std::vector<Stage>{Stage::reload_all});
+    EXPECT_EQ(state.notepad_lines.front(), "Water the plants");
+  }
+}

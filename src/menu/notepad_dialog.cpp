@@ -11,6 +11,7 @@
 #include "platform/time_text.h"
 #include "screen/failure_report.h"
 #include "screen/frame.h"
+#include "startup/data_watch.h"
 #include "state/data_files.h"
 
 namespace {
@@ -148,7 +149,7 @@ Stage delete_today_notes(ProgramState& state, Platform& platform) {
   return Stage::reload_from_alarm;
 }
 
-Stage delete_notepad(Platform& platform) {
+Stage delete_notepad(ProgramState& state, Platform& platform) {
   Console& console = platform.console;
   console.clear();
   console.print_at(11, 26, "ARE YOU SURE? (Y/N)");
@@ -158,6 +159,8 @@ Stage delete_notepad(Platform& platform) {
   if (answer == "Y" || answer == "y")
     if (const FileResult deleted = delete_notepad_file(platform.files); !deleted)
       report_failure(platform, file_failure_text(notepad_file, deleted, "deleted", "nothing was deleted"));
+  // The notes read stay on the clock until a reload: the clock's look for changed files leaves our own.
+  note_data_files(state, platform.files);
   return Stage::main_menu;
 }
 }  // namespace
@@ -173,6 +176,6 @@ Stage notepad_maintenance(ProgramState& state, Platform& platform) {
   const std::string choice = console.input_line("Type number of choice: ");
   if (choice == "1") return add_notes(state, platform);
   if (choice == "2") return delete_today_notes(state, platform);
-  if (choice == "3") return delete_notepad(platform);
+  if (choice == "3") return delete_notepad(state, platform);
   return Stage::main_menu;
 }

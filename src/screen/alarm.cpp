@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "screen/failure_report.h"
 #include "screen/tunes.h"
+#include "startup/data_watch.h"
 #include "state/data_files.h"
 
 namespace {
@@ -122,6 +123,7 @@ std::optional<Stage> alarm_stopped_by_key(ProgramState& state, Platform& platfor
     state.alarm_command_fault.clear();
     return report_failure(platform, file_failure_text(alarm_file, stored));
   }
+  note_data_files(state, platform.files);  // read back already: it is in memory
   if (!state.alarm_command_fault.empty()) return tell_alarm_command_fault(state, platform, failure_fallback);
   return std::nullopt;
 }
