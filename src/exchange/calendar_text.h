@@ -4,16 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
+
 // The notepad's width of a note line.
 inline constexpr std::size_t note_width = 31;
-
-struct Cp437Text {
-  std::string text;
-  int replaced = 0;  // characters code page 437 lacks, each now a "?"; bytes that are no UTF-8 count too
-};
-// One line: a tab becomes a blank; any other control character, and a character the code page has
-// only as the glyph of a control byte (the arrow of byte 26, the end of a file), counts as replaced.
-Cp437Text utf8_to_cp437_line(std::string_view utf8);
 
 // Text in the Windows code page 1252 as UTF-8. Older address books write vCards in it and name it
 // "ISO-8859-1" as often as "Windows-1252"; the two differ only where 8859-1 has control characters.

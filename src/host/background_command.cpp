@@ -38,8 +38,9 @@ std::string find_program(const std::string& program) {
 
 namespace {
 
-// The exec's failure goes back through `report`, which a successful exec closes.
-[[noreturn]] void exec_detached(const char* path, char* const argv[], int report) {
+// The exec's failure goes back through `report`, which a successful exec closes. Standard error goes to
+// `errors`, or with -1 to /dev/null as the other two do.
+[[noreturn]] void exec_detached(const char* path, char* const argv[], int report, int errors) {
   ::setsid();
   const int null = ::open("/dev/null", O_RDWR);
   if (null >= 0) {
@@ -47,6 +48,7 @@ namespace {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
   }
+  if (errors >= 0) ::dup2(errors, STDERR_FILENO);
   // Nothing of ours (the sound device, a serial port) stays open in it, but the report.
   constexpr int report_fd = STDERR_FILENO + 1;
   if (report != report_fd) {
@@ -63,13 +65,28 @@ namespace {
   ::_exit(127);
 }
 
+// The file to run for `program`, or the errno of why there is none.
+int program_file(const std::string& program, std::string& path) {
+  if (program.empty()) return ENOENT;
+  path = find_program(program);
+  if (!path.empty()) return 0;
+  return program.find('/') != std::string::npos && ::access(program.c_str(), F_OK) == 0 ? EACCES : ENOENT;
+}
+
+// What the exec answered through the report pipe, whose writing end the caller has closed.
+int exec_answer(int report) {
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(report, &error, sizeof error)) < 0 && errno == EINTR) {}
+  ::close(report);
+  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
 }  // namespace
 
 int start_in_background(const std::string& program, const std::string& argument) {
-  if (program.empty()) return ENOENT;
-  const std::string path = find_program(program);
-  if (path.empty())
-    return program.find('/') != std::string::npos && ::access(program.c_str(), F_OK) == 0 ? EACCES : ENOENT;
+  std::string path;
+  if (const int error = program_file(program, path)) return error;
   char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return errno;
@@ -83,7 +100,7 @@ int start_in_background(const std::string& program, const std::string& argument)
   if (middle == 0) {
     ::close(report[0]);
     const pid_t child = ::fork();
-    if (child == 0) exec_detached(path.c_str(), argv, report[1]);
+    if (child == 0) exec_detached(path.c_str(), argv, report[1], -1);
     if (child < 0) {
       const int error = errno;
       while (::write(report[1], &error, sizeof error) < 0 && errno == EINTR) {}
@@ -94,9 +111,36 @@ int start_in_background(const std::string& program, const std::string& argument)
   int status = 0;
   while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
   // Nothing comes back once the program runs: the exec closed the pipe.
-  int error = 0;
-  ssize_t got;
-  while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
-  ::close(report[0]);
-  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+  return exec_answer(report[0]);
+}
+
+WatchedProgram start_watched(const std::string& program, const std::string& argument) {
+  std::string path;
+  if (const int error = program_file(program, path)) return {.error = error};
+  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+  int errors[2];
+  int report[2];
+  if (::pipe2(errors, O_CLOEXEC) != 0) return {.error = errno};
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    const int error = errno;
+    ::close(errors[0]);
+    ::close(errors[1]);
+    return {.error = error};
+  }
+  const pid_t child = ::fork();
+  if (child == 0) exec_detached(path.c_str(), argv, report[1], errors[1]);
+  const int fork_error = child < 0 ? errno : 0;
+  ::close(errors[1]);
+  ::close(report[1]);
+  const int error = child < 0 ? fork_error : exec_answer(report[0]);
+  if (child < 0) ::close(report[0]);
+  if (error != 0) {
+    // The child that could not exec ends at once.
+    if (child > 0)
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    ::close(errors[0]);
+    return {.error = error};
+  }
+  ::fcntl(errors[0], F_SETFL, O_NONBLOCK);
+  return {.pid = child, .errors = errors[0]};
 }

@@ -8,6 +8,17 @@
 // be started: ENOENT (no such program), EACCES (not an executable file), a fork's or the exec's own.
 int start_in_background(const std::string& program, const std::string& argument);
 
+// A program start_watched started: its pid and the reading end of a pipe on its standard error (not
+// blocking), both for the caller to collect and close; or, with `error`, why it could not be started.
+struct WatchedProgram {
+  int pid = -1;
+  int errors = -1;
+  int error = 0;
+};
+// Starts `program` with `argument` as start_in_background does, but as a child of ours, with its
+// standard error into a pipe, so that the caller can learn how it ended.
+WatchedProgram start_watched(const std::string& program, const std::string& argument);
+
 // The file `program` names, as start_in_background finds it (PATH searched for a name without a
 // slash); empty when there is no executable regular file.
 std::string find_program(const std::string& program);

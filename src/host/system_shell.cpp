@@ -144,7 +144,3 @@ FileResult HostShell::announce_alarm(std::string_view message) {
   if (const int error = start_in_background(alarm_command_, cp437_to_utf8(message))) return FileResult::failed(error);
   return {};
 }
-
-void HostShell::start_sync() {
-  if (!sync_program_.empty()) start_in_background(sync_program_, "--sync");
-}

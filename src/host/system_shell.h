@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "host/sync_process.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -12,16 +13,17 @@ class HostShell : public Shell {
  public:
   // `sync_program`: the program's own file, for start_sync; empty for none.
   explicit HostShell(Display& display, std::string alarm_command = "", std::string sync_program = "")
-      : display_(display), alarm_command_(std::move(alarm_command)), sync_program_(std::move(sync_program)) {}
+      : display_(display), alarm_command_(std::move(alarm_command)), sync_(std::move(sync_program)) {}
   FileResult run(std::string_view command) override;
   FileResult announce_alarm(std::string_view message) override;
-  // Its report and failures go to /dev/null, never over the clock screen; the next sync tells them again.
-  void start_sync() override;
+  // Its report goes to /dev/null and its standard error to sync_failure, never over the clock screen.
+  void start_sync() override { sync_.start(); }
+  std::string sync_failure() override { return sync_.failure(); }
 
  private:
   FileResult run_interactive_shell();
 
   Display& display_;
   std::string alarm_command_;
-  std::string sync_program_;
+  SyncProcess sync_;
 };

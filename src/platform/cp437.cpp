@@ -111,3 +111,51 @@ std::size_t utf8_length(unsigned char lead) {
   if (lead >= 0xf0 && lead <= 0xf4) return 4;
   return 0;
 }
+
+namespace {
+// The character a UTF-8 sequence of `length` bytes holds, or -1 when it is no proper one.
+long decode_utf8(std::string_view bytes, std::size_t length) {
+  if (length == 0 || length > bytes.size()) return -1;
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (length == 1) return lead;
+  long ch = lead & (0x7f >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xc0) != 0x80) return -1;
+    ch = ch << 6 | (next & 0x3f);
+  }
+  static constexpr long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (ch < smallest[length] || ch > 0x10ffff || (ch >= 0xd800 && ch <= 0xdfff)) return -1;
+  return ch;
+}
+}  // namespace
+
+Cp437Text utf8_to_cp437_line(std::string_view utf8) {
+  Cp437Text out;
+  out.text.reserve(utf8.size());
+  while (!utf8.empty()) {
+    std::size_t length = utf8_length(static_cast<unsigned char>(utf8[0]));
+    const long ch = decode_utf8(utf8, length);
+    if (ch < 0) length = 1;
+    utf8.remove_prefix(length);
+    if (ch == '\t') {
+      out.text += ' ';
+      continue;
+    }
+    // The code page's glyphs for the control bytes (an arrow for byte 26) stay out of the data files:
+    // byte 26 would end the file for every reader.
+    const int code = ch < 0x20 || ch == 0x7f ? -1 : unicode_to_cp437(static_cast<char32_t>(ch));
+    if (code >= 0 && (code < 0x20 || code == 0x7f)) {
+      out.text += '?';
+      ++out.replaced;
+      continue;
+    }
+    if (code < 0) {
+      out.text += '?';
+      ++out.replaced;
+    } else {
+      out.text += static_cast<char>(code);
+    }
+  }
+  return out;
+}

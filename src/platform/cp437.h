@@ -19,3 +19,12 @@ std::string bmp_char_utf8(char32_t ch);
 std::string cp437_to_utf8(std::string_view text);
 // One character as UTF-8, for the painter's thousands a frame.
 std::string_view cp437_char_utf8(unsigned char code);
+
+struct Cp437Text {
+  std::string text;
+  int replaced = 0;  // characters code page 437 lacks, each now a "?"; bytes that are no UTF-8 count too
+};
+// One line of UTF-8 (a calendar's, another program's message) in the code page. A tab becomes a blank;
+// any other control character, and a character the code page has only as the glyph of a control byte
+// (the arrow of byte 26, the end of a file), counts as replaced.
+Cp437Text utf8_to_cp437_line(std::string_view utf8);

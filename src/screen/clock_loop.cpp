@@ -103,6 +103,7 @@ Stage clock_cycle(ProgramState& state, Platform& platform) {
   if (alarm_tune_ended(state, platform.clock)) return alarm_has_rung(state, platform);
   const bool caught_up = catch_up_with_clock(state, reading);
   if (check_alarm(state, reading) || caught_up) return Stage::redraw_clock_screen;
+  if (const std::optional<Stage> told = tell_sync_failure(state, platform, reading)) return *told;
   state.clock_hour = hour_of(now);
   state.cycle_minute = minute_text_of(now);
   state.cycle_second = second_text_of(now);

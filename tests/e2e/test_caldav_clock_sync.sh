@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ALMANAC_CALDAV_SYNC_MINUTES on the real clock: the running clock starts `almanac --sync` at each turn
-# of the minute, in a process of its own; the seconds go on meanwhile, and nothing of the sync's (its
-# report, a failure) is written over the screen.
+# of the minute, in a process of its own; the seconds go on meanwhile, its report never shows, and its
+# failure shows only as the program's one-line report.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/caldav_lib.sh"
 
@@ -29,13 +29,22 @@ sleep 1.5
 screen | grep -q "almanac: sync" && fail "the sync wrote over the screen"
 pass "the running clock syncs at the turn of the minute, both ways, and its seconds go on"
 
-# A sync that fails (the server gone) says nothing over the clock screen either.
-stop_radicale
-phone_gone_minute=$(date +%M)
-eventually 75 "no further turn of the minute" sh -c "[ \"\$(date +%M)\" != $phone_gone_minute ]"
-sleep 3
-screen | grep -qE "almanac:|did not answer" && fail "a failed sync wrote over the screen"
-expect_screen "Any key for MENU."
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status $(wait_exit)"
-pass "a sync that fails in the background leaves the screen alone"
+
+# A sync that fails (a wrong password) is told as the program's one-line report, in the clock's own
+# words; none of the sync's output comes over the screen, and the ended sync is collected.
+start_almanac laptop ALMANAC_CALDAV_SYNC_MINUTES=1 XDG_STATE_HOME="$E2E_ROOT/laptop.state" \
+  ALMANAC_CALDAV_URL="$RADICALE_URL" ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD_COMMAND="printf wrong"
+wait_for "Any key for MENU."
+wait_for "The calendar sync failed: the server refused the user name or password (401)" 80
+shows "Any key for MENU." && fail "the report was drawn over the clock screen"
+screen | grep -qE "almanac:|wrong" && fail "the sync's own words came over the screen: $(screen)"
+wait_for "Any key for MENU." 10
+laptop_pid=$(program_pid)
+children=$(ps --ppid "$laptop_pid" -o pid=,stat=,args=)
+[ -z "$children" ] || fail "a sync is left as a child of the clock: $children"
+[ -e "$E2E_ROOT/laptop/notepad.dat" ] && fail "a sync refused by the server wrote notepad.dat"
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status $(wait_exit)"
+pass "a sync refused by the server is told by the one-line report, the clock comes back, no zombie is left"

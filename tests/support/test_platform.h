@@ -230,9 +230,19 @@ class RecordingShell : public Shell {
   }
   std::vector<std::string> commands;
   void start_sync() override { ++syncs_started; }
+  // Each look takes the first of these, as the background sync would have ended by then.
+  std::string sync_failure() override {
+    ++sync_looks;
+    if (sync_failures.empty()) return "";
+    std::string failure = sync_failures.front();
+    sync_failures.erase(sync_failures.begin());
+    return failure;
+  }
   std::vector<std::string> alarm_messages;
   FileResult alarm_command_fault;  // what starting the alarm command answers
   int syncs_started = 0;
+  std::vector<std::string> sync_failures;
+  int sync_looks = 0;
 };
 
 // A fresh platform per test. Time starts at 2024-03-01 10:00:00.000 unless set otherwise.

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+// The clock's calendar syncs, each `program --sync` as a child of ours (see start_watched), one at a
+// time. How each ended is learnt by looking, never by waiting: a sync that fails (status 1 or 2) leaves
+// the first line it wrote on its standard error, in code page 437, for the clock to tell.
+class SyncProcess {
+ public:
+  explicit SyncProcess(std::string program) : program_(std::move(program)) {}
+  // A sync still running is left to end on its own, and init collects it.
+  ~SyncProcess();
+  SyncProcess(const SyncProcess&) = delete;
+  SyncProcess& operator=(const SyncProcess&) = delete;
+
+  // Starts a sync, unless the last one still runs: syncs that queue behind a slow server help nobody.
+  void start();
+  // Why the last sync to end failed, or could not be started; empty while it runs, when it succeeded,
+  // and once told. The sync that ended is collected, so it never lingers as a zombie.
+  std::string failure();
+
+ private:
+  void collect();
+  void read_errors();
+  void close_errors();
+
+  std::string program_;
+  int pid_ = -1;
+  int errors_ = -1;
+  std::string first_line_;  // of its standard error, so far
+  bool line_ended_ = false;
+  std::string failure_;
+};
