@@ -60,7 +60,9 @@ start_almanac spare ALMANAC_SOUND=auto PULSE_SINK=spare -- NC
 sample_seconds quiet 20
 sample_seconds spare 20
 
-sleep 5
+# Long enough for the ticks clock to be heard a few seconds after its first ticks are left out, while
+# the service settles the new stream's latency.
+sleep 8
 silent_sink=$(pactl list short sinks | awk '$2 == "silent" { print $1 }')
 if pactl list short sink-inputs | awk -v sink="$silent_sink" '$2 == sink { found = 1 } END { exit !found }'; then
   fail "with NT NC a stream is open on its sink:

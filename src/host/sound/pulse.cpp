@@ -42,8 +42,9 @@ constexpr auto write_margin = 25ms;
 // written a second ahead.
 constexpr auto short_notice = 200ms;
 constexpr auto listening_after_write = 100ms;
-// How far a report may stray from what the one before it foretold for the timing to count as settled.
-constexpr std::int64_t settled_samples = sample_rate_hz * 2 / 1000;
+// How far a report may stray from what the one before it foretold for the timing to count as settled:
+// PipeWire's service strays by about a quantum (20 ms) while it settles, by 2-3 ms after.
+constexpr std::int64_t settled_samples = sample_rate_hz * 5 / 1000;
 
 class PulseStream : public StreamDevice {
  public:
