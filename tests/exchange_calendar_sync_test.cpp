@@ -348,6 +348,28 @@ TEST(CalendarSyncTest, TheGuardRefusesToEmptyTheOtherSide) {
   }
 }
 
+// notepad.dat lost while almanac.dat still holds its events: the notes are not deleted on the server
+// either, since the notes' side of the data files is the one emptied.
+TEST(CalendarSyncTest, TheGuardHoldsForTheNotesWhenOnlyTheEventsAreLeft) {
+  MemoryCalDav server;
+  Machine laptop;
+  laptop.notes.write("Dentist");
+  laptop.notes.write("Call Ann");
+  laptop.notes.notes.push_back({"event-Wedding day", "h-Wedding day", calendar_of("Wedding day", "event-Wedding day")});
+  ASSERT_EQ(laptop.sync(server).problem, "");
+  std::erase_if(laptop.notes.notes, [](const LocalItem& item) { return item.uid.starts_with("note-"); });
+  server.requests.clear();
+  const SyncResult refused = laptop.sync(server);
+  EXPECT_EQ(refused.problem,
+            "the data files hold none of the 2 notes of the last sync; nothing was deleted on the server (almanac "
+            "--sync --force deletes them there)");
+  EXPECT_EQ(requests_of(server, "DELETE"), 0);
+  EXPECT_EQ(server.items().size(), 3u);
+
+  EXPECT_EQ(laptop.sync(server, true).problem, "");
+  EXPECT_EQ(server_texts(server), Texts{"Wedding day"});
+}
+
 TEST(CalendarSyncTest, AFailureLeavesTheStateAsItWasBeforeTheFailedStep) {
   struct Case {
     const char* name;

@@ -1,8 +1,11 @@
 #include "exchange/calendar_sync.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 SyncAction decide(Side here, Side there) {
@@ -85,15 +88,20 @@ class Sync {
     return true;
   }
 
-  // A side that is empty while the state says it held items was more likely lost than emptied.
+  // A side that is empty while the state says it held items was more likely lost than emptied. Here
+  // that goes for each data file: a lost notepad.dat beside an almanac.dat that still holds events is
+  // as much a loss as both gone. Every item here has a UID that starts with its kind.
   bool guard() {
     if (options_.force) return true;
-    std::size_t held_here = 0;
-    for (const auto& [href, e] : entries_) held_here += !e.uid.empty();
-    if (here_.empty() && held_here > 0)
-      return fail(
-          "the data files hold none of the " + std::to_string(held_here) +
-          " items of the last sync; nothing was deleted on the server (almanac --sync --force deletes them there)");
+    for (const auto& [prefix, what] : {std::pair{"note-", " notes"}, std::pair{"event-", " events"}}) {
+      const auto of_kind = [&](const std::string& uid) { return uid.starts_with(prefix); };
+      std::size_t held_here = 0;
+      for (const auto& [href, e] : entries_) held_here += of_kind(e.uid);
+      if (held_here > 0 && std::ranges::none_of(here_, [&](const auto& item) { return of_kind(item.first); }))
+        return fail("the data files hold none of the " + std::to_string(held_here) + what +
+                    " of the last sync; nothing was deleted on the server (almanac --sync --force deletes them "
+                    "there)");
+    }
     if (there_.empty() && !entries_.empty())
       return fail("the collection holds none of the " + std::to_string(entries_.size()) +
                   " items of the last sync; nothing was deleted here (almanac --sync --force deletes them here)");
