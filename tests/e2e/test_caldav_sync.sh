@@ -84,6 +84,9 @@ grep -q "^token.http://radicale.org/ns/sync/0000" "$state" && fail "the refused 
 pass "a token the server refuses (403) falls back to comparing ETags, and a new one is kept"
 
 # --- the guard ---------------------------------------------------------------------------------------------
+# almanac.dat's events stay while notepad.dat is lost: the notes are what is missing.
+printf '11-11(Poppy)\r\n' >>"$E2E_ROOT/laptop/almanac.dat"
+expect_sync laptop "1 sent, 1 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
 mv "$E2E_ROOT/laptop/notepad.dat" "$E2E_ROOT/notepad.kept"
 count=$(server_count)
 [ "$(sync_machine laptop)" = 1 ] || fail "the sync of a lost notepad did not fail"
@@ -91,8 +94,8 @@ grep -q "almanac --sync --force" "$E2E_ROOT/laptop.err" || fail "the refusal doe
 [ "$(wc -l <"$E2E_ROOT/laptop.err")" = 1 ] || fail "the refusal is more than one line"
 [ "$(server_count)" = "$count" ] || fail "the guard let items go from the server"
 mv "$E2E_ROOT/notepad.kept" "$E2E_ROOT/laptop/notepad.dat"
-expect_sync laptop "0 sent, 1 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
-pass "a lost notepad.dat does not empty the server: the sync refuses and names --sync --force"
+expect_sync laptop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
+pass "a lost notepad.dat, almanac.dat's events kept, does not empty the server of notes: the sync refuses and names --sync --force"
 
 # --- a wiped calendar --------------------------------------------------------------------------------------
 for item in "$E2E_ROOT"/radicale/storage/collection-root/alice/calendar/*.ics; do phone_delete "$(basename "$item")"; done
@@ -103,6 +106,7 @@ grep -q "almanac --sync --force" "$E2E_ROOT/laptop.err" || fail "the refusal doe
 status=$(sync_machine laptop -- --force)
 [ "$status" = 0 ] || fail "--sync --force: status $status: $(cat "$E2E_ROOT/laptop.err")"
 [ "$(live_notes laptop)" = "" ] || fail "--sync --force left notes: $(live_notes laptop)"
+grep -q Poppy "$E2E_ROOT/laptop/almanac.dat" && fail "--sync --force left the event in almanac.dat"
 pass "a wiped calendar does not empty the notepad until --sync --force"
 
 # --- where else the password comes from ------------------------------------------------------------------
