@@ -53,13 +53,16 @@ TEST(SettingsText, LinesAreReadOrNamedWithTheirNumber) {
       {"a name in another case", "almanac_sound=none\n", {}, "line 1: no setting is named \"almanac_sound\""},
       {"a name that is not a setting of this program", "HOME=/tmp\n", {}, "line 1: no setting is named \"HOME\""},
       {"a byte-order mark before the first line",
-       "\xEF\xBB\xBF" "ALMANAC_SOUND=none\nALMANAC_DIR=/d\n",
+       "\xEF\xBB\xBF"
+       "ALMANAC_SOUND=none\nALMANAC_DIR=/d\n",
        {{1, "ALMANAC_SOUND", "none"}, {2, "ALMANAC_DIR", "/d"}},
        {}},
       {"a byte-order mark anywhere else is part of the name",
-       "ALMANAC_SOUND=none\n\xEF\xBB\xBF" "ALMANAC_DIR=/d\n",
+       "ALMANAC_SOUND=none\n\xEF\xBB\xBF"
+       "ALMANAC_DIR=/d\n",
        {{1, "ALMANAC_SOUND", "none"}},
-       "line 2: no setting is named \"\xEF\xBB\xBF" "ALMANAC_DIR\""},
+       "line 2: no setting is named \"\xEF\xBB\xBF"
+       "ALMANAC_DIR\""},
       {"a NUL in the value",
        std::string("ALMANAC_SOUND=none\0garbage\n", 28),
        {},
@@ -167,14 +170,21 @@ TEST_F(SettingsFile, ARefusedValueNamesTheLineItCameFrom) {
   ::setenv("ALMANAC_COLOURS", "terminal", 1);
   EXPECT_EQ(check_settings(colours_rule), std::nullopt);
   ::setenv("ALMANAC_COLOURS", "bogus", 1);
-  EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal");
+  EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal, not \"bogus\"");
   ::unsetenv("ALMANAC_COLOURS");
   const std::string path = write("\nALMANAC_COLOURS=purple\n");
   EXPECT_EQ(load_settings_file(path), std::nullopt);
-  EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal (" + path + ", line 2)");
+  EXPECT_EQ(check_settings(colours_rule),
+            "ALMANAC_COLOURS must be cga or terminal, not \"purple\" (" + path + ", line 2)");
   // Changed since, the value no longer comes from the file.
   ::setenv("ALMANAC_COLOURS", "pink", 1);
-  EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal");
+  EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal, not \"pink\"");
+  // A blank at the end of the file's line, which no one sees, shows between the quotes.
+  ::unsetenv("ALMANAC_COLOURS");
+  const std::string trailing = write("ALMANAC_COLOURS=terminal \n");
+  EXPECT_EQ(load_settings_file(trailing), std::nullopt);
+  EXPECT_EQ(check_settings(colours_rule),
+            "ALMANAC_COLOURS must be cga or terminal, not \"terminal \" (" + trailing + ", line 1)");
 }
 
 struct PathCase {

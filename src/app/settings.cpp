@@ -139,7 +139,8 @@ std::optional<std::string> check_settings(std::span<const SettingRule> rules) {
     const std::string name(rule.name);
     const std::string value = setting(name.c_str(), "");
     if (rule.accepts(value)) continue;
-    std::string refusal = name + " must be " + std::string(rule.accepted_values);
+    // The value is quoted, since what makes it wrong may not show: a blank at the end of a line, say.
+    std::string refusal = name + " must be " + std::string(rule.accepted_values) + ", not \"" + excerpt(value) + "\"";
     if (const auto from_file = file_values().find(name);
         from_file != file_values().end() && from_file->second.value == value)
       refusal += " (" + from_file->second.origin + ")";

@@ -42,7 +42,7 @@ mkdir -p "$E2E_ROOT/report" && cd "$E2E_ROOT/report" || fail "no directory for t
 [[ "$(report env ALMANAC_MOON=sky)" == *"Moon's Place:  TAURUS"* ]] || fail "--today, the sky: $(report env ALMANAC_MOON=sky)"
 said=$(report env ALMANAC_MOON=moonbeam)
 status=$?
-[ "$status" = 1 ] && [ "$said" = "almanac: ALMANAC_MOON must be classic or sky" ] ||
+[ "$status" = 1 ] && [ "$said" = "almanac: ALMANAC_MOON must be classic or sky, not \"moonbeam\"" ] ||
   fail "--today with ALMANAC_MOON=moonbeam: status $status, said: $said"
 cd - >/dev/null || exit 1
 pass "--today: the count, the sky, and the refusal"
@@ -51,6 +51,6 @@ start_almanac moonbeam ALMANAC_MOON=moonbeam
 [ "$(wait_exit 5)" = 1 ] || fail "ALMANAC_MOON=moonbeam: exit status $(wait_exit)"
 wait_for "EXITED 1"
 said=$(window | grep -v '^ *$')
-[ "$said" = $'almanac: ALMANAC_MOON must be classic or sky\nEXITED 1' ] || fail "the refusal said: $said"
+[ "$said" = $'almanac: ALMANAC_MOON must be classic or sky, not "moonbeam"\nEXITED 1' ] || fail "the refusal said: $said"
 expect_cooked_modes
 pass "an unknown ALMANAC_MOON: one line on stderr, status 1, the terminal untouched"

@@ -59,21 +59,21 @@ $(od -c "$E2E_ROOT/pty.out" | head -10)"
   pass "$what: only the refusal reaches the terminal"
 }
 : >"$settings"
-check_refusal "ALMANAC_COLOURS=bogus" "almanac: ALMANAC_COLOURS must be cga or terminal" ALMANAC_COLOURS=bogus
-check_refusal "ALMANAC_SOUND=loud" "almanac: ALMANAC_SOUND must be auto, none or wav:FILE" ALMANAC_SOUND=loud
+check_refusal "ALMANAC_COLOURS=bogus" "almanac: ALMANAC_COLOURS must be cga or terminal, not \"bogus\"" ALMANAC_COLOURS=bogus
+check_refusal "ALMANAC_SOUND=loud" "almanac: ALMANAC_SOUND must be auto, none or wav:FILE, not \"loud\"" ALMANAC_SOUND=loud
 printf '\nALMANAC_COLOURS=purple\n' >"$settings"
 check_refusal "a bad value in the settings file" \
-  "almanac: ALMANAC_COLOURS must be cga or terminal ($settings, line 2)" ALMANAC_SOUND=none
+  "almanac: ALMANAC_COLOURS must be cga or terminal, not \"purple\" ($settings, line 2)" ALMANAC_SOUND=none
 : >"$settings"
 check_refusal "an alarm command that does not exist" \
-  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable" \
+  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable, not \"/nonexistent/cmd\"" \
   ALMANAC_SOUND=none ALMANAC_ALARM_COMMAND=/nonexistent/cmd
 check_refusal "an alarm command not on PATH" \
-  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable" \
+  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable, not \"no-such-notifier\"" \
   ALMANAC_SOUND=none ALMANAC_ALARM_COMMAND=no-such-notifier
 printf 'not a program\n' >"$E2E_ROOT/plain"
 check_refusal "an alarm command that is not executable" \
-  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable" \
+  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable, not \"$E2E_ROOT/plain\"" \
   ALMANAC_SOUND=none "ALMANAC_ALARM_COMMAND=$E2E_ROOT/plain"
 printf '\xef\xbb\xbfALMANAC_SOUND=none\nALMANAC_MOON=sky\n' >"$settings"
 start_almanac bom "FAKETIME=@2024-07-04 08:15:05"
