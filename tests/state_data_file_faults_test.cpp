@@ -177,3 +177,36 @@ TEST(OldFiles, EveryReaderTakesTheSameLines) {
 }
 
 }  // namespace
+
+namespace {
+// A file whose end ends its last block, as an editor leaves it: an added note stays a block of its own
+// instead of becoming that block's lines, and a file whose block is closed gets no second "*".
+TEST(OldFiles, ANoteAddedAfterABlockThatTheFileEndsIsABlockOfItsOwn) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;  // once "03-02-2024", "New" has been added
+  } files[] = {
+      {"LineUnended", "03-01-2024\r\nBuy milk", "03-01-2024\r\nBuy milk\r\n*\r\n03-02-2024\r\nNew\r\n*\r\n"},
+      {"NoStar", "03-01-2024\r\nBuy milk\n", "03-01-2024\r\nBuy milk\n*\r\n03-02-2024\r\nNew\r\n*\r\n"},
+      {"EndOfFileByte", "03-01-2024\r\nBuy milk\r\n\x1a", "03-01-2024\r\nBuy milk\r\n*\r\n03-02-2024\r\nNew\r\n*\r\n"},
+      {"Closed", "03-01-2024\r\nBuy milk\r\n*\r\n", "03-01-2024\r\nBuy milk\r\n*\r\n03-02-2024\r\nNew\r\n*\r\n"},
+      {"Missing", "", "03-02-2024\r\nNew\r\n*\r\n"},
+  };
+  const std::vector<NotepadEntry> added = {{"03-02-2024", false, {"New"}}};
+  for (const auto& file : files) {
+    for (const bool one_block : {true, false}) {
+      SCOPED_TRACE(std::string(file.name) + (one_block ? ", the clock's note" : ", the import's blocks"));
+      TestPlatform t;
+      if (!file.before.empty()) t.dir.write("notepad.dat", file.before);
+      const FileResult written = one_block ? append_notepad_block(t.files, "03-02-2024", {"New"})
+                                           : append_new_notepad_blocks(t.files, [&](const auto&) { return added; });
+      ASSERT_TRUE(written) << written.reason();
+      EXPECT_EQ(t.dir.read("notepad.dat"), file.after);
+      const NotepadEntries read = read_notepad_entries(t.files);
+      ASSERT_FALSE(read.entries.empty());
+      EXPECT_EQ(read.entries.back(), added.front());
+    }
+  }
+}
+}  // namespace

@@ -68,8 +68,11 @@ void add_block_lines(std::vector<std::string>& out, std::string_view date, const
   out.emplace_back("*");
 }
 
-std::vector<std::string> lines_of_blocks(const std::vector<NotepadEntry>& blocks) {
+// A last block that the end of the file ended gets its "*" first: else the blocks after it would
+// be read as its lines.
+std::vector<std::string> lines_of_blocks(const std::vector<NotepadEntry>& blocks, bool after_open_block) {
   std::vector<std::string> lines;
+  if (after_open_block && !blocks.empty()) lines.emplace_back("*");
   for (const NotepadEntry& block : blocks) add_block_lines(lines, block.date, block.lines);
   return lines;
 }
@@ -89,27 +92,38 @@ class EntryReader {
       entries_.push_back({std::string(deleted ? line.substr(deleted_mark.size()) : line), deleted, {}});
     }
   }
+  bool in_block() const { return in_block_; }
 
  private:
   std::vector<NotepadEntry>& entries_;
   bool in_block_ = false;
 };
+
+// The blocks of the file and whether its end ended the last.
+struct FileBlocks {
+  std::vector<NotepadEntry> entries;
+  bool open = false;
+};
+FileBlocks blocks_of(const std::vector<std::string>& lines) {
+  FileBlocks blocks;
+  EntryReader reader(blocks.entries);
+  for (const std::string& line : lines) reader.take(line);
+  blocks.open = reader.in_block();
+  return blocks;
+}
 }  // namespace
 
 FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines) {
-  std::vector<std::string> block;
-  block.reserve(lines.size() + 2);
-  add_block_lines(block, date, lines);
-  return files.append(notepad_file, block);
+  return append_new_notepad_blocks(files, [&](const std::vector<NotepadEntry>&) {
+    return std::vector<NotepadEntry>{{std::string(date), false, lines}};
+  });
 }
 
 FileResult append_new_notepad_blocks(
     FileSystem& files, const std::function<std::vector<NotepadEntry>(const std::vector<NotepadEntry>& there)>& choose) {
   return files.append_after_reading(notepad_file, [&](const std::vector<std::string>& lines) {
-    std::vector<NotepadEntry> there;
-    EntryReader reader(there);
-    for (const std::string& line : lines) reader.take(line);
-    return lines_of_blocks(choose(there));
+    const FileBlocks there = blocks_of(lines);
+    return lines_of_blocks(choose(there.entries), there.open);
   });
 }
 

@@ -18,6 +18,8 @@ struct NotepadFileRead {
 // Today's notes, up to `most_kept` of them; a missing file leaves none.
 NotepadFileRead load_notepad(ProgramState& state, FileSystem& files, std::size_t most_kept = SIZE_MAX);
 // The writers fail with the reason when the file could not be written; it then holds what it held before.
+// An appended block goes after a "*" of its own when the file ends inside a block, which the readers
+// take as ended by the file's end, so that the new block does not become that block's lines.
 FileResult append_notepad_block(FileSystem& files, std::string_view date, const std::vector<std::string>& lines);
 // Today's blocks that the state holds, as load_notepad read them, get "Deleted " and the system date
 // on every line equal to today (the date line, and a note that reads the same). A block of today's
