@@ -59,7 +59,29 @@ WholeFile read_whole_file(const std::string& path) {
   return whole;
 }
 
-FileResult write_whole_file(const std::string& path, std::string_view bytes) {
+namespace {
+// A symbolic link of the user's own (or root's), to a synced folder say, is written through, as the
+// shell's ">" would, so that the link stays; anyone else's link is replaced rather than followed.
+std::string written_path(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) return path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+  }
+  // A link to a file still to be made: the file is made where the link leads.
+  char target[4096];
+  const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+  if (n <= 0 || static_cast<std::size_t>(n) == sizeof target) return path;
+  const std::string leads_to(target, static_cast<std::size_t>(n));
+  return leads_to.front() == '/' ? leads_to : directory_of(path) + "/" + leads_to;
+}
+}  // namespace
+
+FileResult write_whole_file(const std::string& named, std::string_view bytes) {
+  const std::string path = written_path(named);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) return FileResult::failed(EISDIR);

@@ -15,4 +15,5 @@ WholeFile read_whole_file(const std::string& path);
 
 // A regular file (or a new one) is written to a temporary file beside it and renamed over it, so that
 // it is never left half written; anything else under the name (a FIFO, /dev/stdout) is written to.
+// The user's own symbolic link is written through: the file it leads to is replaced, the link stays.
 FileResult write_whole_file(const std::string& path, std::string_view bytes);
