@@ -99,7 +99,9 @@ TEST(BackgroundSync, AFailureIsToldAwayFromTheTurnOfTheMinuteAndTheAlarm) {
               std::string::npos)
         << c.what << ": " << report;
     EXPECT_TRUE(came_back) << c.what;
-    if (*c.alarm) EXPECT_EQ(state.alarm.alarm_state, AlarmState::disabled) << c.what;
+    if (*c.alarm) {
+      EXPECT_EQ(state.alarm.alarm_state, AlarmState::disabled) << c.what;
+    }
   }
 }
 
