@@ -429,8 +429,8 @@ def write_report(path, summary, rows, quick):
     with open(os.path.join(HERE, "performance_notes.md")) as f:
         notes = f.read()
     text = ["# Performance", "",
-            "Written by `make bench` (scripts/bench.sh), which runs every benchmark in bench/; a full run takes",
-            "about six minutes, a quick one `make bench BENCH_SECONDS=10 BENCH_RUNS=1 BENCH_OFFSET_SECONDS=10`.",
+            "Written by `make bench` (scripts/bench.sh), which runs every benchmark in bench/ (the run below says",
+            "how long it took); a quick run: `make bench BENCH_SECONDS=10 BENCH_RUNS=1 BENCH_OFFSET_SECONDS=10`.",
             "Each figure is the median of the runs, with their spread in brackets.", "",
             "The latest run, on %s. %s" % (time.strftime("%Y-%m-%d"), summary), ""]
     text += table_lines(rows)

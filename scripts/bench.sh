@@ -7,8 +7,8 @@
 #   BENCH_RUNS=3      runs of every figure; the table shows their median and spread
 #   BENCH_REPORT=docs/performance.md  where the dated table goes ("" for nowhere)
 #   BENCH_OFFSET_SECONDS=30  ticks recorded for each tick-offset figure (PulseAudio idle and busy, PipeWire)
-# The full run takes about six minutes; BENCH_SECONDS=10 BENCH_RUNS=1 BENCH_OFFSET_SECONDS=10 about a minute
-# and a half.
+# The full run takes about a quarter of an hour, most of it the sound benchmarks; BENCH_SECONDS=10
+# BENCH_RUNS=1 BENCH_OFFSET_SECONDS=10 makes a quick one.
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
