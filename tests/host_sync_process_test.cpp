@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "host/system_shell.h"
 #include "support/test_platform.h"
@@ -113,6 +114,32 @@ TEST(SyncProcess, ALaterSuccessTakesBackAFailureNotYetTold) {
   }
   ASSERT_EQ(dir.read("starts"), "started\nstarted\n");
   EXPECT_EQ(failure_once_ended(shell), "");
+}
+
+// The clock takes the password out of its environment, so that the programs it starts never see it;
+// its own syncs are given it back, and keep the rest of the environment.
+TEST(SyncProcess, EachSyncGetsTheVariablesItIsGivenBesidesTheProgramsOwn) {
+  ::setenv("ALMANAC_TEST_KEPT", "kept", 1);
+  const struct {
+    std::vector<std::string> given;
+    std::string told;
+  } cases[] = {
+      {{"ALMANAC_CALDAV_PASSWORD=s3cret pw"}, ""},
+      {{}, "The calendar sync failed: password: "},
+  };
+  for (const auto& c : cases) {
+    TempDirectory dir;
+    TestDisplay display;
+    HostShell shell(display, "",
+                    program(dir,
+                            "[ \"$ALMANAC_TEST_KEPT\" = kept ] || { echo 'almanac: sync: lost' >&2; exit 1; }\n"
+                            "[ \"$ALMANAC_CALDAV_PASSWORD\" = 's3cret pw' ] && exit 0\n"
+                            "echo \"almanac: sync: password: $ALMANAC_CALDAV_PASSWORD\" >&2; exit 1\n"),
+                    c.given);
+    shell.start_sync();
+    EXPECT_EQ(failure_once_ended(shell), c.told) << c.given.size();
+  }
+  ::unsetenv("ALMANAC_TEST_KEPT");
 }
 
 TEST(SyncProcess, AProgramThatCannotStartIsToldAndNoneIsQuiet) {

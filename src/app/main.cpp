@@ -296,7 +296,12 @@ int run_almanac(std::span<const std::string_view> words) {
   DirectoryFiles files(data_directory);
   files.remove_abandoned_temporaries();
   const int sync_minutes = std::stoi(setting("ALMANAC_CALDAV_SYNC_MINUTES", "0"));
-  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""), sync_minutes > 0 ? own_program() : "");
+  // The password left the environment, so that the alarm command and the shell never see it; the
+  // clock's own syncs need it back.
+  std::vector<std::string> sync_environment;
+  if (!caldav_password.empty()) sync_environment.push_back("ALMANAC_CALDAV_PASSWORD=" + caldav_password);
+  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""), sync_minutes > 0 ? own_program() : "",
+                  std::move(sync_environment));
   Platform platform{console, clock, sound, random, files, serial, shell};
 
   ProgramState state;

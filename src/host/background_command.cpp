@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 extern char** environ;
 
@@ -40,7 +41,7 @@ namespace {
 
 // The exec's failure goes back through `report`, which a successful exec closes. Standard error goes to
 // `errors`, or with -1 to /dev/null as the other two do.
-[[noreturn]] void exec_detached(const char* path, char* const argv[], int report, int errors) {
+[[noreturn]] void exec_detached(const char* path, char* const argv[], char* const envp[], int report, int errors) {
   ::setsid();
   const int null = ::open("/dev/null", O_RDWR);
   if (null >= 0) {
@@ -59,7 +60,7 @@ namespace {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::execve(path, argv, environ);
+  ::execve(path, argv, envp);
   const int error = errno;
   while (::write(report_fd, &error, sizeof error) < 0 && errno == EINTR) {}
   ::_exit(127);
@@ -100,7 +101,7 @@ int start_in_background(const std::string& program, const std::string& argument)
   if (middle == 0) {
     ::close(report[0]);
     const pid_t child = ::fork();
-    if (child == 0) exec_detached(path.c_str(), argv, report[1], -1);
+    if (child == 0) exec_detached(path.c_str(), argv, environ, report[1], -1);
     if (child < 0) {
       const int error = errno;
       while (::write(report[1], &error, sizeof error) < 0 && errno == EINTR) {}
@@ -114,10 +115,15 @@ int start_in_background(const std::string& program, const std::string& argument)
   return exec_answer(report[0]);
 }
 
-WatchedProgram start_watched(const std::string& program, const std::string& argument) {
+WatchedProgram start_watched(const std::string& program, const std::string& argument,
+                             const std::vector<std::string>& added) {
   std::string path;
   if (const int error = program_file(program, path)) return {.error = error};
   char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+  std::vector<char*> envp;
+  for (const std::string& variable : added) envp.push_back(const_cast<char*>(variable.c_str()));
+  for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
+  envp.push_back(nullptr);
   int errors[2];
   int report[2];
   if (::pipe2(errors, O_CLOEXEC) != 0) return {.error = errno};
@@ -128,7 +134,7 @@ WatchedProgram start_watched(const std::string& program, const std::string& argu
     return {.error = error};
   }
   const pid_t child = ::fork();
-  if (child == 0) exec_detached(path.c_str(), argv, report[1], errors[1]);
+  if (child == 0) exec_detached(path.c_str(), argv, envp.data(), report[1], errors[1]);
   const int fork_error = child < 0 ? errno : 0;
   ::close(errors[1]);
   ::close(report[1]);

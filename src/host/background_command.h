@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Starts `program` with `argument` as its one argument, through no shell, detached: in a session of its
 // own, with standard input, output and error on /dev/null, not waited for, its exit status ignored.
@@ -16,8 +17,10 @@ struct WatchedProgram {
   int error = 0;
 };
 // Starts `program` with `argument` as start_in_background does, but as a child of ours, with its
-// standard error into a pipe, so that the caller can learn how it ended.
-WatchedProgram start_watched(const std::string& program, const std::string& argument);
+// standard error into a pipe, so that the caller can learn how it ended, and with the `added`
+// variables ("NAME=value") in its environment besides ours.
+WatchedProgram start_watched(const std::string& program, const std::string& argument,
+                             const std::vector<std::string>& added = {});
 
 // The file `program` names, as start_in_background finds it (PATH searched for a name without a
 // slash); empty when there is no executable regular file.

@@ -30,7 +30,7 @@ SyncProcess::~SyncProcess() { close_errors(); }
 void SyncProcess::start() {
   collect();
   if (pid_ >= 0 || program_.empty()) return;
-  const WatchedProgram started = start_watched(program_, "--sync");
+  const WatchedProgram started = start_watched(program_, "--sync", environment_);
   if (started.error != 0) {
     failure_ = "The calendar sync could not be started (" + std::generic_category().message(started.error) + ").";
     return;

@@ -1,12 +1,15 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // The clock's calendar syncs, each `program --sync` as a child of ours (see start_watched), one at a
 // time. How each ended is learnt by looking, never by waiting: a sync that fails (status 1 or 2) leaves
 // the first line it wrote on its standard error, in code page 437, for the clock to tell.
 class SyncProcess {
  public:
-  explicit SyncProcess(std::string program) : program_(std::move(program)) {}
+  // `environment`: variables ("NAME=value") each sync gets besides the program's own environment.
+  explicit SyncProcess(std::string program, std::vector<std::string> environment = {})
+      : program_(std::move(program)), environment_(std::move(environment)) {}
   // A sync still running is left to end on its own, and init collects it.
   ~SyncProcess();
   SyncProcess(const SyncProcess&) = delete;
@@ -24,6 +27,7 @@ class SyncProcess {
   void close_errors();
 
   std::string program_;
+  std::vector<std::string> environment_;
   int pid_ = -1;
   int errors_ = -1;
   std::string first_line_;  // of its standard error, so far

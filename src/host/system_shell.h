@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "host/sync_process.h"
 #include "platform/display.h"
@@ -11,9 +12,13 @@
 // argument. Nothing else runs.
 class HostShell : public Shell {
  public:
-  // `sync_program`: the program's own file, for start_sync; empty for none.
-  explicit HostShell(Display& display, std::string alarm_command = "", std::string sync_program = "")
-      : display_(display), alarm_command_(std::move(alarm_command)), sync_(std::move(sync_program)) {}
+  // `sync_program`: the program's own file, for start_sync; empty for none. `sync_environment`: what
+  // the syncs get in their environment besides the program's ("NAME=value").
+  explicit HostShell(Display& display, std::string alarm_command = "", std::string sync_program = "",
+                     std::vector<std::string> sync_environment = {})
+      : display_(display),
+        alarm_command_(std::move(alarm_command)),
+        sync_(std::move(sync_program), std::move(sync_environment)) {}
   FileResult run(std::string_view command) override;
   FileResult announce_alarm(std::string_view message) override;
   // Its report goes to /dev/null and its standard error to sync_failure, never over the clock screen.

@@ -16,9 +16,9 @@ pass "ALMANAC_CALDAV_SYNC_MINUTES takes 1 to 1440 and needs the calendar's URL, 
 start_radicale
 add_note desk 01-05-2027 "From the desk"
 phone_put phone-1.ics "$(phone_event phone-1 20270110 "From the phone")"
+# The password in the environment, which the clock takes out of it: its syncs are given it back.
 start_almanac desk ALMANAC_CALDAV_SYNC_MINUTES=1 XDG_STATE_HOME="$E2E_ROOT/desk.state" \
-  ALMANAC_CALDAV_URL="$RADICALE_URL" ALMANAC_CALDAV_USER="$CALDAV_USER" \
-  ALMANAC_CALDAV_PASSWORD_COMMAND="printf $CALDAV_PASSWORD"
+  ALMANAC_CALDAV_URL="$RADICALE_URL" ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD="$CALDAV_PASSWORD"
 wait_for "Any key for MENU."
 # The next turn of the minute is at most 60 s away.
 eventually 75 "the clock's sync did not bring the phone's note" grep -q "From the phone" "$E2E_ROOT/desk/notepad.dat"
