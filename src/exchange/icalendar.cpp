@@ -189,14 +189,41 @@ struct Start {
   bool all_day = true;
 };
 
+int offset_at(icaltimezone* zone, std::time_t moment) {
+  icaltimetype utc = icaltime_from_timet_with_zone(moment, 0, icaltimezone_get_utc_timezone());
+  int is_daylight = 0;
+  return icaltimezone_get_utc_offset_of_utc_time(zone, &utc, &is_daylight);
+}
+
+// The moment of a wall time in a zone. A time the zone's change to summer time skips is read with the
+// offset before the change, and one its change back shows twice is the first of the two, as RFC 5545
+// has it (libical's own conversion takes the other offset in both).
+std::time_t moment_in_zone(const icaltimetype& t, icaltimezone* zone) {
+  std::tm tm = tm_of({t.year, t.month, t.day, t.hour, t.minute, t.second});
+  const std::time_t as_utc = timegm(&tm);
+  constexpr std::time_t day = 86400;
+  const int before = offset_at(zone, as_utc - day);
+  const int after = offset_at(zone, as_utc + day);
+  std::optional<std::time_t> first;
+  for (const int offset : {before, after}) {
+    const std::time_t moment = as_utc - offset;
+    if (offset_at(zone, moment) == offset && (!first || moment < *first)) first = moment;
+  }
+  return first.value_or(as_utc - before);
+}
+
 // The start as the user's clock reads it: a date as it is, a floating time as it is, a time in UTC or
 // in a zone turned to the local zone of the process.
 std::optional<Start> local_start(icaltimetype t) {
   if (t.is_date) return Start{t.year, t.month, t.day, 0, 0, true};
   if (!t.zone && !icaltime_is_utc(t)) return Start{t.year, t.month, t.day, t.hour, t.minute, false};
-  const icaltimetype utc = icaltime_convert_to_zone(t, icaltimezone_get_utc_timezone());
-  std::tm tm = tm_of({utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second});
-  const std::time_t moment = timegm(&tm);
+  std::time_t moment = 0;
+  if (icaltime_is_utc(t)) {
+    std::tm tm = tm_of({t.year, t.month, t.day, t.hour, t.minute, t.second});
+    moment = timegm(&tm);
+  } else {
+    moment = moment_in_zone(t, const_cast<icaltimezone*>(t.zone));
+  }
   std::tm local{};
   if (!localtime_r(&moment, &local)) return std::nullopt;
   return Start{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, false};
