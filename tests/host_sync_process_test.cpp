@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/sync_process.h"
 #include "host/system_shell.h"
 #include "support/test_platform.h"
 
@@ -140,6 +143,35 @@ TEST(SyncProcess, EachSyncGetsTheVariablesItIsGivenBesidesTheProgramsOwn) {
     EXPECT_EQ(failure_once_ended(shell), c.told) << c.given.size();
   }
   ::unsetenv("ALMANAC_TEST_KEPT");
+}
+
+// Ended, or ended and waiting for its parent (init here) to collect it.
+bool has_ended(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string word, state;
+  return !(stat >> word >> word >> state) || state == "Z";
+}
+
+// A sync that waits for ever (a password command's prompt that nobody answers) would hold back every
+// later one: the start after its time is up stops it with what it started, and says so.
+TEST(SyncProcess, ASyncThatRunsTooLongIsStoppedWithWhatItStartedAndTold) {
+  TempDirectory dir;
+  SyncProcess sync(program(dir, "sleep 60 &\necho $! >\"$(dirname \"$0\")/waiting\"\nwait\n"), {},
+                   std::chrono::steady_clock::duration::zero());
+  sync.start();
+  for (int i = 0; i < 100 && dir.read("waiting").empty(); ++i) ::usleep(50'000);
+  const std::string waiting = dir.read("waiting").substr(0, dir.read("waiting").find('\n'));
+  ASSERT_FALSE(waiting.empty());
+  EXPECT_EQ(sync.failure(), "");
+  sync.start();
+  std::string told;
+  for (int i = 0; i < 200 && told.empty(); ++i, ::usleep(20'000)) told = sync.failure();
+  EXPECT_EQ(told, "The calendar sync was stopped: it had run for 0 minutes without an end.");
+  bool ended = false;
+  for (int i = 0; i < 100 && !(ended = has_ended(waiting)); ++i) ::usleep(20'000);
+  EXPECT_TRUE(ended) << "what the sync started runs on: " << waiting;
+  int status = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
 }
 
 TEST(SyncProcess, AProgramThatCannotStartIsToldAndNoneIsQuiet) {

@@ -1,5 +1,6 @@
 #include "host/sync_process.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ SyncProcess::~SyncProcess() { close_errors(); }
 
 void SyncProcess::start() {
   collect();
+  if (pid_ >= 0 && !stopped_ && std::chrono::steady_clock::now() - started_ >= longest_) {
+    // In a session of its own, so its process group holds what it started.
+    ::kill(-pid_, SIGKILL);
+    stopped_ = true;
+  }
   if (pid_ >= 0 || program_.empty()) return;
   const WatchedProgram started = start_watched(program_, "--sync", environment_);
   if (started.error != 0) {
@@ -37,6 +43,8 @@ void SyncProcess::start() {
   }
   pid_ = started.pid;
   errors_ = started.errors;
+  started_ = std::chrono::steady_clock::now();
+  stopped_ = false;
   first_line_.clear();
   line_ended_ = false;
 }
@@ -57,6 +65,12 @@ void SyncProcess::collect() {
   // What it wrote just before its end is in the pipe still; a program it left behind may hold the pipe.
   read_errors();
   close_errors();
+  if (stopped_) {
+    failure_ = "The calendar sync was stopped: it had run for " +
+               std::to_string(std::chrono::duration_cast<std::chrono::minutes>(longest_).count()) +
+               " minutes without an end.";
+    return;
+  }
   if (done < 0 || !WIFEXITED(status)) return;
   const int code = WEXITSTATUS(status);
   if (code == 0) {
