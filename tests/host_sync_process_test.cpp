@@ -123,12 +123,13 @@ TEST(SyncProcess, ALaterSuccessTakesBackAFailureNotYetTold) {
 // its own syncs are given it back, and keep the rest of the environment.
 TEST(SyncProcess, EachSyncGetsTheVariablesItIsGivenBesidesTheProgramsOwn) {
   ::setenv("ALMANAC_TEST_KEPT", "kept", 1);
+  ::setenv("ALMANAC_CALDAV_PASSWORD", "stale", 1);  // what is given wins
   const struct {
     std::vector<std::string> given;
     std::string told;
   } cases[] = {
       {{"ALMANAC_CALDAV_PASSWORD=s3cret pw"}, ""},
-      {{}, "The calendar sync failed: password: "},
+      {{}, "The calendar sync failed: password: stale"},
   };
   for (const auto& c : cases) {
     TempDirectory dir;
@@ -143,6 +144,7 @@ TEST(SyncProcess, EachSyncGetsTheVariablesItIsGivenBesidesTheProgramsOwn) {
     EXPECT_EQ(failure_once_ended(shell), c.told) << c.given.size();
   }
   ::unsetenv("ALMANAC_TEST_KEPT");
+  ::unsetenv("ALMANAC_CALDAV_PASSWORD");
 }
 
 // Ended, or ended and waiting for its parent (init here) to collect it.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -120,9 +121,18 @@ WatchedProgram start_watched(const std::string& program, const std::string& argu
   std::string path;
   if (const int error = program_file(program, path)) return {.error = error};
   char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+  // A variable of ours named as one added is left out: programs differ on which of two would win.
   std::vector<char*> envp;
+  envp.reserve(added.size() + 1);
   for (const std::string& variable : added) envp.push_back(const_cast<char*>(variable.c_str()));
-  for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string_view ours(*variable);
+    const auto same_name = [&](const std::string& given) {
+      const std::size_t name_end = given.find('=') + 1;
+      return name_end > 0 && ours.substr(0, name_end) == std::string_view(given).substr(0, name_end);
+    };
+    if (std::none_of(added.begin(), added.end(), same_name)) envp.push_back(*variable);
+  }
   envp.push_back(nullptr);
   int errors[2];
   int report[2];
