@@ -308,9 +308,11 @@ def google_rows(g):
     day = bench_figure(g, "sound_bench", "BM_DayOfChimesResidentMemory", "rss_mib_after_day")
     first = bench_figure(g, "sound_bench", "BM_DayOfChimesResidentMemory", "rss_mib_after_first_hour")
     grown = Figure([d - f for d, f in zip(day.values, first.values)] if day.values and first.values else [])
-    rows.append(row("resident MiB after a day of chimes and strikes through the player (fake clock)", day,
-                    goal="<= 8", met=at_most(day, 8)))
-    rows.append(row("  grown since the first hour, MiB", grown, goal="<= 0.5", met=at_most(grown, 0.5)))
+    # The benchmark's process has run the other sound benchmarks first: its growth over the day is the
+    # figure, beside the program's own resident memory through PulseAudio above.
+    rows.append(row("MiB the sound layer grows over a day of chimes and strikes (fake clock)", grown,
+                    goal="<= 0.5", met=at_most(grown, 0.5)))
+    rows.append(row("  resident MiB of that process after the day", day, goal="report"))
     for exe, benchmarks in sorted(g.items()):
         if exe in OWN_ROWS:
             continue

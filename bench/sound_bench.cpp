@@ -103,7 +103,7 @@ void BM_PlayToFirstSample(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the tone has passed
   }
 }
-BENCHMARK(BM_PlayToFirstSample)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayToFirstSample)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // A one-tick tone through the default setting, less the tone's own length: what the caller pays beyond
 // the tone's length, handing it to the stream (or passing it in silence where there is no device).

@@ -157,12 +157,7 @@ struct AlsaRig {
     pcm.clock = &clock;
     opened = &pcm;
   }
-  void run_for(steady::duration span) {
-    for (auto left = span; left > steady::duration::zero(); left -= 10ms) {
-      clock.advance(10ms);
-      ASSERT_TRUE(clock.settle());
-    }
-  }
+  void run_for(std::chrono::steady_clock::duration span) { ASSERT_TRUE(clock.run_for(span)); }
   void tick_at(steady::time_point at) {
     player.play({tone_segment(130, 0.0055)}, at, false, true);
     ASSERT_TRUE(clock.settle());

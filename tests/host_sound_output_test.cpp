@@ -236,12 +236,7 @@ struct WavRun {
         StreamPlayer::Timing{}, TimedSoundOutput::Bell::recorded_too);
   }
   // Lets the fake clock run on in steps, the player keeping up with each.
-  void run_for(std::chrono::milliseconds span) {
-    for (auto left = span; left > 0ms; left -= 10ms) {
-      clock.advance(10ms);
-      ASSERT_TRUE(clock.settle());
-    }
-  }
+  void run_for(std::chrono::steady_clock::duration span) { ASSERT_TRUE(clock.run_for(span)); }
 };
 
 using WavDevice = TempDir;

@@ -153,12 +153,7 @@ struct PulseRig {
     s.clock = &clock;
     server = &s;
   }
-  void run_for(steady::duration span) {
-    for (auto left = span; left > steady::duration::zero(); left -= 10ms) {
-      clock.advance(10ms);
-      ASSERT_TRUE(clock.settle());
-    }
-  }
+  void run_for(std::chrono::steady_clock::duration span) { ASSERT_TRUE(clock.run_for(span)); }
   std::uint64_t play(std::vector<Segment> segments, steady::time_point at, bool music, bool withdrawable) {
     const std::uint64_t n = player.play(std::move(segments), at, music, withdrawable);
     EXPECT_TRUE(clock.settle());

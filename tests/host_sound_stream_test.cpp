@@ -165,13 +165,7 @@ struct Rig {
   }
   // Where the device maps a moment.
   std::int64_t position_of(steady::time_point at) const { return samples_in(at - start); }
-  // Lets the clock run on in steps of 10 ms, the player keeping up with each.
-  void run_for(steady::duration span) {
-    for (auto left = span; left > steady::duration::zero(); left -= 10ms) {
-      clock.advance(10ms);
-      ASSERT_TRUE(clock.settle());
-    }
-  }
+  void run_for(std::chrono::steady_clock::duration span) { ASSERT_TRUE(clock.run_for(span)); }
   std::uint64_t play(std::vector<Segment> segments, steady::time_point at, bool music, bool withdrawable) {
     const std::uint64_t n = player.play(std::move(segments), at, music, withdrawable);
     EXPECT_TRUE(clock.settle());

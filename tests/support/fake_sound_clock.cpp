@@ -60,3 +60,11 @@ std::int64_t FakeSoundClock::wakeups() {
   std::lock_guard lock(mutex_);
   return wakeups_;
 }
+
+bool FakeSoundClock::run_for(steady::duration span) {
+  for (auto left = span; left > steady::duration::zero(); left -= 10ms) {
+    advance(10ms);
+    if (!settle()) return false;
+  }
+  return true;
+}

@@ -18,6 +18,9 @@ class FakeSoundClock : public SoundClock {
   // Returns once the thread that waits on files has looked at them and at the time since this call, and
   // rests in a wait that neither has ended; false if none does so within a few real seconds.
   bool settle();
+  // Lets the clock run on in steps of 10 ms, the waiting thread keeping up with each; false if it did
+  // not.
+  bool run_for(steady::duration span);
   // How many waits on files have ended after resting: the player's wake-ups.
   std::int64_t wakeups();
 
