@@ -119,10 +119,11 @@ std::optional<std::string> load_settings_file(const std::string& path) {
     return "cannot read " + path + ": " + *problem;
   const SettingsText settings = read_settings_text(text);
   if (settings.problem) return path + ", " + *settings.problem;
-  for (const SettingLine& line : settings.lines)
-    if (line.name == "ALMANAC_CALDAV_PASSWORD" && (mode & 077) != 0)
-      return path + ", line " + std::to_string(line.line_number) +
-             ": a password in a file that others may read is refused (chmod 600 " + path + ")";
+  const auto password = std::ranges::find_if(
+      settings.lines, [](const SettingLine& line) { return line.name == "ALMANAC_CALDAV_PASSWORD"; });
+  if (password != settings.lines.end() && (mode & 077) != 0)
+    return path + ", line " + std::to_string(password->line_number) +
+           ": a password in a file that others may read is refused (chmod 600 " + path + ")";
   // Decided before any is set, so that a name given twice takes the file's last line for it.
   std::map<std::string, const SettingLine*> taken;
   for (const SettingLine& line : settings.lines)

@@ -94,7 +94,8 @@ class Sync {
   bool guard() {
     if (options_.force) return true;
     for (const auto& [prefix, what] : {std::pair{"note-", " notes"}, std::pair{"event-", " events"}}) {
-      const auto of_kind = [&](const std::string& uid) { return uid.starts_with(prefix); };
+      // Copied under a new name: the older compiler behind the linter cannot capture a structured binding.
+      const auto of_kind = [kind = prefix](const std::string& uid) { return uid.starts_with(kind); };
       std::size_t held_here = 0;
       for (const auto& [href, e] : entries_) held_here += of_kind(e.uid);
       if (held_here > 0 && std::ranges::none_of(here_, [&](const auto& item) { return of_kind(item.first); }))
