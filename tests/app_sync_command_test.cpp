@@ -74,7 +74,7 @@ TEST(SyncCommandTest, ReportsInOneLineAndFailsWithStatusOne) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(run_sync_command(collection, notes, store, "", "/d", false, false), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "almanac: sync: 0 sent, 0 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server\n");
+            "almanac: sync: 0 sent, 0 received, 0 deleted here, 0 there, 1 left alone\n");
   EXPECT_EQ(read_sync_state(store.saved).state.entries.size(), 1u);
 
   server.status_for_all = 401;

@@ -404,3 +404,22 @@ TEST(CalendarSyncTest, AFailureLeavesTheStateAsItWasBeforeTheFailedStep) {
     }
   }
 }
+
+// Each count in its own place, and a large first sync's line still fits an 80-column terminal beside
+// the command's "almanac: sync: ".
+TEST(CalendarSyncTest, TheReportNamesEveryCountAndFitsEightyColumns) {
+  struct Case {
+    SyncCounts counts;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{3, 2, 1, 0, 4}, "3 sent, 2 received, 1 deleted here, 0 there, 4 left alone"},
+      {{0, 0, 0, 0, 0}, "0 sent, 0 received, 0 deleted here, 0 there, 0 left alone"},
+      {{1500, 2500, 12, 30, 4}, "1500 sent, 2500 received, 12 deleted here, 30 there, 4 left alone"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = sync_report_line(c.counts);
+    EXPECT_EQ(line, c.line);
+    EXPECT_LE(std::string("almanac: sync: ").size() + line.size(), 80u) << line;
+  }
+}

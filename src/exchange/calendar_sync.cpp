@@ -28,8 +28,8 @@ SyncAction decide(Side here, Side there) {
 
 std::string sync_report_line(const SyncCounts& c) {
   return std::to_string(c.sent) + " sent, " + std::to_string(c.received) + " received, " +
-         std::to_string(c.deleted_here) + " deleted here, " + std::to_string(c.deleted_there) +
-         " deleted on the server, " + std::to_string(c.left_alone) + " left alone on the server";
+         std::to_string(c.deleted_here) + " deleted here, " + std::to_string(c.deleted_there) + " there, " +
+         std::to_string(c.left_alone) + " left alone";
 }
 
 namespace {

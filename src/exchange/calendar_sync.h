@@ -53,5 +53,6 @@ struct SyncResult {
 SyncResult run_calendar_sync(CalendarCollection& server, LocalCalendar& local, SyncState& state, StateStore& store,
                              const SyncOptions& options);
 
-// "3 sent, 2 received, 1 deleted here, 0 deleted on the server, 4 left alone on the server"
+// "3 sent, 2 received, 1 deleted here, 0 there, 4 left alone": "there" is the server, and what is left
+// alone is what the server holds that the almanac cannot. Short enough for an 80-column terminal.
 std::string sync_report_line(const SyncCounts& counts);

@@ -125,13 +125,21 @@ sync_machine() {
   echo $?
 }
 
-# expect_sync NAME REPORT [VAR=VALUE ...]: the sync succeeds with exactly this report.
+# sync_report SENT RECEIVED DELETED_HERE DELETED_THERE LEFT_ALONE: the line a sync with these counts prints.
+sync_report() {
+  echo "almanac: sync: $1 sent, $2 received, $3 deleted here, $4 there, $5 left alone"
+}
+
+# expect_sync NAME "SENT RECEIVED DELETED_HERE DELETED_THERE LEFT_ALONE" [VAR=VALUE ...]: the sync succeeds
+# with exactly the report of these counts.
 expect_sync() {
-  local name=$1 want=$2 status
+  local name=$1 want status
+  # shellcheck disable=SC2086 # the five counts are split into sync_report's five arguments
+  want=$(sync_report $2)
   shift 2
   status=$(sync_machine "$name" "$@")
   [ "$status" = 0 ] || fail "sync of $name: status $status: $(cat "$E2E_ROOT/$name.err")"
-  [ "$(cat "$E2E_ROOT/$name.out")" = "almanac: sync: $want" ] || fail "sync of $name reported: $(cat "$E2E_ROOT/$name.out"); expected $want"
+  [ "$(cat "$E2E_ROOT/$name.out")" = "$want" ] || fail "sync of $name reported: $(cat "$E2E_ROOT/$name.out"); expected $want"
 }
 
 # The live notes of a machine: each block's date and lines on one line, "|" between, sorted.

@@ -8,7 +8,7 @@ source "$(dirname "$0")/caldav_lib.sh"
 
 start_radicale tls
 add_note laptop 01-05-2027 "Dentist at 10"
-expect_sync laptop "1 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync laptop "1 0 0 0 0"
 pass "over TLS with the server's own certificate named in ALMANAC_CALDAV_CA"
 add_note laptop 01-06-2027 "Not yet sent"
 
@@ -53,5 +53,5 @@ broken reply|"ALMANAC_CALDAV_URL=$garbage_url"|not a WebDAV multistatus
 password over plain http|"ALMANAC_CALDAV_URL=http://calendar.invalid/alice/calendar/"|only over https
 CASES
 
-expect_sync laptop "1 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync laptop "1 0 0 0 0"
 pass "after the failures, the next sync finishes what was left"

@@ -41,13 +41,13 @@ once_each() {
 killed_syncs laptop 900
 once_each "the server" "$(server_summaries)"
 once_each "the laptop" "$(live_notes laptop)"
-expect_sync laptop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync laptop "0 0 0 0 0"
 pass "a first sync up killed three times and run again: every note once on both sides"
 
 killed_syncs desktop 250
 once_each "the desktop" "$(live_notes desktop)"
 once_each "the server" "$(server_summaries)"
-expect_sync desktop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync desktop "0 0 0 0 0"
 pass "a first sync down killed three times and run again: every note once"
 
 # Progress: on a terminal (a pseudo-terminal of script(1)) a first sync of many items shows it on standard

@@ -12,9 +12,9 @@ add_note laptop 01-05-2027 "Dentist at 10"
 add_note laptop 01-06-2027 "Buy milk" "and bread"
 printf '12-25(Christmas)\r\nLMy almanac\r\n' >"$E2E_ROOT/laptop/almanac.dat"
 printf '01-05-2027\r\nE07:30:35Wake up\r\n' >"$E2E_ROOT/laptop/alrm.dat"
-expect_sync laptop "3 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync laptop "3 0 0 0 0"
 [ "$(server_summaries)" = $'Buy milk\nChristmas\nDentist at 10' ] || fail "the server holds: $(server_summaries)"
-expect_sync desktop "0 sent, 3 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync desktop "0 3 0 0 0"
 [ "$(live_notes desktop)" = "$(live_notes laptop)" ] || fail "the desktop's notes: $(live_notes desktop)"
 [ "$(cat "$E2E_ROOT/desktop/almanac.dat")" = $'12-25(Christmas)\r' ] || fail "the desktop's almanac.dat: $(cat -A "$E2E_ROOT/desktop/almanac.dat")"
 [ -e "$E2E_ROOT/desktop/alrm.dat" ] && fail "the alarm left the laptop"
@@ -23,8 +23,8 @@ state=$(ls "$E2E_ROOT"/laptop.state/almanac/*.state)
 pass "first sync up, then down into an empty directory; the alarm stays local; the state is private"
 
 before=$(find "$E2E_ROOT/radicale/storage" -name '*.ics' -newer "$state" | wc -l)
-expect_sync laptop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
-expect_sync desktop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync laptop "0 0 0 0 0"
+expect_sync desktop "0 0 0 0 0"
 pass "a second sync changes nothing on either side"
 
 # --- the phone's create, edit and delete arriving -------------------------------------------------------
@@ -36,20 +36,20 @@ uid=$(sed -n 's/^UID:\(.*\)\r$/\1/p' "$E2E_ROOT/radicale/storage/collection-root
 phone_edit "$dentist" "$(phone_event "$uid" 20270105 "Dentist at 11")"
 milk=$(basename "$(grep -l "Buy milk" "$E2E_ROOT"/radicale/storage/collection-root/alice/calendar/*.ics)")
 phone_delete "$milk"
-expect_sync laptop "0 sent, 2 received, 1 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync laptop "0 2 1 0 1"
 [ "$(live_notes laptop)" = $'01-05-2027|Dentist at 11\n01-10-2027|Plumber' ] || fail "the laptop's notes: $(live_notes laptop)"
 grep -q $'^Deleted .*\r$' "$E2E_ROOT/laptop/notepad.dat" || fail "no block was marked Deleted"
 grep -q "Dentist at 10" "$E2E_ROOT/laptop/notepad.dat" || fail "the edited note's old block went from the file"
-expect_sync laptop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync laptop "0 0 0 0 1"
 pass "the phone's new note arrives, its edit marks the old block Deleted and adds the new, its deletion marks Deleted; the weekly meeting stays the server's"
 
 # --- a deletion here reaching the server; an event deleted on the server leaving almanac.dat ---------------
 sed -i 's/^01-10-2027\r$/Deleted 01-03-2027\r/' "$E2E_ROOT/laptop/notepad.dat"
-expect_sync laptop "0 sent, 0 received, 0 deleted here, 1 deleted on the server, 1 left alone on the server"
+expect_sync laptop "0 0 0 1 1"
 server_summaries | grep -q Plumber && fail "the note deleted here is still on the server"
 christmas=$(basename "$(grep -l "Christmas" "$E2E_ROOT"/radicale/storage/collection-root/alice/calendar/*.ics)")
 phone_delete "$christmas"
-expect_sync desktop "0 sent, 1 received, 2 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync desktop "0 1 2 0 1"
 [ "$(cat "$E2E_ROOT/desktop/almanac.dat")" = "" ] || fail "the deleted event is still in almanac.dat"
 [ "$(live_notes desktop)" = "01-05-2027|Dentist at 11" ] || fail "the desktop's notes: $(live_notes desktop)"
 pass "a note deleted here is deleted on the server; an event deleted there leaves almanac.dat"
@@ -57,20 +57,20 @@ pass "a note deleted here is deleted on the server; an event deleted there leave
 # --- deleted here while edited on the phone --------------------------------------------------------------
 add_note laptop 02-01-2027 "Keep me"
 # The laptop also learns of the phone's deletion of Christmas.
-expect_sync laptop "1 sent, 0 received, 1 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync laptop "1 0 1 0 1"
 sed -i 's/^02-01-2027\r$/Deleted 01-03-2027\r/' "$E2E_ROOT/laptop/notepad.dat"
 keep=$(basename "$(grep -l "Keep me" "$E2E_ROOT"/radicale/storage/collection-root/alice/calendar/*.ics)")
 uid=$(sed -n 's/^UID:\(.*\)\r$/\1/p' "$E2E_ROOT/radicale/storage/collection-root/alice/calendar/$keep")
 phone_edit "$keep" "$(phone_event "$uid" 20270201 "Keep me (edited)")"
-expect_sync laptop "0 sent, 1 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync laptop "0 1 0 0 1"
 live_notes laptop | grep -qx "02-01-2027|Keep me (edited)" || fail "the phone's edit did not come back: $(live_notes laptop)"
 pass "deleted here while edited on the phone: the edit wins and comes back as a live note"
 
 # --- the same note added on two machines -----------------------------------------------------------------
 add_note laptop 03-01-2027 "Same on both"
 add_note desktop 03-01-2027 "Same on both"
-expect_sync laptop "1 sent, 0 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
-expect_sync desktop "0 sent, 1 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync laptop "1 0 0 0 1"
+expect_sync desktop "0 1 0 0 1"
 [ "$(server_summaries | grep -c "Same on both")" = 1 ] || fail "the note is on the server $(server_summaries | grep -c "Same on both") times"
 [ "$(live_notes desktop | grep -c "Same on both")" = 1 ] || fail "the desktop holds the note twice"
 pass "the same note added on two machines is one item"
@@ -79,14 +79,14 @@ pass "the same note added on two machines is one item"
 state=$(ls "$E2E_ROOT"/desktop.state/almanac/*.state)
 sed -i 's|^token\t.*|token\thttp://radicale.org/ns/sync/0000|' "$state"
 phone_put phone-3.ics "$(phone_event phone-3 20270401 "After the token")"
-expect_sync desktop "0 sent, 1 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync desktop "0 1 0 0 1"
 grep -q "^token.http://radicale.org/ns/sync/0000" "$state" && fail "the refused token was kept"
 pass "a token the server refuses (403) falls back to comparing ETags, and a new one is kept"
 
 # --- the guard ---------------------------------------------------------------------------------------------
 # almanac.dat's events stay while notepad.dat is lost: the notes are what is missing.
 printf '11-11(Poppy)\r\n' >>"$E2E_ROOT/laptop/almanac.dat"
-expect_sync laptop "1 sent, 1 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync laptop "1 1 0 0 1"
 mv "$E2E_ROOT/laptop/notepad.dat" "$E2E_ROOT/notepad.kept"
 count=$(server_count)
 [ "$(sync_machine laptop)" = 1 ] || fail "the sync of a lost notepad did not fail"
@@ -94,7 +94,7 @@ grep -q "almanac --sync --force" "$E2E_ROOT/laptop.err" || fail "the refusal doe
 [ "$(wc -l <"$E2E_ROOT/laptop.err")" = 1 ] || fail "the refusal is more than one line"
 [ "$(server_count)" = "$count" ] || fail "the guard let items go from the server"
 mv "$E2E_ROOT/notepad.kept" "$E2E_ROOT/laptop/notepad.dat"
-expect_sync laptop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 1 left alone on the server"
+expect_sync laptop "0 0 0 0 1"
 pass "a lost notepad.dat, almanac.dat's events kept, does not empty the server of notes: the sync refuses and names --sync --force"
 
 # --- a wiped calendar --------------------------------------------------------------------------------------
@@ -114,7 +114,7 @@ mkdir -p "$E2E_ROOT/home" "$XDG_CONFIG_HOME/almanac"
 printf 'machine 127.0.0.1 login %s password %s\n' "$CALDAV_USER" "$CALDAV_PASSWORD" >"$E2E_ROOT/home/.netrc"
 chmod 600 "$E2E_ROOT/home/.netrc"
 add_note laptop 05-01-2027 "By netrc"
-expect_sync laptop "1 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server" \
+expect_sync laptop "1 0 0 0 0" \
   HOME="$E2E_ROOT/home" ALMANAC_CALDAV_PASSWORD_COMMAND= ALMANAC_CALDAV_USER=
 settings="$XDG_CONFIG_HOME/almanac/settings"
 printf 'ALMANAC_CALDAV_PASSWORD=%s\n' "$CALDAV_PASSWORD" >"$settings"
@@ -124,7 +124,7 @@ status=$(sync_machine laptop ALMANAC_CALDAV_PASSWORD_COMMAND=)
 grep -q "a password in a file that others may read is refused" "$E2E_ROOT/laptop.err" || fail "$(cat "$E2E_ROOT/laptop.err")"
 chmod 600 "$settings"
 add_note laptop 05-02-2027 "By the settings file"
-expect_sync laptop "1 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server" \
+expect_sync laptop "1 0 0 0 0" \
   ALMANAC_CALDAV_PASSWORD_COMMAND=
 rm "$settings"
 pass "the password from ~/.netrc, and from a settings file only when no one else may read it"

@@ -17,8 +17,8 @@ server_notes() { server_summaries | grep -v '^Event ' ; }
 
 for i in 1 2 3 4 5 6; do add_note laptop "01-0$i-2027" "Note $i"; done
 printf '12-25(Event Christmas)\r\n07-04(Event Picnic)\r\n' >"$E2E_ROOT/laptop/almanac.dat"
-expect_sync laptop "8 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
-expect_sync desktop "0 sent, 8 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync laptop "8 0 0 0 0"
+expect_sync desktop "0 8 0 0 0"
 
 # The laptop: a new note, Note 1 deleted, Note 2 replaced, Christmas gone and Halloween added.
 add_note laptop 02-01-2027 "Laptop's new note"
@@ -59,7 +59,7 @@ for round in 1 2; do
   done
 done
 same_everywhere "after two rounds"
-expect_sync laptop "0 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server"
+expect_sync laptop "0 0 0 0 0"
 pass "changes on both machines and the phone between syncs meet: every version kept once, every deletion kept"
 
 # Cut off part way through a sync that deletes, receives and sends many items, then run again.

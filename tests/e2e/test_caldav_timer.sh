@@ -44,7 +44,7 @@ command_line=$(sed -n 's/^ExecStart=//p' "$units/almanac-sync.service")
   XDG_RUNTIME_DIR="$E2E_ROOT/runtime" $command_line >"$E2E_ROOT/service.out" 2>"$E2E_ROOT/service.err" </dev/null)
 status=$?
 [ "$status" = 0 ] || fail "the service's command: status $status: $(cat "$E2E_ROOT/service.err")"
-[ "$(cat "$E2E_ROOT/service.out")" = "almanac: sync: 1 sent, 0 received, 0 deleted here, 0 deleted on the server, 0 left alone on the server" ] ||
+[ "$(cat "$E2E_ROOT/service.out")" = "$(sync_report 1 0 0 0 0)" ] ||
   fail "the service's command reported: $(cat "$E2E_ROOT/service.out" "$E2E_ROOT/service.err")"
 [ "$(server_summaries)" = "Sent by the timer" ] || fail "the server holds: $(server_summaries)"
 ls "$home"/.local/state/almanac/*.state >/dev/null 2>&1 || fail "no sync state under ~/.local/state/almanac"
