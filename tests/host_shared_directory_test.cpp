@@ -185,7 +185,7 @@ TEST_F(SharedDirectory, IsToldAtStart) {
     const int status = run_as(victim, [&] {
       const auto notice = shared_directory_notice(shared);
       if (!notice) return 0;
-      return notice->starts_with("data directory " + shared + " can be written by others") ? 1 : 2;
+      return *notice == shared + " is writable by others: own links only, new files 0600" ? 1 : 2;
     });
     EXPECT_EQ(status, c.told ? 1 : 0);
   }

@@ -469,6 +469,5 @@ std::optional<std::string> shared_directory_notice(const std::string& path) {
   std::string shown = std::filesystem::absolute(path, error).lexically_normal().string();
   if (error) shown = path;
   if (shown.size() > 1 && shown.ends_with('/')) shown.pop_back();
-  return "data directory " + shown +
-         " can be written by others: only your own links are followed, new files are mode 0600";
+  return shown + " is writable by others: own links only, new files 0600";
 }

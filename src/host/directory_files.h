@@ -36,5 +36,7 @@ class DirectoryFiles : public FileSystem {
 std::optional<std::string> make_directory(const std::string& path);
 
 // One line for the user when others than the user (and root) can write to the data directory,
-// like a team's folder or one under /tmp: what the program does to keep the user's files safe there.
+// like a team's folder or one under /tmp: what the program does to keep the user's files safe there
+// (only links of the user or root are followed, new files are mode 0600), short enough that the line
+// fits 80 columns beside a path of 16 characters.
 std::optional<std::string> shared_directory_notice(const std::string& path);

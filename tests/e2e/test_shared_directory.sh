@@ -47,7 +47,8 @@ pass "adding and deleting notes through another user's link are refused with the
 wait_for "Any key for MENU." 10
 keys Escape
 wait_exit >/dev/null
-window | grep -qF "data directory $(dir_of) can be written by others" ||
+# Joined: the line is one line, though this journey's long temporary path wraps it in the window.
+tmx capture-pane -pJ -t "$E2E_NAME" | grep -qF "almanac: $(dir_of) is writable by others: own links only, new files 0600." ||
   fail "the start did not say that the directory is shared: $(window)"
 window | grep -qF "notepad.dat: A link of another user; it is neither read nor written." ||
   fail "the start did not name the planted link: $(window)"
