@@ -337,7 +337,7 @@ TEST(TodayReport, NotesBeyondThePanesAreCounted) {
 
 TEST(TodayReport, ADirectoryWithoutAnyDataFileIsNamed) {
   TestPlatform t;
-  EXPECT_EQ(no_data_files(t.files), "none of notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat is there");
+  EXPECT_EQ(no_data_files(t.files), "no data file (notepad.dat, almanac.dat, ...)");
   for (const char* name : {"ALRM.DAT", "dec.dat"}) {
     TestPlatform one;
     one.dir.write(name, "");

@@ -62,7 +62,7 @@ bool names_sync_minutes(std::string_view value) {
 }
 
 constexpr SettingRule setting_rules[] = {
-    {"ALMANAC_CALDAV_SYNC_MINUTES", names_sync_minutes, "a number of minutes from 1 to 1440"},
+    {"ALMANAC_CALDAV_SYNC_MINUTES", names_sync_minutes, "minutes from 1 to 1440"},
     {"ALMANAC_SOUND", is_sound_setting, "auto, none or wav:FILE"},
     {"ALMANAC_COLOURS", is_colours_setting, "cga or terminal"},
     {"ALMANAC_SET_SYSTEM_CLOCK", zero_or_one, "0 or 1"},
@@ -116,7 +116,7 @@ void warn_of_missing_data(const std::string& data_directory, FileSystem& files) 
                  "almanac: data directory %s is not a directory; the report has no notes, alarm, events or history\n",
                  data_directory.c_str());
   else if (const auto none = no_data_files(files))
-    std::fprintf(stderr, "almanac: data directory %s: %s\n", data_directory.c_str(), none->c_str());
+    std::fprintf(stderr, "almanac: %s in %s\n", none->c_str(), data_directory.c_str());
 }
 
 // No terminal and no sound: the report works in a pipe, in cron and over ssh.
@@ -228,7 +228,7 @@ int run_almanac(std::span<const std::string_view> words) {
   if (const auto problem = load_settings_file(settings_file_path())) return refuse(*problem);
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
   if (!setting("ALMANAC_CALDAV_SYNC_MINUTES", "").empty() && setting("ALMANAC_CALDAV_URL", "").empty())
-    return refuse("ALMANAC_CALDAV_SYNC_MINUTES needs ALMANAC_CALDAV_URL, the calendar to sync with");
+    return refuse("ALMANAC_CALDAV_SYNC_MINUTES needs ALMANAC_CALDAV_URL to sync with");
   const std::string data_directory = setting("ALMANAC_DIR", ".");
   const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
   // Taken out of the environment, so that no program the clock starts inherits it.

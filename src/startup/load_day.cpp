@@ -53,5 +53,5 @@ std::optional<std::string> no_data_files(FileSystem& files) {
     if (files.exists(name)) return std::nullopt;
   for (int month = 1; month <= 12; ++month)
     if (files.exists(month_file_name(month))) return std::nullopt;
-  return "none of notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat is there";
+  return "no data file (notepad.dat, almanac.dat, ...)";
 }

@@ -31,6 +31,6 @@ struct DayLoad {
 DayLoad load_day(ProgramState& state, FileSystem& files, int hour, const TimeZone& zone,
                  const DayLoadOptions& options = {});
 
-// Why a load of the day would find nothing, for standard error: none of its files is there. Nothing
-// when one is.
+// Why a load of the day would find nothing, for standard error: none of its files is there, said
+// short enough to fit 80 columns beside the directory. Nothing when one is.
 std::optional<std::string> no_data_files(FileSystem& files);

@@ -7,10 +7,10 @@ source "$(dirname "$0")/caldav_lib.sh"
 
 for minutes in 0 1441 15x; do
   out=$(ALMANAC_CALDAV_SYNC_MINUTES=$minutes ALMANAC_CALDAV_URL=https://cal.example/c/ "$ALMANAC" </dev/null 2>&1)
-  [ "$out" = "almanac: ALMANAC_CALDAV_SYNC_MINUTES must be a number of minutes from 1 to 1440, not \"$minutes\"" ] || fail "$minutes: $out"
+  [ "$out" = "almanac: ALMANAC_CALDAV_SYNC_MINUTES must be minutes from 1 to 1440, not \"$minutes\"" ] || fail "$minutes: $out"
 done
 out=$(ALMANAC_CALDAV_SYNC_MINUTES=5 "$ALMANAC" </dev/null 2>&1)
-[ "$out" = "almanac: ALMANAC_CALDAV_SYNC_MINUTES needs ALMANAC_CALDAV_URL, the calendar to sync with" ] || fail "$out"
+[ "$out" = "almanac: ALMANAC_CALDAV_SYNC_MINUTES needs ALMANAC_CALDAV_URL to sync with" ] || fail "$out"
 pass "ALMANAC_CALDAV_SYNC_MINUTES takes 1 to 1440 and needs the calendar's URL, told before the terminal is touched"
 
 start_radicale

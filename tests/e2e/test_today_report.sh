@@ -122,7 +122,7 @@ mkfifo "$(dir_of)/alrm.dat"
 report "$E2E_ROOT" "@2024-03-01 10:00:00" --today
 [ "$STATUS" = 0 ] || fail "without data files the report ended with status $STATUS"
 grep -q "^Event:" "$OUT" && fail "the directory above the data files gave an event"
-[ "$(cat "$ERR")" = "almanac: data directory .: none of notepad.dat, alrm.dat, almanac.dat, Jan.dat ... Dec.dat is there" ] ||
+[ "$(cat "$ERR")" = "almanac: no data file (notepad.dat, almanac.dat, ...) in ." ] ||
   fail "a directory without data files: standard error: $(cat "$ERR")"
 ALMANAC_DIR="$E2E_ROOT/no-such" report "$E2E_ROOT" "@2024-03-01 10:00:00" --line
 [ "$STATUS" = 0 ] && [ -s "$OUT" ] || fail "a missing data directory: status $STATUS, output $(cat "$OUT")"
