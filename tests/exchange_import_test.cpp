@@ -244,8 +244,9 @@ TEST(CalendarImport, EachKindOfFileAndComponent) {
     const FileImport again = import_calendar_file(t.files, "in.ics", c.text);
     EXPECT_EQ(t.dir.read("notepad.dat"), notepad);
     EXPECT_EQ(t.dir.read("almanac.dat"), almanac);
-    if (!c.summary.starts_with("nothing"))
+    if (!c.summary.starts_with("nothing")) {
       EXPECT_TRUE(again.summary.starts_with("in.ics: 0 notes and 0 events added")) << again.summary;
+    }
   }
 }
 
@@ -354,7 +355,9 @@ TEST(VcardImport, EveryFormOfBirthday) {
         import_calendar_file(t.files, "in.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\n" + c.card_lines + "END:VCARD\r\n");
     EXPECT_EQ(lines_of(t.dir.read("almanac.dat")), c.line.empty() ? Lines{} : Lines{c.line});
     ASSERT_EQ(imported.skipped.size(), c.reason.empty() ? 0u : 1u);
-    if (!c.reason.empty()) EXPECT_EQ(imported.skipped[0], "in.vcf: " + c.reason);
+    if (!c.reason.empty()) {
+      EXPECT_EQ(imported.skipped[0], "in.vcf: " + c.reason);
+    }
   }
   TestPlatform t;
   const FileImport cut = import_calendar_file(t.files, "in.vcf", "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:1977-12-20\r\n");

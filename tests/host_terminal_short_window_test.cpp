@@ -13,10 +13,11 @@ ScreenGrid grid_with(std::initializer_list<std::pair<int, std::string>> texts, i
     for (int col = 1; col <= screen_columns; ++col) grid.at(row, col) = {'x', 7, 1, false};
   for (const auto& [row, text] : texts)
     for (int col = 1; col <= screen_columns; ++col)
-      grid.at(row, col) = {col <= static_cast<int>(text.size()) ? static_cast<unsigned char>(text[col - 1]) : ' ', 7, 1,
+      grid.at(row, col) = {static_cast<unsigned char>(col <= static_cast<int>(text.size()) ? text[col - 1] : ' '), 7, 1,
                            false};
   if (border_row > 0)
-    for (int col = 1; col <= screen_columns; ++col) grid.at(border_row, col) = {' ', 7, col < 40 ? 1 : 4, false};
+    for (int col = 1; col <= screen_columns; ++col)
+      grid.at(border_row, col) = {' ', 7, static_cast<std::uint8_t>(col < 40 ? 1 : 4), false};
   return grid;
 }
 }  // namespace
