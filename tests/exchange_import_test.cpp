@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "exchange/calendar_import.h"
+#include "support/crlf_text.h"
 #include "support/test_platform.h"
 
 namespace {
 using Lines = std::vector<std::string>;
-
-std::string crlf(const Lines& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
 
 std::string calendar(const Lines& body) {
   Lines lines = {"BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Test//Test//EN"};

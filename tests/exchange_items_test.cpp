@@ -8,16 +8,11 @@
 #include "exchange/content_hash.h"
 #include "exchange/data_items.h"
 #include "exchange/icalendar.h"
+#include "support/crlf_text.h"
 #include "support/test_platform.h"
 
 namespace {
 using Lines = std::vector<std::string>;
-
-std::string crlf(const Lines& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
-}
 
 Item note(std::string date, Lines lines) { return {ItemKind::note, std::move(date), "", std::move(lines)}; }
 Item event(std::string month_day, std::string text) {

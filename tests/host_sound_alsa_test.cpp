@@ -205,8 +205,11 @@ TEST(AlsaStream, TicksLandOnTheirMomentsThroughWhatTheCardDoes) {
       std::lock_guard lock(pcm.mutex);
       pcm.play_up_to_now();
       // Scripted errors are used up one per write; zeros stand for writes that succeed.
-      for (int e : c.errors)
-        if (e != 0) EXPECT_NE(std::find(pcm.recovered.begin(), pcm.recovered.end(), e), pcm.recovered.end()) << c.what;
+      for (int e : c.errors) {
+        if (e != 0) {
+          EXPECT_NE(std::find(pcm.recovered.begin(), pcm.recovered.end(), e), pcm.recovered.end()) << c.what;
+        }
+      }
     }
     const std::vector<steady::time_point> heard = rig.heard();
     for (const auto at : due) {

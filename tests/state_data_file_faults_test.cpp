@@ -8,6 +8,7 @@
 
 #include "app/dispatcher.h"
 #include "state/data_files.h"
+#include "support/crlf_text.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -16,12 +17,6 @@ using Lines = std::vector<std::string>;
 Stage start(ProgramState& state, TestPlatform& t) {
   state.command_tail.clear();
   return run_stages(Stage::start, state, t.platform, Stage::choose_quotation);
-}
-
-std::string crlf(const Lines& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  return text;
 }
 
 // What start-up took from the files, in one text to compare.

@@ -109,20 +109,43 @@ PY
 }
 server_count() { server_summaries | grep -c . ; }
 
-# sync_machine NAME [VAR=VALUE ...] [-- ARG ...]: `almanac --sync ARG...` for the data directory NAME, with its
-# own state; standard output in $E2E_ROOT/NAME.out, standard error in $E2E_ROOT/NAME.err; prints the status.
-sync_machine() {
+# sync_exec NAME [VAR=VALUE ...] [-- ARG ...]: the shell becomes `almanac --sync ARG...` for the data directory
+# NAME, with its own state; run in the background, its pid is the sync's own, for a kill.
+sync_exec() {
   local name=$1 settings=() arguments=()
   shift
   while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   arguments=("$@")
   mkdir -p "$E2E_ROOT/$name"
-  env ALMANAC_DIR="$E2E_ROOT/$name" XDG_STATE_HOME="$E2E_ROOT/$name.state" ALMANAC_CALDAV_URL="$RADICALE_URL" \
+  exec env ALMANAC_DIR="$E2E_ROOT/$name" XDG_STATE_HOME="$E2E_ROOT/$name.state" ALMANAC_CALDAV_URL="$RADICALE_URL" \
     ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD_COMMAND="printf $CALDAV_PASSWORD" \
-    ALMANAC_CALDAV_CA="$E2E_ROOT/server.pem" "${settings[@]}" \
-    "$ALMANAC" --sync "${arguments[@]}" >"$E2E_ROOT/$name.out" 2>"$E2E_ROOT/$name.err" </dev/null
+    ALMANAC_CALDAV_CA="$E2E_ROOT/server.pem" "${settings[@]}" "$ALMANAC" --sync "${arguments[@]}"
+}
+
+# sync_machine NAME [VAR=VALUE ...] [-- ARG ...]: sync_exec to its end; standard output in $E2E_ROOT/NAME.out,
+# standard error in $E2E_ROOT/NAME.err; prints the status.
+sync_machine() {
+  (sync_exec "$@") >"$E2E_ROOT/$1.out" 2>"$E2E_ROOT/$1.err" </dev/null
   echo $?
+}
+
+# killed_syncs NAME MS: three syncs of NAME killed after up to MS milliseconds (more, now and then), then one
+# that runs to its end.
+killed_syncs() {
+  local name=$1 most=$2 round pid
+  for round in 1 2 3; do
+    sync_exec "$name" >/dev/null 2>&1 </dev/null &
+    pid=$!
+    sleep "$(printf '0.%03d' $((10 + RANDOM % most)))"
+    [ $((RANDOM % 4)) = 0 ] && sleep 0.5
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "# $name, kill $round: the server holds $(server_count), $name $(live_notes "$name" | grep -c .)"
+  done
+  local status
+  status=$(sync_machine "$name")
+  [ "$status" = 0 ] || fail "the sync after the kills: status $status: $(cat "$E2E_ROOT/$name.err")"
 }
 
 # sync_report SENT RECEIVED DELETED_HERE DELETED_THERE LEFT_ALONE: the line a sync with these counts prints.

@@ -11,26 +11,6 @@ seed=${E2E_SEED:-$RANDOM}
 RANDOM=$seed
 echo "# kill moments from seed $seed (E2E_SEED=$seed repeats them)"
 
-# killed_syncs NAME MS: three syncs of NAME killed after up to MS milliseconds (more, now and then), then one
-# that runs to its end.
-killed_syncs() {
-  local name=$1 most=$2 round pid
-  for round in 1 2 3; do
-    env ALMANAC_DIR="$E2E_ROOT/$name" XDG_STATE_HOME="$E2E_ROOT/$name.state" ALMANAC_CALDAV_URL="$RADICALE_URL" \
-      ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD_COMMAND="printf $CALDAV_PASSWORD" \
-      "$ALMANAC" --sync >/dev/null 2>&1 </dev/null &
-    pid=$!
-    sleep "$(printf '0.%03d' $((10 + RANDOM % most)))"
-    [ $((RANDOM % 4)) = 0 ] && sleep 0.5
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    echo "# $name, kill $round: the server holds $(server_count), $name $(live_notes "$name" | grep -c .)"
-  done
-  local status
-  status=$(sync_machine "$name")
-  [ "$status" = 0 ] || fail "the sync after the kills: status $status: $(cat "$E2E_ROOT/$name.err")"
-}
-
 once_each() {
   local what=$1 list=$2 count
   count=$(grep -c "Note number" <<<"$list")

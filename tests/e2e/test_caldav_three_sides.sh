@@ -69,15 +69,7 @@ echo "# kill moments from seed $seed (E2E_SEED=$seed repeats them)"
 for i in $(seq 60); do add_note laptop 03-01-2027 "Batch $i"; done
 for i in $(seq 40); do phone_put "batch-phone-$i.ics" "$(phone_event "batch-phone-$i" 20270302 "Phone batch $i")"; done
 mark_deleted laptop 01-06-2027
-for i in 1 2 3; do
-  env ALMANAC_DIR="$E2E_ROOT/laptop" XDG_STATE_HOME="$E2E_ROOT/laptop.state" ALMANAC_CALDAV_URL="$RADICALE_URL" \
-    ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD_COMMAND="printf $CALDAV_PASSWORD" \
-    "$ALMANAC" --sync >/dev/null 2>&1 </dev/null &
-  pid=$!
-  sleep "$(printf '0.%03d' $((10 + RANDOM % 400)))"
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-done
+killed_syncs laptop 400
 for name in laptop desktop laptop; do
   status=$(sync_machine "$name")
   [ "$status" = 0 ] || fail "after the kills, $name: status $status: $(cat "$E2E_ROOT/$name.err")"
