@@ -8,7 +8,7 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDI
 source "$(dirname "$0")/lib.sh"
 source "$E2E_HERE/sound_lib.sh"
 
-for tool in dbus-daemon pipewire wireplumber pipewire-pulse pactl sox; do
+for tool in dbus-daemon pipewire pw-cli wireplumber pipewire-pulse pactl sox; do
   command -v "$tool" >/dev/null ||
     fail "$tool is not installed (scripts/setup.sh installs dbus-daemon, pipewire, wireplumber, pipewire-pulse, pulseaudio-utils and sox)"
 done
@@ -40,9 +40,12 @@ daemon wireplumber wireplumber
 daemon pipewire-pulse pipewire-pulse
 server_answers() { pactl info >/dev/null 2>&1; }
 eventually 15 "pipewire-pulse did not answer: $(why pipewire-pulse) $(why wireplumber)" server_answers
+# The sinks are PipeWire's own nodes, not the pulse service's modules, so that they outlive its
+# restart: each clock's stream then comes back to its own sink, never to another's.
 for sink in ticks quiet silent spare; do
-  pactl load-module module-null-sink sink_name=$sink rate=48000 channels=1 >/dev/null ||
-    fail "pipewire-pulse made no null sink $sink: $(why pipewire-pulse)"
+  pw-cli create-node adapter "{ factory.name=support.null-audio-sink node.name=$sink media.class=Audio/Sink
+    object.linger=true audio.rate=48000 audio.channels=1 audio.position=[ MONO ] }" >/dev/null ||
+    fail "PipeWire made no null sink $sink: $(why pipewire)"
 done
 sinks_there() { [ "$(pactl list short sinks | grep -cE $'\t(ticks|quiet|silent|spare)\t')" -eq 4 ]; }
 eventually 10 "the null sinks did not appear: $(pactl list short sinks | tr '\n' ' ')" sinks_there
@@ -76,8 +79,7 @@ wait "$pipewire_pulse_pid" 2>/dev/null
 sleep 4
 daemon pipewire-pulse pipewire-pulse
 eventually 15 "pipewire-pulse did not come back: $(why pipewire-pulse)" server_answers
-pactl load-module module-null-sink sink_name=spare rate=48000 channels=1 >/dev/null ||
-  fail "pipewire-pulse made no null sink spare again"
+eventually 10 "the null sinks are gone with the pulse service: $(pactl list short sinks | tr '\n' ' ')" sinks_there
 record_monitor session spare
 spare_recorder=$!
 sleep 5
