@@ -68,18 +68,32 @@ TEST(SettingsText, LinesAreReadOrNamedWithTheirNumber) {
        {},
        "line 1: holds a NUL byte: ALMANAC_SOUND=none"},
       {"a NUL in a comment's place", std::string("\0# x\n", 5), {}, "line 1: holds a NUL byte: "},
-      {"a huge line without =",
-       std::string(100'000, 'a') + "\n",
-       {},
-       "line 1: not NAME=value: " + std::string(60, 'a') + "\u2026"},
-      {"a huge name",
-       std::string(100'000, 'B') + "=1\n",
-       {},
-       "line 1: no setting is named \"" + std::string(60, 'B') + "\u2026\""},
   };
   for (const TextCase& c : cases) {
     const SettingsText read = read_settings_text(c.text);
     EXPECT_EQ(read.lines, c.lines) << c.what;
+    EXPECT_EQ(read.problem, c.problem) << c.what;
+  }
+}
+
+TEST(SettingsText, AHugeLineIsQuotedInPart) {
+  // The long texts are built here rather than in the table: g++ warns falsely about
+  // copying a 100 KB string into an initializer list.
+  struct HugeCase {
+    const char* what;
+    char fill;
+    const char* line_end;
+    std::string problem;
+  };
+  const HugeCase cases[] = {
+      {"a huge line without =", 'a', "\n", "line 1: not NAME=value: " + std::string(60, 'a') + "\u2026"},
+      {"a huge name", 'B', "=1\n", "line 1: no setting is named \"" + std::string(60, 'B') + "\u2026\""},
+  };
+  for (const HugeCase& c : cases) {
+    std::string text(100'000, c.fill);
+    text += c.line_end;
+    const SettingsText read = read_settings_text(text);
+    EXPECT_TRUE(read.lines.empty()) << c.what;
     EXPECT_EQ(read.problem, c.problem) << c.what;
   }
 }

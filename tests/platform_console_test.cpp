@@ -273,7 +273,8 @@ TEST(Console, ACharacterThatCannotBeStoredOrDoesNotFitRingsTheBell) {
   t.keys.type("\r");
   EXPECT_EQ(t.console.input_line(""), "cd");
   EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 2) << "pasted, too";
-  t.keys.type(std::string(257, 'y') + "\r");
+  t.keys.type(std::string(257, 'y'));
+  t.keys.type("\r");
   EXPECT_EQ(t.console.input_line(""), std::string(255, 'y'));
   EXPECT_EQ(t.sound_output.count(SoundEvent::Kind::bell), 4);
   // At the foot of the screen the field ends where the screen does, the cursor's cell kept.
