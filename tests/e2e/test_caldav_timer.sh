@@ -23,6 +23,11 @@ said=$(XDG_RUNTIME_DIR="$E2E_ROOT/runtime" systemd-analyze --user verify --man=n
 [ -z "$said" ] || fail "systemd-analyze found fault with the units: $said"
 grep -qx 'WantedBy=timers.target' "$timer" || fail "the timer is not wanted by timers.target once enabled"
 grep -q '^\[Install\]' "$service" && fail "the service can be enabled on its own, beside the timer"
+# A user manager knows only user units: a dependency on a system unit (network-online.target) is ignored.
+for unit in $(sed -n 's/^\(Wants\|Requires\|After\|Before\|BindsTo\)=//p' "$service" "$timer"); do
+  [ -e "/usr/lib/systemd/user/$unit" ] || [ -e "$units/$unit" ] ||
+    fail "the units depend on $unit, which no user manager has"
+done
 pass "systemd-analyze --user verify accepts the timer and its service"
 
 start_radicale
