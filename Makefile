@@ -54,7 +54,9 @@ clean:
 	rm -rf $(BUILD)
 
 # The programs, their manual pages, the README and the user docs of docs/ under $(DESTDIR)$(PREFIX).
+# The manual page and the sync's service name installed paths, so the build is configured for PREFIX first.
 install: build
+	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:

@@ -78,6 +78,11 @@ for page in almanac almanac-history; do
     grep -q "^$section" <<<"$text" || fail "$page.1 has no $section section"
   done
   grep -qF "$want" <<<"$text" || fail "$page.1 does not carry the version $want"
+  wide=$(LC_ALL=C MANWIDTH=80 man -l "$file" | awk 'length($0) > 80')
+  [ -z "$wide" ] || fail "$page.1 wraps in an 80-column terminal: $wide"
+  for doc in $(grep -o '/[^ ]*docs/[a-z]*\.md' "$file"); do
+    [ -f "$dest$doc" ] || fail "$page.1 points to $doc, which was not installed"
+  done
   if command -v mandoc >/dev/null; then
     lint=$(mandoc -T lint -W warning "$file" 2>&1) || fail "mandoc -T lint $page.1: $lint"
   fi
