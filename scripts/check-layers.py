@@ -3,7 +3,8 @@
 
 A file under src/ may include only its own folder and the layers below it. host/ is the machine behind
 the face in platform/: it includes only platform/ and host/, its terminal/ and sound/ never include each
-other, and only main.cpp, the history importer, the tests and the benchmarks include it.
+other, and only the programs' main files (with the commands' support they share), the history importer, the
+tests and the benchmarks include it.
 
 usage: scripts/check-layers.py [ROOT]   (ROOT defaults to the checkout this script is in)
 """
@@ -13,10 +14,11 @@ import sys
 
 LAYERS = ["platform", "state", "almanac", "dialogue", "startup", "screen", "menu", "utilities", "exchange", "app"]
 ALLOWED = {name: set(LAYERS[: i + 1]) for i, name in enumerate(LAYERS)}
-ALLOWED["app"] = ALLOWED["app"] | {"host"}  # main.cpp alone, as HOST_USERS says
+ALLOWED["app"] = ALLOWED["app"] | {"host"}  # the programs' main files and their support, as HOST_USERS says
 ALLOWED["host"] = {"platform", "host"}
 ALLOWED["history_import"] = {"platform", "state", "almanac", "host", "history_import"}
-HOST_USERS = ("src/host/", "src/app/main.cpp", "src/history_import/", "tests/", "bench/")
+HOST_USERS = ("src/host/", "src/app/main.cpp", "src/app/calendar_main.cpp", "src/app/command_support.cpp",
+              "src/history_import/", "tests/", "bench/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

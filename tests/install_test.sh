@@ -15,13 +15,23 @@ dest="$root/dest"
 prefix=/usr/local
 make -s -C "$source_dir" install BUILD="$build" DESTDIR="$dest" PREFIX="$prefix" >"$root/install.log" 2>&1 ||
   fail "make install: $(tail -5 "$root/install.log")"
-installed=(bin/almanac bin/almanac-history share/man/man1/almanac.1 share/man/man1/almanac-history.1
-           share/doc/almanac/README.md share/doc/almanac/docs/behaviour.md share/doc/almanac/docs/calendars.md
+installed=(bin/almanac bin/almanac-history libexec/almanac/almanac-calendar share/man/man1/almanac.1
+           share/man/man1/almanac-history.1 share/doc/almanac/README.md share/doc/almanac/docs/behaviour.md share/doc/almanac/docs/calendars.md
            share/doc/almanac/docs/sync.md)
 for file in "${installed[@]}"; do
   [ -f "$dest$prefix/$file" ] || fail "$prefix/$file was not installed"
 done
+[ -e "$dest$prefix/bin/almanac-calendar" ] && fail "almanac-calendar was installed on the PATH"
 pass "make install puts the programs, the manual pages, the README and its docs under DESTDIR"
+
+# The clock loads none of what the calendar commands need; those libraries are the calendar program's.
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+calendar_libraries='^lib(curl|ical|xml2)'
+clock_needs=$(needed "$dest$prefix/bin/almanac") || fail "readelf -d almanac: status $?"
+grep -E "$calendar_libraries" <<<"$clock_needs" && fail "almanac needs a library of the calendar commands"
+grep -qE "$calendar_libraries" <<<"$(needed "$dest$prefix/libexec/almanac/almanac-calendar")" ||
+  fail "almanac-calendar needs none of libcurl, libical and libxml2: is readelf's answer read right?"
+pass "almanac needs none of libcurl, libical and libxml2; almanac-calendar does"
 
 want=$(cd "$source_dir/debian" && dpkg-parsechangelog -l changelog -S Version) || fail "cannot read debian/changelog"
 mkdir "$root/elsewhere"
@@ -58,7 +68,9 @@ printf '01/03\tA day in January\n' >"$root/calendar.test"
 [ -s "$root/months/Jan.dat" ] || fail "almanac-history wrote no Jan.dat"
 mkdir "$root/data"
 printf '01-03-2027\r\nA note\r\n*\r\n' >"$root/data/notepad.dat"
-"$dest$prefix/bin/almanac" --export "$root/notes.ics" </dev/null 2>/dev/null || fail "almanac --export: status $?"
+ALMANAC_DIR="$root/data" "$dest$prefix/bin/almanac" --export "$root/notes.ics" </dev/null 2>"$root/export.err" ||
+  fail "almanac --export: status $?: $(cat "$root/export.err")"
+grep -q "^SUMMARY:A note" "$root/notes.ics" || fail "almanac --export wrote no note: $(head -c 300 "$root/notes.ics")"
 for options in "--help" "--version" "--today" "--line" "--date 2027-01-03 --days 2" "--export" "--export -" \
   "--import $root/notes.ics"; do
   ALMANAC_DIR="$root/data" "$dest$prefix/bin/almanac" $options </dev/null >/dev/full 2>"$root/full.err" &&
@@ -67,6 +79,14 @@ for options in "--help" "--version" "--today" "--line" "--date 2027-01-03 --days
     fail "almanac $options with standard output on a full disk said: $(cat "$root/full.err")"
 done
 [ -z "$(ls -A "$root/elsewhere")" ] || fail "--help or --version left files in the current directory"
+# Without its calendar program the clock's program says so in one line, and fails.
+mv "$dest$prefix/libexec/almanac/almanac-calendar" "$root/almanac-calendar"
+ALMANAC_DIR="$root/data" "$dest$prefix/bin/almanac" --export - </dev/null >"$root/export.out" 2>"$root/export.err"
+status=$?
+mv "$root/almanac-calendar" "$dest$prefix/libexec/almanac/almanac-calendar"
+[ "$status" = 1 ] && [ ! -s "$root/export.out" ] && [ "$(wc -l <"$root/export.err")" = 1 ] &&
+  grep -q "^almanac: almanac-calendar, .* is in none of " "$root/export.err" ||
+  fail "almanac --export without almanac-calendar: status $status, said: $(cat "$root/export.out" "$root/export.err")"
 pass "the installed programs answer --version ($want) and --help without a terminal"
 
 for page in almanac almanac-history; do

@@ -17,29 +17,24 @@
 #include <vector>
 
 #include "almanac/almanac.h"
+#include "app/command_support.h"
 #include "app/dispatcher.h"
 #include "app/exchange_request.h"
 #include "app/report_request.h"
 #include "app/settings.h"
 #include "app/standard_output.h"
-#include "app/sync_command.h"
+#include "app/sync_settings.h"
 #include "app/usage.h"
-#include "exchange/calendar_export.h"
-#include "exchange/calendar_import.h"
-#include "exchange/data_directory_calendar.h"
 #include "host/background_command.h"
+#include "host/calendar_program.h"
 #include "host/directory_files.h"
-#include "host/http_client.h"
-#include "host/password_command.h"
 #include "host/random_engine.h"
 #include "host/serial_device.h"
 #include "host/sound/output.h"
-#include "host/sync_state_file.h"
 #include "host/system_shell.h"
 #include "host/terminal/terminal.h"
 #include "host/terminal/terminal_colours.h"
 #include "host/time_source.h"
-#include "host/whole_file.h"
 #include "platform/cp437.h"
 #include "platform/error_stop.h"
 #include "platform/platform.h"
@@ -70,16 +65,6 @@ constexpr SettingRule setting_rules[] = {
     {"ALMANAC_ALARM_COMMAND", names_a_program, "a program found on PATH, or the path of one, and executable"},
 };
 
-int refuse(const std::string& problem) {
-  std::fprintf(stderr, "almanac: %s\n", problem.c_str());
-  return 1;
-}
-
-void tell_if_shared(const std::string& data_directory) {
-  if (const auto notice = shared_directory_notice(data_directory))
-    std::fprintf(stderr, "almanac: %s.\n", notice->c_str());
-}
-
 // The clock skips a file it cannot read without a word; a planted link is worth one before it starts.
 void tell_of_refused_links(const std::string& data_directory) {
   DirectoryFiles files(data_directory);
@@ -90,13 +75,6 @@ void tell_of_refused_links(const std::string& data_directory) {
                    read.reason().c_str());
   }
 }
-
-// The report reads the clock but never waits on it, so no keyboard stands behind the waits.
-class NoKeyWait : public KeyWait {
- public:
-  void present_then_wait(double) override {}
-  void present_then_pause(double) override {}
-};
 
 void print_lines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
@@ -147,81 +125,26 @@ int print_today_report(const ReportRequest& request, const std::string& data_dir
   return standard_output_flushed() ? 0 : 1;
 }
 
-void tell(const std::string& line) { std::fprintf(stderr, "almanac: %s\n", line.c_str()); }
-
-int export_calendar_file(const std::string& file, const std::string& data_directory) {
-  DirectoryFiles files(data_directory);
-  const CalendarExport exported = export_calendar(files, std::time(nullptr));
-  for (const std::string& fault : exported.faults) tell(fault);
-  if (exported.calendar.empty()) {
-    tell("nothing exported");
-    return 1;
+// The calendar commands run in a program of their own, with the same words, once nothing in them is to
+// be refused. Returns only when that program cannot run (status 1), on a refusal, or with -1 when the
+// command line is no calendar command.
+int hand_over_calendar_command(const CommandLine& line, char* const argv[]) {
+  if (line.sync || line.force) {
+    if (const SyncSettingsRead read = read_sync_settings(line); !read.problem.empty()) {
+      tell(read.problem);
+      return read.status;
+    }
+  } else if (const ExchangeRequest request = exchange_request(line); request.kind == ExchangeRequest::Kind::fault) {
+    std::fputs(request.fault.c_str(), stderr);
+    return 2;
+  } else if (request.kind == ExchangeRequest::Kind::none) {
+    return -1;
   }
-  if (file == "-") {
-    std::fwrite(exported.calendar.data(), 1, exported.calendar.size(), stdout);
-    if (!standard_output_flushed()) return 1;
-  } else if (const FileResult written = write_whole_file(file, exported.calendar); !written) {
-    tell(file + ": " + written.reason() + "; nothing exported");
-    return 1;
-  }
-  return exported.faults.empty() ? 0 : 1;
+  return refuse(run_calendar_program(argv));
 }
 
-int import_calendar_files(const std::vector<std::string>& names, const std::string& data_directory) {
-  DirectoryFiles files(data_directory);
-  bool clean = true;
-  for (const std::string& name : names) {
-    const WholeFile read = read_whole_file(name);
-    const std::string shown = name == "-" ? "standard input" : name;
-    const FileImport imported =
-        read.result ? import_calendar_file(files, shown, read.bytes) : unreadable_import(shown, read.result.reason());
-    for (const std::string& reason : imported.skipped) tell(reason);
-    for (const std::string& reason : imported.passed_over) tell(reason);
-    std::printf("%s\n", imported.summary.c_str());
-    clean = clean && imported.clean;
-  }
-  return standard_output_flushed() && clean ? 0 : 1;
-}
-
-// No terminal: cron, a timer or a shell runs it. The password is read only when everything else holds.
-int sync_with_server(const CommandLine& command_line, const std::string& data_directory,
-                     const std::string& settings_password) {
-  const SyncSettingsRead read = read_sync_settings(command_line, settings_password);
-  if (!read.problem.empty()) {
-    std::fprintf(stderr, "almanac: %s\n", read.problem.c_str());
-    return read.status;
-  }
-  const SyncSettings& settings = read.settings;
-  if (const auto problem = make_directory(data_directory))
-    return refuse("data directory " + data_directory + ": " + *problem);
-  tell_if_shared(data_directory);
-  OpenedSyncState opened = open_sync_state(settings.url, data_directory);
-  if (!opened.problem.empty()) return refuse("sync: " + opened.problem);
-  std::string password = settings.password;
-  if (!settings.password_command.empty() && !settings.user.empty()) {
-    const PasswordAnswer answer = run_password_command(settings.password_command);
-    if (!answer.problem.empty()) return refuse("sync: " + answer.problem);
-    password = answer.password;
-  }
-  CurlHttp http({settings.user, password, settings.ca_file});
-  CalendarCollection collection(http, settings.url);
-  HostTimeSource time_source;
-  NoKeyWait no_wait;
-  Clock clock(time_source, no_wait);
-  DirectoryFiles files(data_directory);
-  DataDirectoryCalendar local(files, clock.date_text(), std::time(nullptr));
-  return run_sync_command(collection, local, *opened.file, opened.text, opened.directory, command_line.force,
-                          ::isatty(STDERR_FILENO) == 1);
-}
-
-// The program's own file, for the clock's background syncs.
-std::string own_program() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "";
-}
-
-int run_almanac(std::span<const std::string_view> words) {
+// `argv` as main has it, for the calendar program; `words` are the words after the program's name.
+int run_almanac(char* const argv[], std::span<const std::string_view> words) {
   const CommandLine command_line = read_command_line(words);
   if (const int status = answer_command_line(command_line); status >= 0) return status;
   // Everything the user can have got wrong is told before the terminal is touched.
@@ -229,29 +152,12 @@ int run_almanac(std::span<const std::string_view> words) {
   if (const auto problem = check_settings(setting_rules)) return refuse(*problem);
   if (!setting("ALMANAC_CALDAV_SYNC_MINUTES", "").empty() && setting("ALMANAC_CALDAV_URL", "").empty())
     return refuse("ALMANAC_CALDAV_SYNC_MINUTES needs ALMANAC_CALDAV_URL to sync with");
+  if (const int status = hand_over_calendar_command(command_line, argv); status >= 0) return status;
   const std::string data_directory = setting("ALMANAC_DIR", ".");
   const MoonModel moon_model = *moon_model_named(setting("ALMANAC_MOON", "classic"));
   // Taken out of the environment, so that no program the clock starts inherits it.
   const std::string caldav_password = setting("ALMANAC_CALDAV_PASSWORD", "");
   ::unsetenv("ALMANAC_CALDAV_PASSWORD");
-  if (command_line.sync || command_line.force) return sync_with_server(command_line, data_directory, caldav_password);
-  if (const ExchangeRequest request = exchange_request(command_line); request.kind != ExchangeRequest::Kind::none) {
-    if (request.kind == ExchangeRequest::Kind::fault) {
-      std::fputs(request.fault.c_str(), stderr);
-      return 2;
-    }
-    // An export from a mistyped directory is refused rather than made from a new, empty one.
-    struct stat status {};
-    if (request.kind == ExchangeRequest::Kind::export_calendar && ::stat(data_directory.c_str(), &status) != 0)
-      return refuse("data directory " + data_directory + ": " + std::generic_category().message(errno) +
-                    "; nothing exported");
-    if (const auto problem = make_directory(data_directory))
-      return refuse("data directory " + data_directory + ": " + *problem);
-    tell_if_shared(data_directory);
-    if (request.kind == ExchangeRequest::Kind::export_calendar)
-      return export_calendar_file(request.export_file, data_directory);
-    return import_calendar_files(request.import_files, data_directory);
-  }
   if (const ReportRequest request = report_request(command_line); request.kind != ReportRequest::Kind::none) {
     if (request.kind == ReportRequest::Kind::report) return print_today_report(request, data_directory, moon_model);
     std::fputs(request.fault.c_str(), stderr);
@@ -300,7 +206,7 @@ int run_almanac(std::span<const std::string_view> words) {
   // clock's own syncs need it back.
   std::vector<std::string> sync_environment;
   if (!caldav_password.empty()) sync_environment.push_back("ALMANAC_CALDAV_PASSWORD=" + caldav_password);
-  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""), sync_minutes > 0 ? own_program() : "",
+  HostShell shell(*terminal, setting("ALMANAC_ALARM_COMMAND", ""), sync_minutes > 0 ? own_program_file() : "",
                   std::move(sync_environment));
   Platform platform{console, clock, sound, random, files, serial, shell};
 
@@ -323,6 +229,6 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   return run_stopping_on_error("almanac", [&] {
     const std::vector<std::string_view> words(argv + 1, argv + argc);
-    return run_almanac(words);
+    return run_almanac(argv, words);
   });
 }
