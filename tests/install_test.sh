@@ -66,6 +66,13 @@ printf '01/03\tA day in January\n' >"$root/calendar.test"
 [ "$(cat "$root/history.err")" = "almanac-history: standard output: No space left on device" ] ||
   fail "almanac-history with its report going to a full disk said: $(cat "$root/history.err")"
 [ -s "$root/months/Jan.dat" ] || fail "almanac-history wrote no Jan.dat"
+# Month files that do not fit under a file size limit, as on a full disk: the reason, not a signal.
+# Its words go through a pipe, which the limit does not touch.
+said=$( (ulimit -f 0 && exec "$dest$prefix/bin/almanac-history" "$root/no-room" "$root/calendar.test") 2>&1)
+status=$?
+[ "$status" = 1 ] && [ "$said" = "almanac-history: cannot write $root/no-room/Jan.dat: File too large" ] ||
+  fail "almanac-history under a file size limit: status $status, said: $said"
+[ -z "$(ls -A "$root/no-room")" ] || fail "almanac-history under a file size limit left: $(ls -A "$root/no-room")"
 mkdir "$root/data"
 printf '01-03-2027\r\nA note\r\n*\r\n' >"$root/data/notepad.dat"
 ALMANAC_DIR="$root/data" "$dest$prefix/bin/almanac" --export "$root/notes.ics" </dev/null 2>"$root/export.err" ||

@@ -1,6 +1,7 @@
 // almanac-history: fills a directory with the clock's month history files from calendar files.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -97,7 +98,8 @@ int run(const Options& options) {
     return 1;
   }
   if (written.outcome == WriteOutcome::failed) {
-    std::cerr << "almanac-history: cannot write " << options.directory << '/' << written.names.front() << '\n';
+    std::cerr << "almanac-history: cannot write " << options.directory << '/' << written.names.front() << ": "
+              << written.reason << '\n';
     return 1;
   }
   report_months(months);
@@ -123,6 +125,9 @@ int answer(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file size limit a write that goes past it fails and is taken back, instead of the
+  // signal killing the program with a temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   const int status = run_stopping_on_error("almanac-history", [&] { return answer(argc, argv); });
   // The month files are written by now, but a report that did not reach its reader is no success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -80,9 +80,12 @@ WriteResult write_month_files(FileSystem& directory, const MonthFiles& files, bo
     }
   }
   for (int month = 1; month <= 12; ++month) {
-    if (!directory.replace(month_file_name(month), files.lines[static_cast<std::size_t>(month - 1)])) {
+    const FileResult written =
+        directory.replace(month_file_name(month), files.lines[static_cast<std::size_t>(month - 1)]);
+    if (!written) {
       result.outcome = WriteOutcome::failed;
       result.names = {month_file_name(month)};
+      result.reason = written.reason();
       return result;
     }
   }

@@ -24,6 +24,7 @@ enum class WriteOutcome { written, refused, failed };
 struct WriteResult {
   WriteOutcome outcome = WriteOutcome::written;
   std::vector<std::string> names;  // the files that exist (refused) or the one that failed
+  std::string reason;              // why the one that failed could not be written
 };
 // Writes all twelve files, empty ones included so that a new import leaves nothing stale. Without
 // force it writes none of them when any of them exists, in whatever case its name is written.
