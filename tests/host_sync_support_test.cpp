@@ -1,10 +1,17 @@
 // The host's parts of the calendar sync: the state file, the password command and the HTTP client's
 // refusal to send a password in the clear.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "host/http_client.h"
 #include "host/password_command.h"
@@ -78,6 +85,74 @@ TEST(PasswordCommandTest, RunsThroughNoShellAndTakesTheFirstLine) {
     EXPECT_EQ(answer.problem, c.problem) << c.command;
   }
   EXPECT_FALSE(fs::exists(marker)) << "a shell ran";
+}
+
+// A process that has ended, though it may wait for init to reap it.
+bool ended(pid_t pid) {
+  for (int tries = 0; tries < 500; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const auto state = text.find(") ");
+    if (state != std::string::npos && text[state + 2] == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(PasswordCommandTest, ACommandThatDoesNotEndIsStoppedWithAllItStarted) {
+  TempDirectory dir;
+  const std::string script = dir.path() + "/ask", started = dir.path() + "/started";
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"silent", "sleep 30 &\necho $! >" + started + "\nwait\n"},
+      {"a password, then no end", "sleep 30 &\necho $! >" + started + "\necho s3cret\nwait\n"},
+      {"its output closed, then no end", "sleep 30 >/dev/null &\necho $! >" + started + "\nexec >&-\nwait\n"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::ofstream out(script);
+      out << "#!/bin/sh\n" << c.body;
+    }
+    ::chmod(script.c_str(), 0755);
+    const PasswordAnswer answer = run_password_command(script, std::chrono::seconds(1));
+    EXPECT_EQ(answer.password, "") << c.what;
+    EXPECT_EQ(answer.problem, "the password command " + script + " gave no password within 1 second") << c.what;
+    std::ifstream pid_file(started);
+    pid_t pid = 0;
+    ASSERT_TRUE(pid_file >> pid) << c.what << ": the command did not start its child";
+    EXPECT_TRUE(ended(pid)) << c.what << ": what the command started still runs";
+    fs::remove(started);
+  }
+}
+
+TEST(PasswordCommandTest, ASignalThatEndsTheSyncEndsTheCommandToo) {
+  TempDirectory dir;
+  const std::string script = dir.path() + "/ask", started = dir.path() + "/started";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nsleep 30 &\necho $! >" << started << ".new\nmv " << started << ".new " << started << "\nwait\n";
+  }
+  ::chmod(script.c_str(), 0755);
+  const pid_t sync = ::fork();
+  ASSERT_GE(sync, 0);
+  if (sync == 0) {
+    run_password_command(script, std::chrono::seconds(30));
+    std::_Exit(0);
+  }
+  pid_t pid = 0;
+  for (int tries = 0; tries < 1000 && pid == 0; ++tries) {
+    std::ifstream pid_file(started);
+    if (!(pid_file >> pid)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(sync, SIGTERM);
+  int status = 0;
+  ::waitpid(sync, &status, 0);
+  ASSERT_NE(pid, 0) << "the command did not start its child";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(ended(pid)) << "what the command started still runs";
 }
 
 TEST(CurlHttpTest, NeverSendsAPasswordOverPlainHttpToAnotherMachine) {

@@ -1,17 +1,26 @@
 #include "host/password_command.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
 extern char** environ;
 
 namespace {
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr milliseconds wait_slice{100};
+
 std::vector<std::string> words_of(const std::string& command) {
   std::vector<std::string> words;
   std::istringstream in(command);
@@ -19,19 +28,75 @@ std::vector<std::string> words_of(const std::string& command) {
   return words;
 }
 
-std::string read_all(int fd) {
-  std::string text;
+volatile std::sig_atomic_t ending_signal = 0;
+void record_signal(int signal) { ending_signal = signal; }
+
+// While the command runs, the signals that end the sync are only recorded, so that the command's
+// group, which the terminal's Ctrl-C does not reach, is killed before the sync ends of the signal.
+class SignalsRecorded {
+ public:
+  SignalsRecorded() {
+    ending_signal = 0;
+    struct sigaction record {};
+    record.sa_handler = record_signal;
+    sigemptyset(&record.sa_mask);
+    for (std::size_t i = 0; i < std::size(signals_); ++i) ::sigaction(signals_[i], &record, &old_[i]);
+  }
+  ~SignalsRecorded() {
+    for (std::size_t i = 0; i < std::size(signals_); ++i) ::sigaction(signals_[i], &old_[i], nullptr);
+    if (ending_signal != 0) ::raise(ending_signal);
+  }
+  SignalsRecorded(const SignalsRecorded&) = delete;
+  SignalsRecorded& operator=(const SignalsRecorded&) = delete;
+
+ private:
+  static constexpr int signals_[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction old_[std::size(signals_)]{};
+};
+
+milliseconds left_until(steady_clock::time_point deadline) {
+  return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now()));
+}
+
+// Reads the command's output until it closes it; false when the deadline or a signal came first.
+bool read_until_closed(int fd, std::string& text, steady_clock::time_point deadline) {
   char buffer[4096];
-  while (true) {
+  while (ending_signal == 0) {
+    const milliseconds left = left_until(deadline);
+    if (left.count() == 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(std::min(left, wait_slice).count())) <= 0) continue;
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
+    else if (n == 0 || errno != EINTR) return true;
   }
+  return false;
+}
+
+// Waits for the command's end; false when the deadline or a signal came first.
+bool reaped(pid_t child, int& status, steady_clock::time_point deadline) {
+  while (ending_signal == 0) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) return true;
+    const milliseconds left = left_until(deadline);
+    if (left.count() == 0) return false;
+    ::poll(nullptr, 0, static_cast<int>(std::min(left, milliseconds(10)).count()));
+  }
+  return false;
+}
+
+std::string seconds_text(milliseconds limit) {
+  if (limit.count() % 1000 == 0) {
+    const long long seconds = limit.count() / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f seconds", static_cast<double>(limit.count()) / 1000);
   return text;
 }
 }  // namespace
 
-PasswordAnswer run_password_command(const std::string& command) {
+PasswordAnswer run_password_command(const std::string& command, milliseconds limit) {
   const std::vector<std::string> words = words_of(command);
   if (words.empty()) return {"", "the password command is empty"};
   std::vector<char*> argv;
@@ -45,18 +110,30 @@ PasswordAnswer run_password_command(const std::string& command) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  const SignalsRecorded signals_recorded;
+  const steady_clock::time_point deadline = steady_clock::now() + limit;
   pid_t child = 0;
-  const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
   if (spawned != 0) {
     ::close(pipe_ends[0]);
     return {"", "the password command " + words[0] + " could not be started"};
   }
-  std::string output = read_all(pipe_ends[0]);
-  ::close(pipe_ends[0]);
+  std::string output;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  const bool ended = read_until_closed(pipe_ends[0], output, deadline) && reaped(child, status, deadline);
+  ::close(pipe_ends[0]);
+  if (!ended) {
+    ::kill(-child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return {"", "the password command " + words[0] + " gave no password within " + seconds_text(limit)};
+  }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"", "the password command " + words[0] + " failed"};
   output = output.substr(0, output.find('\n'));
   if (!output.empty() && output.back() == '\r') output.pop_back();
