@@ -1,6 +1,6 @@
-// The sound-server stream through a fake libpulse: a server whose sink plays the stream at the pace of
-// the fake clock and answers every question at once. The real servers are driven by the sound-server and
-// PipeWire journeys.
+// The sound-server stream through a fake libpulse: a server whose sink reads the stream a little ahead of
+// the fake clock, from a queue of blocks that replays a block's head as PulseAudio 16 does, and that
+// answers every question at once. The real servers are driven by the sound-server and PipeWire journeys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,9 @@
 #include "host/sound/player.h"
 #include "host/sound/pulse.h"
 #include "host/sound/synth.h"
+#include "screen/tunes.h"
 #include "support/fake_sound_clock.h"
+#include "support/server_block_queue.h"
 
 using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
@@ -31,7 +33,13 @@ struct FakeServer {
   std::int64_t sink_latency = sample_rate_hz / 10;
   // While the server settles after a stream joins, its reports are off by these, one after another.
   std::deque<std::int64_t> report_errors;
-  std::vector<std::int16_t> tape;  // what the stream wrote, by position
+  // What the stream wrote last at each position: what it means to be heard.
+  std::vector<std::int16_t> tape;
+  // PulseAudio takes back what its sink has read ahead when a write lands there, and reads it again
+  // from its queue; PipeWire's pulse service plays on what it has read, and replays no block's head.
+  bool takes_back() const { return name.find("PipeWire") == std::string::npos; }
+  ServerBlockQueue queue;
+  std::vector<std::int16_t> read;  // what the sink has read, by position: heard `sink_latency` later
   struct Write {
     std::int64_t from, to;
   };
@@ -46,6 +54,23 @@ struct FakeServer {
   int connections = 0;
 
   std::int64_t heard_now() { return started ? samples_in(clock->now() - t0) : 0; }
+  std::int64_t read_index() { return started ? heard_now() + sink_latency : 0; }
+  void read_on() {
+    for (auto at = std::ssize(read); at < read_index(); ++at) read.push_back(queue.sample_at(at));
+  }
+  void take(std::int64_t from, std::span<const std::int16_t> samples) {
+    read_on();
+    queue.replays_heads = takes_back();
+    queue.write(from, samples);
+    if (takes_back())
+      for (auto at = std::max(from, heard_now()); at < std::ssize(read); ++at)
+        read[static_cast<std::size_t>(at)] = queue.sample_at(at);
+    queue.forget_before(heard_now());
+    const auto to = from + std::ssize(samples);
+    if (std::ssize(tape) < to) tape.resize(static_cast<std::size_t>(to));
+    std::ranges::copy(samples, tape.begin() + from);
+    writes.push_back({from, to});
+  }
 };
 
 FakeServer* server = nullptr;
@@ -120,10 +145,7 @@ const PulseApi& fake_pulse() {
         s.started = true;
         s.t0 = s.clock->now();
       }
-      const std::int64_t from = offset / 2, count = static_cast<std::int64_t>(bytes / 2);
-      if (std::ssize(s.tape) < from + count) s.tape.resize(static_cast<std::size_t>(from + count));
-      std::copy_n(static_cast<const std::int16_t*>(data), count, s.tape.begin() + from);
-      s.writes.push_back({from, from + count});
+      s.take(offset / 2, std::span(static_cast<const std::int16_t*>(data), bytes / 2));
       return 0;
     };
     a.pa_stream_get_timing_info = [](pa_stream*) -> const pa_timing_info* { return &server->timing; };
@@ -159,11 +181,12 @@ struct PulseRig {
     EXPECT_TRUE(clock.settle());
     return n;
   }
-  // The first sounding sample at or after `from`, on the server's tape.
+  // The first sounding sample at or after `from` in what the sink has read.
   std::int64_t sound_from(std::int64_t from) {
     std::lock_guard lock(s.mutex);
-    for (auto i = std::max<std::int64_t>(from, 0); i < std::ssize(s.tape); ++i)
-      if (s.tape[static_cast<std::size_t>(i)] != 0) return i;
+    s.read_on();
+    for (auto i = std::max<std::int64_t>(from, 0); i < std::ssize(s.read); ++i)
+      if (s.read[static_cast<std::size_t>(i)] != 0) return i;
     return -1;
   }
   std::int64_t position_of(steady::time_point at) {
@@ -176,9 +199,51 @@ struct PulseRig {
       [this](const std::atomic<bool>& cancel) { return open_pulse_stream(fake_pulse(), cancel, clock); }, clock};
 };
 
-const Segment tick = tone_segment(130, 0.0055);
+const Segment tick = tone_segment(tick_tone.hz, tick_tone.ticks / 18.2);  // 18.2 ticks to the second
 // A square wave's ramp keeps its first samples small: the first that is not silent comes within a few.
 constexpr std::int64_t onset = 4;
+
+// The fake server's queue plays what a private PulseAudio 16.1 played, recorded from its null sink's
+// monitor: a ramp whose every sample tells its position, written in blocks, then 1000 samples written
+// over it. After them, the rest of the block they ended in plays from `replayed_from`.
+TEST(ServerBlockQueue, ReplaysABlocksHeadAsPulseAudio16Did) {
+  constexpr std::int64_t piece = 16384, ramp_end = 4 * sample_rate_hz;
+  const auto ramp = [](std::int64_t at) { return static_cast<std::int16_t>(1 + at % 32000); };
+  const struct {
+    const char* what;
+    std::int64_t written_in;  // blocks of this many samples
+    std::int64_t from;
+    std::int64_t replayed_from;  // -1: the block plays on where it was
+    std::int64_t block_end;
+  } cases[] = {
+      {"inside a block", piece, 3 * piece + 2000, 3 * piece, 4 * piece},
+      {"from a block's start", piece, 6 * piece, 6 * piece, 7 * piece},
+      {"from the block before", piece, 8 * piece - 500, -1, 9 * piece},
+      {"inside one write, split by libpulse", ramp_end, sample_rate_hz, ServerBlockQueue::client_block_samples,
+       2 * ServerBlockQueue::client_block_samples},
+  };
+  for (const auto& c : cases) {
+    for (const bool replays : {true, false}) {
+      ServerBlockQueue queue;
+      queue.replays_heads = replays;
+      for (std::int64_t at = 0; at < ramp_end; at += c.written_in) {
+        std::vector<std::int16_t> block;
+        for (std::int64_t p = at; p < std::min(at + c.written_in, ramp_end); ++p) block.push_back(ramp(p));
+        queue.write(at, block);
+      }
+      const std::vector<std::int16_t> mark(1000, -5);
+      queue.write(c.from, mark);
+      const std::int64_t after = c.from + std::ssize(mark);
+      const char* server = replays ? "PulseAudio 16" : "a server without the fault";
+      EXPECT_EQ(queue.sample_at(after - 1), -5) << c.what << ", " << server;
+      for (const std::int64_t k : {std::int64_t{0}, std::int64_t{1}, c.block_end - after - 1}) {
+        const std::int64_t source = !replays || c.replayed_from < 0 ? after + k : c.replayed_from + k;
+        EXPECT_EQ(queue.sample_at(after + k), ramp(source)) << c.what << ", " << server << ", " << k << " after";
+      }
+      EXPECT_EQ(queue.sample_at(c.block_end), ramp(c.block_end)) << c.what << ", " << server << ": the next block";
+    }
+  }
+}
 
 // A tick lands on the sample the sink plays at its moment, by the server's report, once two reports in a
 // row agree: a server still settling its latency (PipeWire's for seconds) gets no tick before.
@@ -250,13 +315,127 @@ TEST(PulseStream, WritesAheadInPiecesAndRewritesOnlyWhatChanged) {
     EXPECT_GE(w.from, start - 1) << "a rewrite before the change";
     EXPECT_LE(w.to, start + note.length + 16384) << "a rewrite past the piece where the change ends";
   }
-  const std::int64_t found = rig.sound_from(start - 1000);
-  EXPECT_GE(found, start);
-  EXPECT_LE(found, start + onset);
   // Between sounds the stream sleeps until the low mark.
   const std::int64_t woken = rig.clock.wakeups();
   rig.run_for(3s);
   EXPECT_LE(rig.clock.wakeups() - woken, 6) << "woken more than twice a second with nothing to write";
+  const std::int64_t found = rig.sound_from(start - 1000);
+  EXPECT_GE(found, start);
+  EXPECT_LE(found, start + onset);
+}
+
+std::vector<Segment> segments_of(std::string_view music) { return tune_segments(parse_music(music)); }
+
+// The first position where what the sink read differs from what the stream wrote last there (a sound
+// heard twice or cut), or -1.
+std::int64_t first_difference(FakeServer& s) {
+  std::lock_guard lock(s.mutex);
+  s.read_on();
+  for (std::size_t at = 0; at < s.read.size(); ++at)
+    if (s.read[at] != (at < s.tape.size() ? s.tape[at] : 0)) return static_cast<std::int64_t>(at);
+  return -1;
+}
+
+// A tick each second for `seconds`, each handed over a second ahead, as the clock does.
+void tick_along(PulseRig& rig, int seconds) {
+  for (int i = 0; i < seconds; ++i) {
+    rig.play({tick}, rig.clock.now() + 1s, false, true);
+    rig.run_for(1s);
+  }
+}
+
+// Whatever lands in what is written, the sink plays each sample as the stream wrote it last: no block's
+// head sounds again after a change (PulseAudio 16), and nothing is cut. The steps return the moments
+// where a sound begins after silence.
+TEST(PulseStream, NoChangeMakesTheServerPlayASoundTwiceOrCutIt) {
+  using Steps = std::vector<steady::time_point> (*)(PulseRig&);
+  const struct {
+    const char* what;
+    const char* server;
+    std::int64_t sink_latency;
+    Steps steps;
+  } cases[] = {
+      {"ticks inside the pieces of a tune", "pulseaudio", sample_rate_hz / 10,
+       [](PulseRig& rig) -> std::vector<steady::time_point> {
+         const auto at = rig.clock.now() + 500ms;
+         rig.play(segments_of(quarter_past_tune), at, true, false);
+         tick_along(rig, 4);
+         return {at};
+       }},
+      {"ticks inside a tune the sink has read already", "pulseaudio", 2 * sample_rate_hz,
+       [](PulseRig& rig) -> std::vector<steady::time_point> {
+         const auto at = rig.clock.now() + 500ms;
+         rig.play(segments_of(quarter_past_tune), at, true, false);
+         tick_along(rig, 4);
+         return {at};
+       }},
+      {"ticks inside a tune, PipeWire", "PulseAudio (on PipeWire 0.3.65)", sample_rate_hz / 10,
+       [](PulseRig& rig) -> std::vector<steady::time_point> {
+         const auto at = rig.clock.now() + 500ms;
+         rig.play(segments_of(quarter_past_tune), at, true, false);
+         tick_along(rig, 4);
+         return {at};
+       }},
+      {"a tune at short notice over a written tick, ticks over it after", "pulseaudio", sample_rate_hz / 10,
+       [](PulseRig& rig) -> std::vector<steady::time_point> {
+         const auto tick_at = rig.clock.now() + 1s;
+         rig.play({tick}, tick_at, false, true);
+         rig.run_for(600ms);
+         const auto at = rig.clock.now() + 100ms;
+         rig.play(segments_of(quarter_past_tune), at, true, false);
+         rig.run_for(400ms);
+         tick_along(rig, 2);
+         return {at};
+       }},
+      {"a tick withdrawn from inside a tune", "pulseaudio", sample_rate_hz / 10,
+       [](PulseRig& rig) -> std::vector<steady::time_point> {
+         const auto at = rig.clock.now() + 100ms;
+         rig.play(segments_of(quarter_past_tune), at, true, false);
+         rig.play({tick}, at + 1s, false, true);
+         rig.run_for(500ms);
+         rig.player.withdraw_due();
+         EXPECT_TRUE(rig.clock.settle());
+         rig.run_for(3500ms);
+         return {at};
+       }},
+      {"a tune past the end of what is written, a tick in its last piece", "pulseaudio", sample_rate_hz / 10,
+       [](PulseRig& rig) -> std::vector<steady::time_point> {
+         const auto at = rig.clock.now() + 100ms;
+         rig.play(segments_of(alarm_tune), at, true, false);
+         rig.play(segments_of(quarter_past_tune), at, true, false);  // after the alarm, past the end
+         std::int64_t written;
+         {
+           std::lock_guard lock(rig.s.mutex);
+           written = std::ssize(rig.s.tape);
+         }
+         rig.play({tick}, rig.s.t0 + duration_of(written - sample_rate_hz / 20), false, true);
+         rig.run_for(5s);
+         return {at};
+       }},
+  };
+  for (const auto& c : cases) {
+    FakeServer s;
+    s.name = c.server;
+    s.sink_latency = c.sink_latency;
+    PulseRig rig(s);
+    rig.play({tone_segment(0, 0.01)}, rig.clock.now(), false, false);  // opens the stream, silent
+    rig.run_for(1s);                                                   // and its timing settles
+    const std::vector<steady::time_point> onsets = c.steps(rig);
+    rig.run_for(1s);
+    for (const auto at : onsets) {
+      const std::int64_t due = rig.position_of(at);
+      const std::int64_t found = rig.sound_from(due - sample_rate_hz / 100);
+      EXPECT_GE(found, due) << c.what;
+      EXPECT_LE(found, due + onset) << c.what;
+    }
+    const std::int64_t differs = first_difference(s);
+    std::lock_guard lock(s.mutex);
+    EXPECT_EQ(differs, -1) << c.what << ": the sink read " << (differs < 0 ? 0 : s.read[differs])
+                           << " where the stream wrote "
+                           << (differs < 0 || differs >= std::ssize(s.tape) ? 0 : s.tape[differs]);
+    EXPECT_GT(std::ranges::count_if(s.read, [](std::int16_t v) { return v != 0; }), sample_rate_hz / 2)
+        << c.what << ": too little heard to tell";
+  }
 }
 
 // A server that drops the stream: what was playing turns unheard, and the next sound connects anew.
