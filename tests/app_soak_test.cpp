@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "screen/tunes.h"
 #include "support/test_platform.h"
 #include "support/tune_names.h"
 
@@ -127,7 +128,7 @@ TEST(Soak, ThirtyDaysOfTheClockLoop) {
   EXPECT_EQ(heard.tunes["half past"], hours);
   EXPECT_EQ(heard.tunes["quarter to"], hours);
   EXPECT_EQ(heard.tunes["?"], 0);
-  EXPECT_EQ(heard.tones[1010], days * 24 * 56);  // the minute beep, where no chime sounds
+  EXPECT_EQ(heard.tones[minute_beep.hz], days * 24 * 56);  // where no chime sounds
   // Hourly reloads, the reload after each alarm and the reload within a minute of each alrm.dat written
   // here, as another program would, each chose a quotation.
   EXPECT_EQ(1000 - static_cast<int>(t.random.values.size()), 1 + hours + days + (armed - 1));

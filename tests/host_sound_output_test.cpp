@@ -17,6 +17,7 @@
 #include "host/sound/wav.h"
 #include "platform/shutdown.h"
 #include "platform/sound.h"
+#include "screen/tunes.h"
 #include "support/fake_sound_clock.h"
 #include "support/wav_recorder.h"
 
@@ -152,19 +153,17 @@ TEST_F(Recording, EveryTuneSoundsAtItsPitchesAndLengths) {
   constexpr double third = 2.0 / 3.0;
   const double B = 988, A = 880, G = 784, D = 587, R = 0;
   struct Case {
-    const char* music;
+    std::string_view music;
     std::vector<Expected> notes;
     double about_seconds;
   };
   const Case cases[] = {
-      {"MBl3o3bagdn0", repeated({B, A, G, D, R}, third), 3.3},
-      {"MFl3o3gbadn0dabgn0", repeated({G, B, A, D, R, D, A, B, G, R}, third), 6.7},
-      {"MFl3o3bgadn0dabgn0bagdn0", repeated({B, G, A, D, R, D, A, B, G, R, B, A, G, D, R}, third), 10},
-      {"MFl3o3gbadn0dabgn0bgadn0dabgn0", repeated({G, B, A, D, R, D, A, B, G, R, B, G, A, D, R, D, A, B, G, R}, third),
-       13.3},
-      {"MFl32o3cl3<cn0", {{523, 0.0625}, {262, third}, {R, third}}, 1.4},
-      {"MFl8o4ce>g<ce>g<ce>g<ce>g",
-       repeated({1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136}, 0.25), 3},
+      {quarter_past_tune, repeated({B, A, G, D, R}, third), 3.3},
+      {half_past_tune, repeated({G, B, A, D, R, D, A, B, G, R}, third), 6.7},
+      {quarter_to_tune, repeated({B, G, A, D, R, D, A, B, G, R, B, A, G, D, R}, third), 10},
+      {hour_tune, repeated({G, B, A, D, R, D, A, B, G, R, B, G, A, D, R, D, A, B, G, R}, third), 13.3},
+      {strike_tune, {{523, 0.0625}, {262, third}, {R, third}}, 1.4},
+      {alarm_tune, repeated({1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136, 1047, 1319, 3136}, 0.25), 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
@@ -184,10 +183,11 @@ TEST_F(Recording, TickAndMinuteBeepSoundTheirWholeLength) {
   fs::path path = file("tones.wav");
   WavRecorder recorder(path.string());
   Sound sound(recorder);
-  sound.tone(130, 0.1);
+  sound.tone(tick_tone.hz, tick_tone.ticks);
   sound.tone(0, 1);  // silence between, so the two are told apart
-  sound.tone(1010, 0.5);
-  expect_sounds(read_wav(path), {{130, 0.1 * tick}, {0, tick}, {1010, 0.5 * tick}}, false);
+  sound.tone(minute_beep.hz, minute_beep.ticks);
+  expect_sounds(read_wav(path),
+                {{tick_tone.hz, tick_tone.ticks * tick}, {0, tick}, {minute_beep.hz, minute_beep.ticks * tick}}, false);
 }
 
 TEST_F(Recording, FileIsCompleteAfterEverySoundAndBellIsRecorded) {

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "screen/alarm.h"
 #include "screen/clock_loop.h"
+#include "screen/tunes.h"
 #include "support/test_platform.h"
 #include "support/tune_names.h"
 
@@ -94,8 +95,8 @@ TEST(MinuteSound, ByTheMinuteThatEnded) {
     ProgramState state = clock_state(c.nc, c.nt);
     EXPECT_EQ(cycle_and_minute_path(state, t), c.next);
     EXPECT_EQ(tunes_played(t), c.tunes);
-    EXPECT_EQ(t.sound_output.tones_at(1010), c.beeps);
-    EXPECT_EQ(t.sound_output.tones_at(130), c.ticks);
+    EXPECT_EQ(t.sound_output.tones_at(minute_beep.hz), c.beeps);
+    EXPECT_EQ(t.sound_output.tones_at(tick_tone.hz), c.ticks);
     EXPECT_EQ(t.sound_output.events.size(), c.tunes.size() + c.beeps + c.ticks);
   }
 }

@@ -7,8 +7,6 @@
 #include "state/tables.h"
 
 namespace {
-constexpr Tone minute_beep{1010, 0.5};
-
 struct QuarterChime {
   std::string_view ended_minute;
   std::string_view music;

@@ -17,3 +17,5 @@ struct Tone {
 };
 // The clock's tick every second, and the timer's every counted second.
 inline constexpr Tone tick_tone{130, 0.1};
+// At the turn of every minute that no chime marks.
+inline constexpr Tone minute_beep{1010, 0.5};
