@@ -82,7 +82,7 @@ class WavDevice : public StreamDevice {
   std::int64_t first_writable() override { return *position_at(clock_.now()); }
   std::int64_t wanted(std::int64_t written) override { return std::max<std::int64_t>(first_writable() - written, 0); }
   std::optional<std::int64_t> write(std::int64_t position, std::span<const std::int16_t> samples) override;
-  std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override { return {changed}; }
+  std::vector<Stretch> rewrites(Stretch changed, std::int64_t /*written*/) override { return {changed}; }
   void placed(Stretch sound, bool withdrawable) override { sounds_.push_back({sound, withdrawable}); }
   bool ok() const { return wakeup_.ok(); }
 
