@@ -31,9 +31,9 @@ printf '%s\r\n' "01-12-2027" "Dentist, 8:30; bring card" 'C:\NOTES\TEETH.TXT' "*
   "03-01-2027" "A line long enough to need folding in the calendar file, well past seventy-five octets" "*" \
   >"$data/notepad.dat"
 printf '%s\r\n' "LMy almanac" "PORT=COM2:" "12-25(Christmas)" "02-29(Leap day)" "07-04Independence Day" \
-  "Lunch at noon" >"$data/almanac.dat"
+  "01-06 (Epiphany)" "Lunch at noon" >"$data/almanac.dat"
 printf '%s\r\n' "12-24-2027" "E07:30:35Dentist" >"$data/alrm.dat"
-notes=4 events=3
+notes=4 events=4
 
 ALMANAC_DIR="$data" "$almanac" --export "$root/out.ics" 2>"$root/export.err" || fail "--export: status $?: $(cat "$root/export.err")"
 [ -s "$root/export.err" ] && fail "--export said: $(cat "$root/export.err")"
@@ -129,7 +129,8 @@ EOF
 }
 [ "$(live_notes "$data/notepad.dat")" = "$(live_notes "$root/back/notepad.dat")" ] ||
   fail "the notes came back otherwise: $(live_notes "$root/back/notepad.dat")"
-[ "$(printf '%s\r\n' "12-25(Christmas)" "02-29(Leap day)" "07-04Independence Day" | sort)" = "$(sort "$root/back/almanac.dat")" ] ||
+[ "$(printf '%s\r\n' "12-25(Christmas)" "02-29(Leap day)" "07-04Independence Day" "01-06 (Epiphany)" | sort)" = \
+  "$(sort "$root/back/almanac.dat")" ] ||
   fail "the events came back otherwise: $(cat "$root/back/almanac.dat")"
 pass "what the server gives back imports into an empty directory as the same notes and events"
 

@@ -218,6 +218,13 @@ TEST(CalendarOfItems, ReadsBackAsTheSameNotesAndEvents) {
       event("07-05", "Without parentheses"),
       note("03-02-2027", {"A line typed into the file by hand, longer than the notepad's 31"}),
       note("03-03-2027", {""}),
+      // Blanks at either end of a text, which libical's reader drops.
+      event("12-25", " (Christmas)"),
+      event("07-04", " Independence Day"),
+      event("01-06", "(Epiphany)  "),
+      event("01-07", " "),
+      note("03-04-2027", {" Indented first line", "last line ends in blanks  "}),
+      note("03-05-2027", {"  "}),
   };
   const ItemsRead read = read_calendar(calendar_of_items(items, 1798848000));
   ASSERT_EQ(read.fault, "");

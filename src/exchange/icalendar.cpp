@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "exchange/calendar_text.h"
 #include "platform/cp437.h"
@@ -151,6 +153,77 @@ std::string structure_fault(std::string_view text) {
   if (!open.empty()) return "it ends before END:" + open.front();
   if (calendars == 0) return "it holds no calendar";
   return "";
+}
+
+// libical drops the blanks and tabs at either end of a text value. In an item this program wrote they
+// are the user's own (the almanac.dat line "12-25 (Christmas)"), so they are read from the text itself.
+struct ValueEnds {
+  std::string before, after;  // a value of blanks alone is all before
+};
+struct OwnTexts {
+  ValueEnds summary, description;
+};
+using TextEnds = std::unordered_map<std::string, OwnTexts>;  // by the component's UID
+
+ValueEnds ends_of(std::string_view value) {
+  const std::size_t first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {std::string(value), ""};
+  return {std::string(value.substr(0, first)), std::string(value.substr(value.find_last_not_of(" \t") + 1))};
+}
+
+std::string with_ends(const std::string& parsed, const ValueEnds& ends) {
+  return parsed.empty() ? ends.before : ends.before + parsed + ends.after;
+}
+
+std::string unfolded(std::string_view crlf_text) {
+  std::string text;
+  text.reserve(crlf_text.size());
+  for (std::size_t i = 0; i < crlf_text.size(); ++i) {
+    if (crlf_text.compare(i, 2, "\r\n") == 0 && i + 2 < crlf_text.size() &&
+        (crlf_text[i + 2] == ' ' || crlf_text[i + 2] == '\t'))
+      i += 2;
+    else text += crlf_text[i];
+  }
+  return text;
+}
+
+// A content line's name and its value: what follows the first colon outside a quoted parameter.
+std::pair<std::string, std::string_view> name_and_value(std::string_view line) {
+  const std::string name = upper_case(line.substr(0, line.find_first_of(";:")));
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ':' && !quoted) return {name, line.substr(i + 1)};
+  }
+  return {name, {}};
+}
+
+TextEnds text_ends(std::string_view crlf_text) {
+  const std::string text = unfolded(crlf_text);
+  TextEnds ends;
+  std::size_t depth = 0;  // 1 in a calendar, 2 in one of its components
+  std::string uid;
+  OwnTexts texts;
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t end = rest.find("\r\n");
+    const auto [name, value] = name_and_value(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    if (name == "BEGIN" && ++depth == 2) {
+      uid.clear();
+      texts = {};
+    } else if (name == "END") {
+      if (depth == 2 && !uid.empty()) ends.emplace(uid, texts);
+      depth -= depth > 0;
+    } else if (depth == 2 && name == "UID") {
+      const ValueEnds around = ends_of(value);
+      uid = std::string(value.substr(around.before.size(), value.size() - around.before.size() - around.after.size()));
+    } else if (depth == 2 && name == "SUMMARY") {
+      texts.summary = ends_of(value);
+    } else if (depth == 2 && name == "DESCRIPTION") {
+      texts.description = ends_of(value);
+    }
+  }
+  return ends;
 }
 
 std::string text_property(icalcomponent* c, icalproperty_kind kind) {
@@ -346,7 +419,7 @@ std::optional<Item> own_item(const std::string& uid, const Start& start, bool ye
   return std::nullopt;
 }
 
-void convert_dated(icalcomponent* c, const std::string& summary, Conversion& out) {
+void convert_dated(icalcomponent* c, const std::string& summary, const TextEnds& ends, Conversion& out) {
   const bool todo = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
   icalproperty* start_property = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
   if (!start_property && todo) start_property = icalcomponent_get_first_property(c, ICAL_DUE_PROPERTY);
@@ -381,11 +454,14 @@ void convert_dated(icalcomponent* c, const std::string& summary, Conversion& out
   if (out.reason.empty()) out.reason = days_fault(c, t);
   if (!out.reason.empty()) return;
   const std::string description = text_property(c, ICAL_DESCRIPTION_PROPERTY);
-  out.item = own_item(out.uid, *start, yearly, summary, description);
+  const auto own = ends.find(out.uid);
+  const OwnTexts around = own == ends.end() ? OwnTexts{} : own->second;
+  out.item =
+      own_item(out.uid, *start, yearly, with_ends(summary, around.summary), with_ends(description, around.description));
   if (!out.item) out.item = item_from(*start, yearly, summary, description, out);
 }
 
-Conversion convert(icalcomponent* c) {
+Conversion convert(icalcomponent* c, const TextEnds& ends) {
   Conversion out;
   const icalcomponent_kind kind = icalcomponent_isa(c);
   std::string summary = text_property(c, ICAL_SUMMARY_PROPERTY);
@@ -404,12 +480,12 @@ Conversion convert(icalcomponent* c) {
     out.reason = "it is the almanac's alarm, which is set only in the clock";
     out.passed_over = true;
   } else {
-    convert_dated(c, summary, out);
+    convert_dated(c, summary, ends, out);
   }
   return out;
 }
 
-void convert_calendar(icalcomponent* calendar, ItemsRead& read) {
+void convert_calendar(icalcomponent* calendar, const TextEnds& ends, ItemsRead& read) {
   if (std::string error = first_error(calendar); !error.empty()) {
     read.fault = "it does not read: " + error;
     return;
@@ -418,7 +494,7 @@ void convert_calendar(icalcomponent* calendar, ItemsRead& read) {
        c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
     const icalcomponent_kind kind = icalcomponent_isa(c);
     if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT || kind == ICAL_VJOURNAL_COMPONENT)
-      read.conversions.push_back(convert(c));
+      read.conversions.push_back(convert(c, ends));
   }
 }
 }  // namespace
@@ -458,12 +534,13 @@ ItemsRead read_calendar(std::string_view text) {
     read.fault = "it does not read as iCalendar";
     return read;
   }
+  const TextEnds ends = text_ends(lines);
   if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-    convert_calendar(root.get(), read);
+    convert_calendar(root.get(), ends, read);
   } else {
     for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c;
          c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-      convert_calendar(c, read);
+      convert_calendar(c, ends, read);
   }
   if (!read.fault.empty()) read.conversions.clear();
   return read;

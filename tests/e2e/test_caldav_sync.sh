@@ -139,4 +139,15 @@ status=$(sync_machine laptop "ALMANAC_CALDAV_PASSWORD_COMMAND=echo \$(touch $tou
 grep -q "(401)" "$E2E_ROOT/laptop.err" || fail "the wrong password is not told: $(cat "$E2E_ROOT/laptop.err")"
 pass "the password command's ; \$( ) and backquotes are characters of its words: no shell runs"
 
+# --- an event line with a blank before its parentheses: exactly that line on the next machine ---------------
+printf '01-06 (Epiphany)\r\n' >>"$E2E_ROOT/laptop/almanac.dat"
+expect_sync laptop "1 0 0 0 0"
+expect_sync tablet "0 3 0 0 0"
+[ "$(cat "$E2E_ROOT/tablet/almanac.dat")" = $'01-06 (Epiphany)\r' ] ||
+  fail "the tablet's almanac.dat: $(cat -A "$E2E_ROOT/tablet/almanac.dat")"
+expect_sync tablet "0 0 0 0 0"
+expect_sync laptop "0 0 0 0 0"
+[ "$(server_summaries | grep -c Epiphany)" = 1 ] || fail "the server holds: $(server_summaries)"
+pass "an event line with a blank before its parentheses comes down as it was, and goes up no second time"
+
 echo ok - done
