@@ -1,6 +1,7 @@
 // The sound-server stream through a fake libpulse: a server whose sink reads the stream a little ahead of
 // the fake clock, from a queue of blocks that replays a block's head as PulseAudio 16 does, and that
-// answers every question at once. The real servers are driven by the sound-server and PipeWire journeys.
+// answers every question at once, or as late as a test tells it. The real servers are driven by the
+// sound-server and PipeWire journeys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ struct FakeServer {
   std::int64_t sink_latency = sample_rate_hz / 10;
   // While the server settles after a stream joins, its reports are off by these, one after another.
   std::deque<std::int64_t> report_errors;
+  // Reports are made at once but reach the stream this much later, one after another, over and over.
+  std::vector<steady::duration> answer_delays;
+  std::size_t reports = 0;
   // What the stream wrote last at each position: what it means to be heard.
   std::vector<std::int16_t> tape;
   // PulseAudio takes back what its sink has read ahead when a write lands there, and reads it again
@@ -46,7 +50,11 @@ struct FakeServer {
   std::vector<Write> writes;
   bool started = false;
   steady::time_point t0{};  // when the sink began to play the stream's first sample
-  std::deque<std::function<void()>> answers;
+  struct Answer {
+    steady::time_point due;
+    std::function<void()> deliver;
+  };
+  std::deque<Answer> answers;
   pa_poll_func poll = nullptr;
   void* poll_data = nullptr;
   int timeout_us = -1;
@@ -92,8 +100,14 @@ const PulseApi& fake_pulse() {
       server->poll_data = data;
     };
     a.pa_mainloop_prepare = [](pa_mainloop*, int timeout) {
-      std::lock_guard lock(server->mutex);
-      server->timeout_us = server->answers.empty() ? timeout : 0;
+      FakeServer& s = *server;
+      std::lock_guard lock(s.mutex);
+      s.timeout_us = timeout;
+      for (const FakeServer::Answer& answer : s.answers) {
+        const auto left = std::chrono::ceil<std::chrono::microseconds>(answer.due - s.clock->now()).count();
+        const int us = static_cast<int>(std::max<std::int64_t>(left, 0));
+        if (s.timeout_us < 0 || us < s.timeout_us) s.timeout_us = us;
+      }
       return 0;
     };
     a.pa_mainloop_poll = [](pa_mainloop*) {
@@ -101,12 +115,21 @@ const PulseApi& fake_pulse() {
       return server->poll(nullptr, 0, us < 0 ? -1 : (us + 999) / 1000, server->poll_data);
     };
     a.pa_mainloop_dispatch = [](pa_mainloop*) {
-      std::deque<std::function<void()>> due;
+      FakeServer& s = *server;
+      std::vector<std::function<void()>> due;
       {
-        std::lock_guard lock(server->mutex);
-        due.swap(server->answers);
+        std::lock_guard lock(s.mutex);
+        const auto now = s.clock->now();
+        for (auto it = s.answers.begin(); it != s.answers.end();) {
+          if (it->due > now) {
+            ++it;
+            continue;
+          }
+          due.push_back(std::move(it->deliver));
+          it = s.answers.erase(it);
+        }
       }
-      for (auto& answer : due) answer();
+      for (auto& deliver : due) deliver();
       return static_cast<int>(due.size());
     };
     a.pa_context_new = [](pa_mainloop_api*, const char*) { return handle<pa_context>(); };
@@ -120,11 +143,11 @@ const PulseApi& fake_pulse() {
     a.pa_context_get_state = [](const pa_context*) { return PA_CONTEXT_READY; };
     a.pa_context_get_server_info = [](pa_context* c, pa_server_info_cb_t cb, void* data) {
       std::lock_guard lock(server->mutex);
-      server->answers.emplace_back([c, cb, data] {
-        pa_server_info info{};
-        info.server_name = server->name.c_str();
-        cb(c, &info, data);
-      });
+      server->answers.push_back({server->clock->now(), [c, cb, data] {
+                                   pa_server_info info{};
+                                   info.server_name = server->name.c_str();
+                                   cb(c, &info, data);
+                                 }});
       return handle<pa_operation>();
     };
     a.pa_stream_new = [](pa_context*, const char*, const pa_sample_spec*, const pa_channel_map*) {
@@ -161,7 +184,9 @@ const PulseApi& fake_pulse() {
       s.timing = pa_timing_info{};
       s.timing.read_index = 2 * read;
       s.timing.sink_usec = static_cast<pa_usec_t>(s.sink_latency * 1'000'000 / sample_rate_hz);
-      s.answers.emplace_back([st, cb, data] { cb(st, 1, data); });
+      const steady::duration delay =
+          s.answer_delays.empty() ? steady::duration{} : s.answer_delays[s.reports++ % s.answer_delays.size()];
+      s.answers.push_back({s.clock->now() + delay, [st, cb, data] { cb(st, 1, data); }});
       return handle<pa_operation>();
     };
     a.pa_operation_unref = [](pa_operation*) {};
@@ -273,6 +298,33 @@ TEST(PulseStream, TicksLandOnTheirMomentsOnceTheServerSettles) {
         EXPECT_GE(found, due) << c.what << ", second " << second;
         EXPECT_LE(found, due + onset) << c.what << ", second " << second;
       }
+    }
+  }
+}
+
+// A report is placed at the middle of its round trip, so a late answer misplaces it by half its delay. One
+// answered late is asked again and the soonest of a few answers is used: a tick lands on its moment while
+// only some answers are late, and within half the delay, never left out, while every answer is.
+TEST(PulseStream, ALateReportIsAskedAgain) {
+  const struct {
+    const char* what;
+    std::vector<steady::duration> answer_delays;
+    steady::duration off_by;  // at most, early
+  } cases[] = {{"every other answer late", {30ms, 0ms}, 0ms}, {"every answer late", {30ms}, 15ms}};
+  for (const auto& c : cases) {
+    FakeServer s;
+    s.answer_delays = c.answer_delays;
+    PulseRig rig(s);
+    rig.play({tone_segment(0, 0.01)}, rig.clock.now(), false, false);
+    for (int second = 1; second <= 6; ++second) {
+      const auto at = rig.clock.now() + 1s;
+      rig.play({tick}, at, false, true);
+      rig.run_for(1s);
+      if (second < 3) continue;  // while the timing settles
+      const std::int64_t due = rig.position_of(at);
+      const std::int64_t found = rig.sound_from(due - sample_rate_hz / 2);
+      EXPECT_GE(found, due - samples_in(c.off_by)) << c.what << ", second " << second;
+      EXPECT_LE(found, due + onset) << c.what << ", second " << second;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -45,6 +46,11 @@ constexpr auto listening_after_write = 100ms;
 // How far a report may stray from what the one before it foretold for the timing to count as settled:
 // PipeWire's service strays by about a quantum (20 ms) while it settles, by 2-3 ms after.
 constexpr std::int64_t settled_samples = sample_rate_hz * 5 / 1000;
+// A report is placed at the middle of its round trip, so it is off by up to half of it; a loaded machine
+// holds an answer up by 10-15 ms now and then. One that took longer than this is asked again, a few
+// times at most, and the one answered soonest is used.
+constexpr auto exact_round_trip = 4ms;
+constexpr int report_tries = 4;
 
 class PulseStream : public StreamDevice {
  public:
@@ -80,7 +86,15 @@ class PulseStream : public StreamDevice {
   // Runs the loop until `done`, the limit, a failure or `cancel`.
   template <typename Done>
   bool run_until(Done done, const std::atomic<bool>& cancel);
-  void ask_timing();
+  // Asks for a report; a retry is asked at once, where a first question waits a little after the last.
+  void ask_timing(bool retry = false);
+  struct Report {
+    steady::time_point at;  // when the server made it, as well as we know
+    steady::duration round_trip;
+    std::int64_t read;   // the sink's read index
+    std::int64_t heard;  // the sample heard
+  };
+  void take_report(const Report& report);
   static void on_server_info(pa_context*, const pa_server_info* info, void* self);
   static void on_timing(pa_stream*, int success, void* self);
 
@@ -103,6 +117,9 @@ class PulseStream : public StreamDevice {
   // A server settles its latency for a while after a stream joins (PipeWire's pulse service for
   // seconds): its reports are trusted for ticks once one agrees with the last.
   bool timing_settled_ = false;
+  // The report answered soonest of the tries so far, while one too slow is asked again.
+  std::optional<Report> best_try_;
+  int tries_ = 0;
   // From the last report: the sample heard, and the read index, at the moment the server made it.
   std::int64_t heard_then_ = 0;
   std::int64_t read_then_ = 0;
@@ -218,9 +235,9 @@ void PulseStream::on_server_info(pa_context*, const pa_server_info* info, void* 
     stream.takes_back_ = std::string_view(info->server_name).find("PipeWire") == std::string_view::npos;
 }
 
-void PulseStream::ask_timing() {
+void PulseStream::ask_timing(bool retry) {
   // One report at a time, and not in a loop when they come back unusable.
-  if (timing_asked_ || clock_.now() - timing_asked_at_ < 10ms) return;
+  if (timing_asked_ || (!retry && clock_.now() - timing_asked_at_ < 10ms)) return;
   pa_operation* op = pa_.pa_stream_update_timing_info(stream_, &PulseStream::on_timing, this);
   if (!op) {
     failed_ = true;
@@ -239,25 +256,42 @@ void PulseStream::on_timing(pa_stream*, int success, void* self) {
   auto& stream = *static_cast<PulseStream*>(self);
   stream.timing_asked_ = false;
   const pa_timing_info* timing = success ? stream.pa_.pa_stream_get_timing_info(stream.stream_) : nullptr;
-  if (!timing || timing->read_index_corrupt) return;
-  const auto now = stream.clock_.now();
-  const auto at = stream.timing_asked_at_ + (now - stream.timing_asked_at_) / 2;
-  const std::int64_t expected = stream.heard_then_ + samples_in(at - stream.timing_at_);
-  stream.timing_at_ = at;
-  stream.read_then_ = timing->read_index / 2;
+  if (!timing || timing->read_index_corrupt) {
+    stream.best_try_.reset();
+    stream.tries_ = 0;
+    return;
+  }
+  const auto round_trip = stream.clock_.now() - stream.timing_asked_at_;
+  const std::int64_t read = timing->read_index / 2;
   const auto held = static_cast<std::int64_t>(timing->sink_usec + timing->transport_usec);
-  stream.heard_then_ = stream.read_then_ - held * sample_rate_hz / 1'000'000;
-  if (!stream.asked_after_write_) return;
-  const bool agrees = stream.timing_current_ && std::abs(stream.heard_then_ - expected) <= settled_samples;
-  if (agrees) stream.timing_settled_ = true;
-  if (stream.timing_current_) stream.refresh_ = std::min(2 * stream.refresh_, last_refresh);
-  stream.timing_current_ = true;
+  const Report report{stream.timing_asked_at_ + round_trip / 2, round_trip, read,
+                      read - held * sample_rate_hz / 1'000'000};
+  if (!stream.best_try_ || round_trip < stream.best_try_->round_trip) stream.best_try_ = report;
+  if (round_trip > exact_round_trip && ++stream.tries_ < report_tries) {
+    stream.ask_timing(true);
+    return;
+  }
+  stream.tries_ = 0;
+  stream.take_report(*std::exchange(stream.best_try_, std::nullopt));
+}
+
+void PulseStream::take_report(const Report& report) {
+  const std::int64_t expected = heard_then_ + samples_in(report.at - timing_at_);
+  timing_at_ = report.at;
+  read_then_ = report.read;
+  heard_then_ = report.heard;
+  if (!asked_after_write_) return;
+  const bool agrees = timing_current_ && std::abs(heard_then_ - expected) <= settled_samples;
+  if (agrees) timing_settled_ = true;
+  if (timing_current_) refresh_ = std::min(2 * refresh_, last_refresh);
+  timing_current_ = true;
 }
 
 bool PulseStream::wait(steady::time_point until) {
   if (!healthy()) return false;
-  // An answer overdue means a hung server: wake in time to notice.
-  if (timing_asked_) until = std::min(until, timing_asked_at_ + answer_limit + 10ms);
+  // While a report is awaited its answer wakes the stream, not the low mark: nothing is written before
+  // it comes. An answer overdue means a hung server: wake in time to notice.
+  if (timing_asked_) return iterate(std::min(until, timing_asked_at_ + answer_limit + 10ms));
   return iterate(std::min(until, low_at()));
 }
 
