@@ -50,7 +50,7 @@ for name in "${faked[@]}"; do
   E2E_HELPERS+=($!)
 done
 record_monitor main ticks
-recorders+=($!)
+ticks_recorder=$!
 
 server="PULSE_SERVER=unix:$E2E_ROOT/main/pulse/native"
 workdir alarm
@@ -97,6 +97,11 @@ on hour
 wait_for_re " 1:00:(1[5-9]|2[0-9]) pm" 30
 sleep 1
 wait_samplers
+# The ticks' recording ends before the keys: a key that comes within the stream's write margin (25 ms)
+# of a turn is too late to take that turn's tick back, and the tick would be heard against the exit
+# screen's draw.
+kill -INT "$ticks_recorder"
+wait "$ticks_recorder" 2>/dev/null
 for name in "${faked[@]}" ticks quiet silent restart; do
   on $name
   keys Escape
