@@ -142,7 +142,7 @@ TEST_F(SettingsFile, ANameGivenTwiceTakesItsLastLine) {
 
 TEST_F(SettingsFile, ALineThatCannotBeReadSetsNothingAndIsNamedWithTheFile) {
   const std::string path = write("ALMANAC_SOUND=none\nALMANAC_COLOR=cga\n");
-  EXPECT_EQ(load_settings_file(path), path + ", line 2: no setting is named \"ALMANAC_COLOR\"");
+  EXPECT_EQ(load_settings_file(path), "settings file, line 2: no setting is named \"ALMANAC_COLOR\"\n  " + path);
   EXPECT_EQ(environment("ALMANAC_SOUND"), std::nullopt);
 }
 
@@ -150,12 +150,13 @@ TEST_F(SettingsFile, NoFileIsNoSettingsButAFileThatCannotBeReadIsRefused) {
   EXPECT_EQ(load_settings_file(dir_.path() + "/missing"), std::nullopt);
   EXPECT_EQ(load_settings_file(""), std::nullopt);
   fs::create_directory(dir_.path() + "/folder");
-  EXPECT_EQ(load_settings_file(dir_.path() + "/folder"), "cannot read " + dir_.path() + "/folder: not a regular file");
+  EXPECT_EQ(load_settings_file(dir_.path() + "/folder"),
+            "cannot read the settings file (not a regular file)\n  " + dir_.path() + "/folder");
   const std::string path = write("ALMANAC_SOUND=none\n");
   ::chmod(path.c_str(), 0);
   // Root reads the file whatever its mode.
   if (::geteuid() != 0) {
-    EXPECT_EQ(load_settings_file(path), "cannot read " + path + ": Permission denied");
+    EXPECT_EQ(load_settings_file(path), "cannot read the settings file (Permission denied)\n  " + path);
   }
   EXPECT_EQ(environment("ALMANAC_SOUND"), std::nullopt);
 }
@@ -167,7 +168,7 @@ TEST_F(SettingsFile, APasswordIsTakenOnlyFromAFileNoOneElseMayRead) {
     ::chmod(path.c_str(), mode);
     const std::optional<std::string> problem = load_settings_file(path);
     ASSERT_TRUE(problem.has_value()) << std::oct << mode;
-    EXPECT_NE(problem->find("line 2: a password in a file that others may read is refused"), std::string::npos);
+    EXPECT_NE(problem->find("line 2: a password others may read is refused"), std::string::npos);
     EXPECT_EQ(problem->find("secret"), std::string::npos) << "the refusal never shows the password";
     EXPECT_EQ(environment("ALMANAC_CALDAV_PASSWORD"), std::nullopt);
   }
@@ -188,8 +189,9 @@ TEST_F(SettingsFile, ARefusedValueNamesTheLineItCameFrom) {
   ::unsetenv("ALMANAC_COLOURS");
   const std::string path = write("\nALMANAC_COLOURS=purple\n");
   EXPECT_EQ(load_settings_file(path), std::nullopt);
+  // With the file's path the line would be wider than 80 columns: the refused value goes below.
   EXPECT_EQ(check_settings(colours_rule),
-            "ALMANAC_COLOURS must be cga or terminal, not \"purple\" (" + path + ", line 2)");
+            "ALMANAC_COLOURS must be cga or terminal\n  not \"purple\" (" + path + ", line 2)");
   // Changed since, the value no longer comes from the file.
   ::setenv("ALMANAC_COLOURS", "pink", 1);
   EXPECT_EQ(check_settings(colours_rule), "ALMANAC_COLOURS must be cga or terminal, not \"pink\"");
@@ -198,7 +200,7 @@ TEST_F(SettingsFile, ARefusedValueNamesTheLineItCameFrom) {
   const std::string trailing = write("ALMANAC_COLOURS=terminal \n");
   EXPECT_EQ(load_settings_file(trailing), std::nullopt);
   EXPECT_EQ(check_settings(colours_rule),
-            "ALMANAC_COLOURS must be cga or terminal, not \"terminal \" (" + trailing + ", line 1)");
+            "ALMANAC_COLOURS must be cga or terminal\n  not \"terminal \" (" + trailing + ", line 1)");
 }
 
 struct PathCase {

@@ -41,6 +41,7 @@ TEST(SyncSettingsTest, RefusesWhatCannotSyncSafely) {
     EXPECT_EQ(read.status, c.status) << c.what;
     EXPECT_NE(read.problem.find(c.problem), std::string::npos) << c.what << ": " << read.problem;
     EXPECT_EQ(read.problem.find("secret"), std::string::npos) << c.what;
+    EXPECT_LE(std::string("almanac: ").size() + read.problem.size(), 80u) << c.what << ": one line in 80 columns";
     if (c.status == 0) {
       EXPECT_EQ(read.problem, "") << c.what;
       EXPECT_EQ(read.settings.url, c.url) << c.what;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "exchange/calendar_sync.h"
 #include "support/memory_caldav.h"
@@ -338,6 +339,8 @@ TEST(CalendarSyncTest, TheGuardRefusesToEmptyTheOtherSide) {
     server.requests.clear();
     const SyncResult refused = laptop.sync(server);
     EXPECT_NE(refused.problem.find("--sync --force"), std::string::npos) << c.name << ": " << refused.problem;
+    std::istringstream told("almanac: sync: " + refused.problem);
+    for (std::string line; std::getline(told, line);) EXPECT_LE(line.size(), 80u) << c.name << ": " << line;
     EXPECT_EQ(requests_of(server, "DELETE"), 0) << c.name;
     EXPECT_EQ(laptop.notes.deleted.size(), 0u) << c.name;
     EXPECT_EQ(server.items().size() + laptop.notes.notes.size(), 2u) << c.name;
@@ -360,9 +363,7 @@ TEST(CalendarSyncTest, TheGuardHoldsForTheNotesWhenOnlyTheEventsAreLeft) {
   std::erase_if(laptop.notes.notes, [](const LocalItem& item) { return item.uid.starts_with("note-"); });
   server.requests.clear();
   const SyncResult refused = laptop.sync(server);
-  EXPECT_EQ(refused.problem,
-            "the data files hold none of the 2 notes of the last sync; nothing was deleted on the server (almanac "
-            "--sync --force deletes them there)");
+  EXPECT_EQ(refused.problem, "2 notes gone here; almanac --sync --force deletes them there");
   EXPECT_EQ(requests_of(server, "DELETE"), 0);
   EXPECT_EQ(server.items().size(), 3u);
 

@@ -119,7 +119,7 @@ TEST(PasswordCommandTest, ACommandThatDoesNotEndIsStoppedWithAllItStarted) {
     ::chmod(script.c_str(), 0755);
     const PasswordAnswer answer = run_password_command(script, std::chrono::seconds(1));
     EXPECT_EQ(answer.password, "") << c.what;
-    EXPECT_EQ(answer.problem, "the password command " + script + " gave no password within 1 second") << c.what;
+    EXPECT_EQ(answer.problem, "the password command " + script + " did not end within 1 second") << c.what;
     std::ifstream pid_file(started);
     pid_t pid = 0;
     ASSERT_TRUE(pid_file >> pid) << c.what << ": the command did not start its child";

@@ -64,6 +64,27 @@ TEST(NumberText, SinglePrecisionRoundsToSevenDigits) {
   for (const auto& c : cases) EXPECT_EQ(number_text(c.x), c.text) << c.x;
 }
 
+// "almanac: " takes 9 columns: 71 are left for the message on its first line.
+TEST(FittedMessage, WhatItIsAboutGoesOnALineOfItsOwnOnlyWhenTheLineWouldWrap) {
+  const std::string reason(50, 'r');
+  const struct {
+    std::string about;
+    std::size_t used;
+    std::string message;
+  } cases[] = {
+      {std::string(19, 'p'), 9, reason + ": " + std::string(19, 'p')},  // 80 columns
+      {std::string(20, 'p'), 9, reason + "\n  " + std::string(20, 'p')},
+      {std::string(20, 'p'), 8, reason + ": " + std::string(20, 'p')},
+      {std::string(19, 'p'), 15, reason + "\n  " + std::string(19, 'p')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitted_message(reason, ": ", c.about, c.used), c.message) << c.about.size();
+  // Characters, not bytes: 19 characters of two bytes each still fit.
+  std::string accented;
+  for (int i = 0; i < 19; ++i) accented += "\xc3\xa9";
+  EXPECT_EQ(fitted_message(reason, ": ", accented, 9), reason + ": " + accented);
+  EXPECT_EQ(fitted_message(reason, ": ", accented + "\xc3\xa9", 9), reason + "\n  " + accented + "\xc3\xa9");
+}
+
 TEST(TextValue, Forms) {
   const struct {
     const char* text;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/directory_files.h"
+#include "platform/text.h"
 
 int refuse(const std::string& problem) {
   tell(problem);
@@ -10,6 +11,15 @@ int refuse(const std::string& problem) {
 }
 
 void tell(const std::string& line) { std::fprintf(stderr, "almanac: %s\n", line.c_str()); }
+
+void tell_about(const std::string& reason, const std::string& path, std::string_view joiner) {
+  tell(fitted_message(reason, joiner, path, message_column));
+}
+
+int refuse_about(const std::string& reason, const std::string& path) {
+  tell_about(reason, path);
+  return 1;
+}
 
 void tell_if_shared(const std::string& data_directory) {
   if (const auto notice = shared_directory_notice(data_directory)) tell(*notice + ".");

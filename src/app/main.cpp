@@ -61,7 +61,7 @@ constexpr SettingRule setting_rules[] = {
     {"ALMANAC_COLOURS", is_colours_setting, "cga or terminal"},
     {"ALMANAC_SET_SYSTEM_CLOCK", zero_or_one, "0 or 1"},
     {"ALMANAC_MOON", names_a_moon_model, "classic or sky"},
-    {"ALMANAC_ALARM_COMMAND", names_a_program, "a program found on PATH, or the path of one, and executable"},
+    {"ALMANAC_ALARM_COMMAND", names_a_program, "an executable, on PATH or by path"},
 };
 
 // The clock skips a file it cannot read without a word; a planted link is worth one before it starts.
@@ -86,14 +86,9 @@ void print_lines(const std::vector<std::string>& lines) {
 void warn_of_missing_data(const std::string& data_directory, FileSystem& files) {
   struct stat status {};
   if (::stat(data_directory.c_str(), &status) != 0)
-    std::fprintf(stderr, "almanac: data directory %s: %s; the report has no notes, alarm, events or history\n",
-                 data_directory.c_str(), std::generic_category().message(errno).c_str());
-  else if (!S_ISDIR(status.st_mode))
-    std::fprintf(stderr,
-                 "almanac: data directory %s is not a directory; the report has no notes, alarm, events or history\n",
-                 data_directory.c_str());
-  else if (const auto none = no_data_files(files))
-    std::fprintf(stderr, "almanac: %s in %s\n", none->c_str(), data_directory.c_str());
+    tell_about("no data directory (" + std::generic_category().message(errno) + ")", data_directory);
+  else if (!S_ISDIR(status.st_mode)) tell_about("no data directory (not a directory)", data_directory);
+  else if (const auto none = no_data_files(files)) tell_about(*none, data_directory, " in ");
 }
 
 // No terminal and no sound: the report works in a pipe, in cron and over ssh.
@@ -163,7 +158,7 @@ int run_almanac(char* const argv[], std::span<const std::string_view> words) {
     return 2;
   }
   if (const auto problem = make_directory(data_directory))
-    return refuse("data directory " + data_directory + ": " + *problem);
+    return refuse_about("no data directory (" + *problem + ")", data_directory);
   tell_if_shared(data_directory);
   tell_of_refused_links(data_directory);
   std::unique_ptr<Terminal> terminal;

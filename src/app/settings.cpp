@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "app/command_support.h"
 #include "platform/text.h"
 
 namespace {
@@ -116,14 +117,15 @@ std::optional<std::string> load_settings_file(const std::string& path) {
   std::string text;
   mode_t mode = 0;
   if (std::optional<std::string> problem = read_whole_file(path, text, mode))
-    return "cannot read " + path + ": " + *problem;
+    return fitted_message("cannot read the settings file (" + *problem + ")", ": ", path, message_column);
   const SettingsText settings = read_settings_text(text);
-  if (settings.problem) return path + ", " + *settings.problem;
+  if (settings.problem) return fitted_message("settings file, " + *settings.problem, ": ", path, message_column);
   const auto password = std::ranges::find_if(
       settings.lines, [](const SettingLine& line) { return line.name == "ALMANAC_CALDAV_PASSWORD"; });
   if (password != settings.lines.end() && (mode & 077) != 0)
-    return path + ", line " + std::to_string(password->line_number) +
-           ": a password in a file that others may read is refused (chmod 600 " + path + ")";
+    return fitted_message(
+        "settings file, line " + std::to_string(password->line_number) + ": a password others may read is refused",
+        "; ", "chmod 600 " + path, message_column);
   // Decided before any is set, so that a name given twice takes the file's last line for it.
   std::map<std::string, const SettingLine*> taken;
   for (const SettingLine& line : settings.lines)
@@ -141,11 +143,11 @@ std::optional<std::string> check_settings(std::span<const SettingRule> rules) {
     const std::string value = setting(name.c_str(), "");
     if (rule.accepts(value)) continue;
     // The value is quoted, since what makes it wrong may not show: a blank at the end of a line, say.
-    std::string refusal = name + " must be " + std::string(rule.accepted_values) + ", not \"" + excerpt(value) + "\"";
+    std::string refused = "not \"" + excerpt(value) + "\"";
     if (const auto from_file = file_values().find(name);
         from_file != file_values().end() && from_file->second.value == value)
-      refusal += " (" + from_file->second.origin + ")";
-    return refusal;
+      refused += " (" + from_file->second.origin + ")";
+    return fitted_message(name + " must be " + std::string(rule.accepted_values), ", ", refused, message_column);
   }
   return std::nullopt;
 }

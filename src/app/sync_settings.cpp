@@ -24,13 +24,8 @@ SyncSettingsRead read_sync_settings(const CommandLine& line, const std::string& 
   if (s.url.empty()) return refusal("--sync needs ALMANAC_CALDAV_URL, the calendar collection's URL", 2);
   if (!s.url.starts_with("https://") && !s.url.starts_with("http://"))
     return refusal("ALMANAC_CALDAV_URL must be an https:// (or http://) URL", 1);
-  if (has_user_part(s.url))
-    return refusal(
-        "ALMANAC_CALDAV_URL must not hold a user or password: set ALMANAC_CALDAV_USER and "
-        "ALMANAC_CALDAV_PASSWORD_COMMAND",
-        1);
+  if (has_user_part(s.url)) return refusal("ALMANAC_CALDAV_URL must not hold a user or password (almanac --help)", 1);
   if (!s.user.empty() && !may_carry_credentials(s.url))
-    return refusal("the password goes only over https, or over http to this machine: ALMANAC_CALDAV_URL is " + s.url,
-                   1);
+    return refusal("ALMANAC_CALDAV_URL: a password goes only over https, or to this machine", 1);
   return {s, "", 0};
 }

@@ -99,13 +99,10 @@ class Sync {
       std::size_t held_here = 0;
       for (const auto& [href, e] : entries_) held_here += of_kind(e.uid);
       if (held_here > 0 && std::ranges::none_of(here_, [&](const auto& item) { return of_kind(item.first); }))
-        return fail("the data files hold none of the " + std::to_string(held_here) + what +
-                    " of the last sync; nothing was deleted on the server (almanac --sync --force deletes them "
-                    "there)");
+        return fail(std::to_string(held_here) + what + " gone here; almanac --sync --force deletes them there");
     }
     if (there_.empty() && !entries_.empty())
-      return fail("the collection holds none of the " + std::to_string(entries_.size()) +
-                  " items of the last sync; nothing was deleted here (almanac --sync --force deletes them here)");
+      return fail(std::to_string(entries_.size()) + " items gone there; almanac --sync --force deletes them here");
     return true;
   }
 

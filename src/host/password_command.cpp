@@ -132,7 +132,7 @@ PasswordAnswer run_password_command(const std::string& command, milliseconds lim
   if (!ended) {
     ::kill(-child, SIGKILL);
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    return {"", "the password command " + words[0] + " gave no password within " + seconds_text(limit)};
+    return {"", "the password command " + words[0] + " did not end within " + seconds_text(limit)};
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"", "the password command " + words[0] + " failed"};
   output = output.substr(0, output.find('\n'));

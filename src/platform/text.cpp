@@ -176,6 +176,20 @@ bool same_letters(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper_case(x) == upper_case(y); });
 }
 
+namespace {
+std::size_t columns_of(std::string_view utf8) {
+  std::size_t columns = 0;
+  for (const char byte : utf8) columns += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return columns;
+}
+}  // namespace
+
+std::string fitted_message(std::string_view reason, std::string_view joiner, std::string_view about, std::size_t used) {
+  constexpr std::size_t terminal_columns = 80;
+  const bool fits = used + columns_of(reason) + columns_of(joiner) + columns_of(about) <= terminal_columns;
+  return std::string(reason) + (fits ? std::string(joiner) : "\n  ") + std::string(about);
+}
+
 std::string excerpt(std::string_view input) {
   constexpr std::size_t most = 60;
   if (input.size() <= most) return std::string(input);

@@ -25,6 +25,12 @@ bool same_letters(std::string_view a, std::string_view b);
 // 60 bytes (never half a UTF-8 character) followed by "…", so that a huge input cannot flood the message.
 std::string excerpt(std::string_view input);
 
+// A message for an 80-column terminal, after the `used` columns of what comes before it on its line
+// ("almanac: "): the reason and what it is about (a path, a URL, a value) joined by `joiner` when the
+// line fits, else what it is about on a line of its own, indented by two blanks, so that the first
+// line alone still gives the whole reason. Columns are UTF-8 characters.
+std::string fitted_message(std::string_view reason, std::string_view joiner, std::string_view about, std::size_t used);
+
 // Item entry: the one item of a typed line, or nothing when the line holds more than one.
 // Leading blanks skipped; a quoted item runs to its closing quote; else to the first comma,
 // trailing blanks removed.

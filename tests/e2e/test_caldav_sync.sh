@@ -121,7 +121,7 @@ printf 'ALMANAC_CALDAV_PASSWORD=%s\n' "$CALDAV_PASSWORD" >"$settings"
 chmod 644 "$settings"
 status=$(sync_machine laptop ALMANAC_CALDAV_PASSWORD_COMMAND=)
 [ "$status" = 1 ] || fail "a password in a settings file others may read: status $status"
-grep -q "a password in a file that others may read is refused" "$E2E_ROOT/laptop.err" || fail "$(cat "$E2E_ROOT/laptop.err")"
+grep -q "a password others may read is refused" "$E2E_ROOT/laptop.err" || fail "$(cat "$E2E_ROOT/laptop.err")"
 chmod 600 "$settings"
 add_note laptop 05-02-2027 "By the settings file"
 expect_sync laptop "1 0 0 0 0" \

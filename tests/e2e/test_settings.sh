@@ -32,18 +32,19 @@ workdir mine
 expect_file almanac.dat $'12-25Mine\r\n'
 pass "the environment wins over the settings file"
 
-# Wide enough for the refusals with their paths on one line.
-E2E_SIZE=250x30
+E2E_SIZE=80x25
 start_almanac typo "ALMANAC_DIR=$E2E_ROOT/no/such/notes"
 [ "$(wait_exit)" = 1 ] || fail "a data directory without its parent: status $(wait_exit)"
-wait_for "almanac: data directory $E2E_ROOT/no/such/notes: its parent directory is missing"
+wait_for "almanac: no data directory (its parent directory is missing)"
+wait_for "  $E2E_ROOT/no/such/notes"
 [ -e "$E2E_ROOT/no" ] && fail "the missing parents were created"
 pass "a data directory whose parent is missing is refused, and nothing is created"
 
 printf 'ALMANAC_SOUND=none\nALMANAC_SUOND=none\n' >"$settings"
 start_almanac unknown
 [ "$(wait_exit)" = 1 ] || fail "a bad settings line: status $(wait_exit)"
-wait_for "almanac: $settings, line 2: no setting is named \"ALMANAC_SUOND\""
+wait_for "almanac: settings file, line 2: no setting is named \"ALMANAC_SUOND\""
+wait_for "  $settings"
 pass "a line of the settings file that cannot be read is named with its number, status 1"
 
 # On a terminal of its own, so that every byte the program sends is seen: the refusal and nothing else.
@@ -53,7 +54,9 @@ check_refusal() {
   python3 "$E2E_HERE/pty_output.py" "$E2E_ROOT/pty.out" env TERM=xterm-256color "$@" "$ALMANAC"
   status=$?
   [ "$status" = 1 ] || fail "$what: status $status"
-  printf '%s\r\n' "$message" >"$E2E_ROOT/pty.want"
+  # Each line within 80 columns: a value too long for the first goes on a line of its own.
+  printf '%s\n' "$message" | sed 's/$/\r/' >"$E2E_ROOT/pty.want"
+  [ -z "$(awk 'length > 80' <<<"$message")" ] || fail "$what: the expected refusal is wider than 80 columns"
   cmp -s "$E2E_ROOT/pty.out" "$E2E_ROOT/pty.want" || fail "$what: the terminal received
 $(od -c "$E2E_ROOT/pty.out" | head -10)"
   pass "$what: only the refusal reaches the terminal"
@@ -63,17 +66,18 @@ check_refusal "ALMANAC_COLOURS=bogus" "almanac: ALMANAC_COLOURS must be cga or t
 check_refusal "ALMANAC_SOUND=loud" "almanac: ALMANAC_SOUND must be auto, none or wav:FILE, not \"loud\"" ALMANAC_SOUND=loud
 printf '\nALMANAC_COLOURS=purple\n' >"$settings"
 check_refusal "a bad value in the settings file" \
-  "almanac: ALMANAC_COLOURS must be cga or terminal, not \"purple\" ($settings, line 2)" ALMANAC_SOUND=none
+  "almanac: ALMANAC_COLOURS must be cga or terminal"$'\n'"  not \"purple\" ($settings, line 2)" ALMANAC_SOUND=none
 : >"$settings"
+alarm_refusal="almanac: ALMANAC_ALARM_COMMAND must be an executable, on PATH or by path"
 check_refusal "an alarm command that does not exist" \
-  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable, not \"/nonexistent/cmd\"" \
+  "$alarm_refusal"$'\n'"  not \"/nonexistent/cmd\"" \
   ALMANAC_SOUND=none ALMANAC_ALARM_COMMAND=/nonexistent/cmd
 check_refusal "an alarm command not on PATH" \
-  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable, not \"no-such-notifier\"" \
+  "$alarm_refusal"$'\n'"  not \"no-such-notifier\"" \
   ALMANAC_SOUND=none ALMANAC_ALARM_COMMAND=no-such-notifier
 printf 'not a program\n' >"$E2E_ROOT/plain"
 check_refusal "an alarm command that is not executable" \
-  "almanac: ALMANAC_ALARM_COMMAND must be a program found on PATH, or the path of one, and executable, not \"$E2E_ROOT/plain\"" \
+  "$alarm_refusal"$'\n'"  not \"$E2E_ROOT/plain\"" \
   ALMANAC_SOUND=none "ALMANAC_ALARM_COMMAND=$E2E_ROOT/plain"
 printf '\xef\xbb\xbfALMANAC_SOUND=none\nALMANAC_MOON=sky\n' >"$settings"
 start_almanac bom "FAKETIME=@2024-07-04 08:15:05"
@@ -81,5 +85,5 @@ wait_for "Any key for MENU."
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "a settings file with a byte-order mark: status $(wait_exit)"
 printf 'ALMANAC_SOUND=none\0garbage\n' >"$settings"
-check_refusal "a NUL in a settings line" "almanac: $settings, line 1: holds a NUL byte: ALMANAC_SOUND=none"
+check_refusal "a NUL in a settings line" "almanac: settings file, line 1: holds a NUL byte: ALMANAC_SOUND=none"$'\n'"  $settings"
 pass "a byte-order mark before the settings is skipped"

@@ -126,7 +126,7 @@ grep -q "^Event:" "$OUT" && fail "the directory above the data files gave an eve
   fail "a directory without data files: standard error: $(cat "$ERR")"
 ALMANAC_DIR="$E2E_ROOT/no-such" report "$E2E_ROOT" "@2024-03-01 10:00:00" --line
 [ "$STATUS" = 0 ] && [ -s "$OUT" ] || fail "a missing data directory: status $STATUS, output $(cat "$OUT")"
-[ "$(cat "$ERR")" = "almanac: data directory $E2E_ROOT/no-such: No such file or directory; the report has no notes, alarm, events or history" ] ||
+[ "$(cat "$ERR")" = "almanac: no data directory (No such file or directory)"$'\n'"  $E2E_ROOT/no-such" ] ||
   fail "a missing data directory: standard error: $(cat "$ERR")"
 [ -e "$E2E_ROOT/no-such" ] && fail "the report created the data directory"
 ALMANAC_DIR="$(dir_of)" report "$E2E_ROOT" "@2024-03-01 10:00:00" --today
