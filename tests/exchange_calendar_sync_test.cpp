@@ -381,6 +381,7 @@ TEST(CalendarSyncTest, AFailureLeavesTheStateAsItWasBeforeTheFailedStep) {
   const Case cases[] = {
       {"wrong password", 401, false, false, false, "refused the user name or password (401)"},
       {"no collection", 404, false, false, false, "no calendar collection at"},
+      {"no access", 403, false, false, false, "refused access to the calendar's URL (403)"},
       {"server error", 500, false, false, false, "the server answered 500"},
       {"unreadable notes", 0, true, false, false, "notepad.dat cannot be read"},
       {"full disk", 0, false, true, false, "could not be written (No space left on device)"},
@@ -398,6 +399,10 @@ TEST(CalendarSyncTest, AFailureLeavesTheStateAsItWasBeforeTheFailedStep) {
     laptop.store.broken = c.store_broken;
     const SyncResult result = laptop.sync(server);
     EXPECT_NE(result.problem.find(c.problem), std::string::npos) << c.name << ": " << result.problem;
+    // The server's answers; the data files' faults keep the clock's own wording.
+    if (c.status != 0) {
+      EXPECT_LE(("almanac: sync: " + result.problem).size(), 80u) << c.name << ": one line in 80 columns";
+    }
     EXPECT_EQ(laptop.notes.texts(), Texts{"Dentist"}) << c.name;
     EXPECT_EQ(server_texts(server), Texts{"Plumber"}) << c.name;
     if (laptop.store.saves > 0) {

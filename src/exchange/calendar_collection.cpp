@@ -45,8 +45,9 @@ std::string CalendarCollection::failure(const HttpResponse& response, std::strin
   if (response.status == 0) return "the server at " + origin_ + " did not answer: " + response.failure;
   switch (response.status) {
     case 401: return "the server refused the user name or password (401)";
-    case 403: return "the server refused access to " + url_ + " (403)";
-    case 404: return "there is no calendar collection at " + url_ + " (404)";
+    // Without the URL, which the user gave and which would make the line too long for 80 columns.
+    case 403: return "the server refused access to the calendar's URL (403)";
+    case 404: return "the server has no calendar collection at the URL given (404)";
   }
   return "the server answered " + std::to_string(response.status) + " to " + std::string(what);
 }
