@@ -30,6 +30,9 @@ struct FakePcm {
   bool null = false;  // the null device: takes all, delay 0
   snd_pcm_sframes_t most_per_write = 1 << 30;
   std::deque<int> errors;  // what the next writes return instead of taking samples
+  // Added to the delay of each reading in turn, over and over, as a plugin's count strays under load.
+  std::vector<snd_pcm_sframes_t> delay_strays;
+  std::size_t delays_read = 0;
   snd_pcm_state_t state = SND_PCM_STATE_OPEN;
   std::int64_t buffer = sample_rate_hz;
   std::vector<std::int16_t> queued;  // written, not yet played
@@ -113,6 +116,7 @@ const AlsaApi& fake_alsa() {
       std::lock_guard lock(f.mutex);
       f.play_up_to_now();
       *delay = std::ssize(f.queued);
+      if (!f.delay_strays.empty()) *delay += f.delay_strays[f.delays_read++ % f.delay_strays.size()];
       return f.state == SND_PCM_STATE_XRUN ? -EPIPE : 0;
     };
     a.snd_pcm_avail = [](snd_pcm_t* p) -> snd_pcm_sframes_t {
@@ -176,22 +180,28 @@ struct AlsaRig {
 };
 
 // A tick a second: once the count is trusted, every tick is heard on its moment, whatever the card does
-// meanwhile, and a card that keeps failing is never taken for one that works.
+// meanwhile, and a card that keeps failing is never taken for one that works. A count that strays a few
+// milliseconds from one reading to the next is still trusted: its ticks are off by no more than it.
 TEST(AlsaStream, TicksLandOnTheirMomentsThroughWhatTheCardDoes) {
   const struct {
     const char* what;
     snd_pcm_sframes_t most_per_write;  // a short write
     std::deque<int> errors;
+    std::vector<snd_pcm_sframes_t> delay_strays;
   } cases[] = {
-      {"a card that takes all", 1 << 30, {}},
-      {"short writes, then full (EAGAIN)", sample_rate_hz / 8, {}},
-      {"an underrun (EPIPE)", 1 << 30, {0, 0, 0, 0, 0, 0, 0, 0, -EPIPE}},
-      {"suspended (ESTRPIPE)", 1 << 30, {0, 0, 0, 0, 0, 0, 0, 0, -ESTRPIPE}},
+      {"a card that takes all", 1 << 30, {}, {}},
+      {"short writes, then full (EAGAIN)", sample_rate_hz / 8, {}, {}},
+      {"an underrun (EPIPE)", 1 << 30, {0, 0, 0, 0, 0, 0, 0, 0, -EPIPE}, {}},
+      {"suspended (ESTRPIPE)", 1 << 30, {0, 0, 0, 0, 0, 0, 0, 0, -ESTRPIPE}, {}},
+      {"a count straying by 6 ms either way", 1 << 30, {}, {288, -288, 0, 144}},
   };
   for (const auto& c : cases) {
     FakePcm pcm;
     pcm.most_per_write = c.most_per_write;
     pcm.errors = c.errors;
+    pcm.delay_strays = c.delay_strays;
+    snd_pcm_sframes_t off_by = 1;
+    for (const snd_pcm_sframes_t stray : c.delay_strays) off_by = std::max(off_by, std::abs(stray) + 1);
     AlsaRig rig(pcm);
     std::vector<steady::time_point> due;
     for (int second = 1; second <= 12; ++second) {
@@ -213,8 +223,9 @@ TEST(AlsaStream, TicksLandOnTheirMomentsThroughWhatTheCardDoes) {
     }
     const std::vector<steady::time_point> heard = rig.heard();
     for (const auto at : due) {
-      const bool on_time = std::any_of(
-          heard.begin(), heard.end(), [&](steady::time_point h) { return std::chrono::abs(h - at) <= duration_of(1); });
+      const bool on_time = std::any_of(heard.begin(), heard.end(), [&](steady::time_point h) {
+        return std::chrono::abs(h - at) <= duration_of(off_by);
+      });
       std::string offsets;
       for (const auto h : heard) offsets += " " + std::to_string((h - at) / 1us);
       EXPECT_TRUE(on_time) << c.what << ": a tick not heard on its moment; heard, in us from it:" << offsets;

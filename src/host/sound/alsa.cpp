@@ -20,11 +20,14 @@ constexpr std::int64_t margin_samples = sample_rate_hz / 100;
 // A device whose count of what it holds lags the clock by more than this has taken samples faster
 // than they can be heard (the null device, a plugin that hands them on): the clock paces it.
 constexpr std::int64_t pace_slack = sample_rate_hz / 50;
-// A tick is placed by the count once it has kept to the clock, within a few samples, for a while, and
-// the stream has run for a few seconds: at the start a plugin's count is steady but runs ahead of what
-// its server plays, by a quarter of a second, until the server settles (the pulse plugin, two to three
-// seconds). The clock does not know a server's latency: a device paced by it is trusted only later.
-constexpr std::int64_t steady_slack = sample_rate_hz / 500;
+// A tick is placed by the count once it has kept to the clock for a while, and the stream has run for a
+// few seconds: at the start a plugin's count is steady but runs ahead of what its server plays, by a
+// quarter of a second, until the server settles (the pulse plugin, two to three seconds, straying by
+// 50 ms and more as it does). Kept to the clock means within the pace's slack: on a loaded machine the
+// pulse plugin's count strays from one reading to the next by up to 14 ms, which a tick may be off by
+// unheard, where leaving the ticks out for a second after each stray silenced them for seconds on end.
+// The clock does not know a server's latency: a device paced by it is trusted only later.
+constexpr std::int64_t steady_slack = pace_slack;
 constexpr auto steady_for = std::chrono::seconds(1);
 constexpr auto settling = std::chrono::seconds(4);
 
