@@ -101,8 +101,11 @@ every_second_shown quiet 19
 pass "twenty seconds on a sink nobody records: every second shown"
 
 # The ticks clock's stream went with the service too; its recording ends there.
-# PipeWire's pulse service reports its timing a few milliseconds less exactly than PulseAudio.
-ticks_with_the_digit ticks 4 10 20
+# PipeWire's pulse service moves a stream's read index a whole graph cycle (1024 samples, 21.3 ms) at a
+# time, so the clock's placing and the recorder's measure each know a sample's moment only to within a
+# cycle: on loaded cores a run's ticks stand off their digits by up to 13 ms either way, all by about the
+# same, from the phase of the cycle the reports fell in. Within a cycle is still with the digit.
+ticks_with_the_digit ticks 4 15 25
 pass "the ticks a second apart, heard with their digits from the first: $(cat "$E2E_ROOT/ticks.gaps" | tr '\n' ' ')"
 
 every_second_shown spare 19
