@@ -66,5 +66,8 @@ cp "$E2E_ROOT/ticks.times" "$E2E_ROOT/plugin.times"
 every_second_shown null 19
 pass "the null device: every second shown for twenty seconds while it ticks"
 
-ticks_with_the_digit plugin 10 5 15
+# The plugin hands on libpulse's interpolated latency, which on loaded cores starts up to 12 ms off the
+# server's own and comes to it over some ten seconds: the middle of the ticks is allowed a little more
+# than through libpulse itself, the farthest the same.
+ticks_with_the_digit plugin 10 8 15
 pass "the pulse plugin: the ticks heard with their digits: $(cat "$E2E_ROOT/plugin.gaps" | tr '\n' ' ')"
