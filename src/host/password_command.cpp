@@ -28,6 +28,7 @@ std::vector<std::string> words_of(const std::string& command) {
   return words;
 }
 
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t ending_signal = 0;
 void record_signal(int signal) { ending_signal = signal; }
 
@@ -40,18 +41,17 @@ class SignalsRecorded {
     struct sigaction record {};
     record.sa_handler = record_signal;
     sigemptyset(&record.sa_mask);
-    for (std::size_t i = 0; i < std::size(signals_); ++i) ::sigaction(signals_[i], &record, &old_[i]);
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) ::sigaction(ending_signals[i], &record, &old_[i]);
   }
   ~SignalsRecorded() {
-    for (std::size_t i = 0; i < std::size(signals_); ++i) ::sigaction(signals_[i], &old_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i) ::sigaction(ending_signals[i], &old_[i], nullptr);
     if (ending_signal != 0) ::raise(ending_signal);
   }
   SignalsRecorded(const SignalsRecorded&) = delete;
   SignalsRecorded& operator=(const SignalsRecorded&) = delete;
 
  private:
-  static constexpr int signals_[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction old_[std::size(signals_)]{};
+  struct sigaction old_[std::size(ending_signals)]{};
 };
 
 milliseconds left_until(steady_clock::time_point deadline) {
