@@ -75,6 +75,7 @@ TEST(PasswordCommandTest, RunsThroughNoShellAndTakesTheFirstLine) {
       {"echo x|touch " + marker, "x|touch " + marker, ""},
       {"echo `touch " + marker + "`", "`touch " + marker + "`", ""},
       {"false", "", "the password command false failed"},
+      {"/bin/false", "", "the password command false failed"},  // named without its folder once it ran
       {"printf \\n", "", "the password command printf printed no password"},
       {"/no/such/program", "", "the password command /no/such/program could not be started"},
       {"   ", "", "the password command is empty"},
@@ -119,7 +120,7 @@ TEST(PasswordCommandTest, ACommandThatDoesNotEndIsStoppedWithAllItStarted) {
     ::chmod(script.c_str(), 0755);
     const PasswordAnswer answer = run_password_command(script, std::chrono::seconds(1));
     EXPECT_EQ(answer.password, "") << c.what;
-    EXPECT_EQ(answer.problem, "the password command " + script + " did not end within 1 second") << c.what;
+    EXPECT_EQ(answer.problem, "the password command ask did not end within 1 second") << c.what;
     std::ifstream pid_file(started);
     pid_t pid = 0;
     ASSERT_TRUE(pid_file >> pid) << c.what << ": the command did not start its child";

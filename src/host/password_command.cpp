@@ -125,6 +125,8 @@ PasswordAnswer run_password_command(const std::string& command, milliseconds lim
     ::close(pipe_ends[0]);
     return {"", "the password command " + words[0] + " could not be started"};
   }
+  // Found and started, it is named without its folder, so that the one line fits 80 columns.
+  const std::string ran = words[0].substr(words[0].rfind('/') + 1);
   std::string output;
   int status = 0;
   const bool ended = read_until_closed(pipe_ends[0], output, deadline) && reaped(child, status, deadline);
@@ -132,11 +134,11 @@ PasswordAnswer run_password_command(const std::string& command, milliseconds lim
   if (!ended) {
     ::kill(-child, SIGKILL);
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    return {"", "the password command " + words[0] + " did not end within " + seconds_text(limit)};
+    return {"", "the password command " + ran + " did not end within " + seconds_text(limit)};
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"", "the password command " + words[0] + " failed"};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"", "the password command " + ran + " failed"};
   output = output.substr(0, output.find('\n'));
   if (!output.empty() && output.back() == '\r') output.pop_back();
-  if (output.empty()) return {"", "the password command " + words[0] + " printed no password"};
+  if (output.empty()) return {"", "the password command " + ran + " printed no password"};
   return {output, ""};
 }
