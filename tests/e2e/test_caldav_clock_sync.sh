@@ -20,23 +20,14 @@ phone_put phone-1.ics "$(phone_event phone-1 20270110 "From the phone")"
 start_almanac desk ALMANAC_CALDAV_SYNC_MINUTES=1 XDG_STATE_HOME="$E2E_ROOT/desk.state" \
   ALMANAC_CALDAV_URL="$RADICALE_URL" ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD="$CALDAV_PASSWORD"
 wait_for "Any key for MENU."
-# The next turn of the minute is at most 60 s away.
-eventually 75 "the clock's sync did not bring the phone's note" grep -q "From the phone" "$E2E_ROOT/desk/notepad.dat"
-eventually 10 "the clock's sync did not send the desk's note" grep -rq "From the desk" "$E2E_ROOT/radicale/storage"
-first=$(row_text 3)
-sleep 1.5
-[ "$(row_text 3)" != "$first" ] || fail "the seconds stopped: $(row_text 3)"
-screen | grep -q "almanac: sync" && fail "the sync wrote over the screen"
-pass "the running clock syncs at the turn of the minute, both ways, and its seconds go on"
-
-keys Escape
-[ "$(wait_exit)" = 0 ] || fail "exit status $(wait_exit)"
-
-# A sync that fails (a wrong password) is told as the program's one-line report, in the clock's own
-# words; none of the sync's output comes over the screen, and the ended sync is collected.
+# Beside it a clock whose syncs fail (a wrong password), so that one turn of the minute serves both.
 start_almanac laptop ALMANAC_CALDAV_SYNC_MINUTES=1 XDG_STATE_HOME="$E2E_ROOT/laptop.state" \
   ALMANAC_CALDAV_URL="$RADICALE_URL" ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_PASSWORD_COMMAND="printf wrong"
 wait_for "Any key for MENU."
+
+# A sync that fails is told as the program's one-line report, in the clock's own words; none of the
+# sync's output comes over the screen, and the ended sync is collected. The next turn of the minute is
+# at most 60 s away.
 wait_for "The calendar sync failed: the server refused the user name or password (401)" 80
 shows "Any key for MENU." && fail "the report was drawn over the clock screen"
 screen | grep -qE "almanac:|wrong" && fail "the sync's own words came over the screen: $(screen)"
@@ -48,3 +39,16 @@ children=$(ps --ppid "$laptop_pid" -o pid=,stat=,args=)
 keys Escape
 [ "$(wait_exit)" = 0 ] || fail "exit status $(wait_exit)"
 pass "a sync refused by the server is told by the one-line report, the clock comes back, no zombie is left"
+
+# The desk's clock synced at that turn too, or at the one before if it came between the two starts.
+on desk
+eventually 15 "the clock's sync did not bring the phone's note" grep -q "From the phone" "$E2E_ROOT/desk/notepad.dat"
+eventually 10 "the clock's sync did not send the desk's note" grep -rq "From the desk" "$E2E_ROOT/radicale/storage"
+first=$(row_text 3)
+sleep 1.5
+[ "$(row_text 3)" != "$first" ] || fail "the seconds stopped: $(row_text 3)"
+screen | grep -q "almanac: sync" && fail "the sync wrote over the screen"
+pass "the running clock syncs at the turn of the minute, both ways, and its seconds go on"
+
+keys Escape
+[ "$(wait_exit)" = 0 ] || fail "exit status $(wait_exit)"
