@@ -22,7 +22,11 @@ import sys
 with open(sys.argv[1], "wb") as f:
     f.write(b"03-01-2024\r\n" + b"A note\r\n" * 2_000_000 + b"*\r\n")
 PY
-(cd "$(dir_of)" && ulimit -v $limit && faketime "2024-03-01 10:00:00" "$ALMANAC" --today >"$OUT" 2>"$ERR")
+# libfaketime preloaded itself: the faketime command keeps a semaphore named after its pid in /dev/shm,
+# which one that was killed leaves behind for a later one of the same pid to fail on.
+faketime_lib=$(libfaketime) || fail "libfaketime is not installed (the package faketime; scripts/setup.sh installs it)"
+(cd "$(dir_of)" && ulimit -v $limit && LD_PRELOAD=$faketime_lib FAKETIME="@2024-03-01 10:00:00" DONT_FAKE_MONOTONIC=1 \
+  FAKETIME_NO_CACHE=1 "$ALMANAC" --today >"$OUT" 2>"$ERR")
 status=$?
 [ "$status" = 0 ] || fail "--today with two million notes: status $status: $(head -c 300 "$ERR")"
 [ "$(grep -c "A note" "$OUT")" = 7 ] || fail "--today printed $(grep -c "A note" "$OUT") notes, not the pane's 7"
