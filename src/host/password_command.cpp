@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,7 +35,7 @@ volatile std::sig_atomic_t ending_signal = 0;
 void record_signal(int signal) { ending_signal = signal; }
 
 // While the command runs, the signals that end the sync are only recorded, so that the command's
-// group, which the terminal's Ctrl-C does not reach, is killed before the sync ends of the signal.
+// group, which a signal sent to the sync alone does not reach, is killed before the sync ends of it.
 class SignalsRecorded {
  public:
   SignalsRecorded() {
@@ -53,6 +55,49 @@ class SignalsRecorded {
  private:
   struct sigaction old_[std::size(ending_signals)]{};
 };
+
+// A command that asks on the terminal (an askpass script) is given it while it runs, as a shell gives
+// its foreground job: from a group of its own in the background, its read of /dev/tty would stop it.
+class TerminalLent {
+ public:
+  explicit TerminalLent(pid_t group) {
+    terminal_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal_ < 0) return;
+    if (::tcgetpgrp(terminal_) != ::getpgrp() || !hand_to(group)) {
+      ::close(terminal_);
+      terminal_ = -1;
+      return;
+    }
+    ::kill(-group, SIGCONT);  // it may have stopped on the terminal before it was its own
+  }
+  ~TerminalLent() {
+    if (terminal_ < 0) return;
+    hand_to(::getpgrp());
+    ::close(terminal_);
+  }
+  TerminalLent(const TerminalLent&) = delete;
+  TerminalLent& operator=(const TerminalLent&) = delete;
+
+ private:
+  // Taken back from the background, the terminal would stop us with SIGTTOU unless it is blocked.
+  bool hand_to(pid_t group) const {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &old);
+    const bool handed = ::tcsetpgrp(terminal_, group) == 0;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return handed;
+  }
+  int terminal_ = -1;
+};
+
+// Ctrl-C typed while the command has the terminal reaches only the command; the sync ends of it too.
+void pass_on_ending_signal(int status) {
+  if (!WIFSIGNALED(status)) return;
+  for (const int signal : ending_signals)
+    if (WTERMSIG(status) == signal) ending_signal = signal;
+}
 
 milliseconds left_until(steady_clock::time_point deadline) {
   return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now()));
@@ -129,13 +174,18 @@ PasswordAnswer run_password_command(const std::string& command, milliseconds lim
   const std::string ran = words[0].substr(words[0].rfind('/') + 1);
   std::string output;
   int status = 0;
-  const bool ended = read_until_closed(pipe_ends[0], output, deadline) && reaped(child, status, deadline);
-  ::close(pipe_ends[0]);
-  if (!ended) {
-    ::kill(-child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    return {"", "the password command " + ran + " did not end within " + seconds_text(limit)};
+  bool ended = false;
+  {
+    const TerminalLent lent(child);
+    ended = read_until_closed(pipe_ends[0], output, deadline) && reaped(child, status, deadline);
+    if (!ended) {
+      ::kill(-child, SIGKILL);
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    }
   }
+  ::close(pipe_ends[0]);
+  if (!ended) return {"", "the password command " + ran + " did not end within " + seconds_text(limit)};
+  pass_on_ending_signal(status);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"", "the password command " + ran + " failed"};
   output = output.substr(0, output.find('\n'));
   if (!output.empty() && output.back() == '\r') output.pop_back();

@@ -55,3 +55,31 @@ CASES
 
 expect_sync laptop "1 0 0 0 0"
 pass "after the failures, the next sync finishes what was left"
+
+# A password command that asks on the terminal has it while it runs, as a shell's job would, though it
+# runs in a group of its own; Ctrl-C at its prompt ends the sync.
+cat >"$E2E_ROOT/ask.sh" <<'ASK'
+#!/bin/sh
+printf 'CalDAV password: ' >/dev/tty
+read -r answer </dev/tty
+echo "$answer"
+ASK
+chmod +x "$E2E_ROOT/ask.sh"
+asking_sync() {
+  start_almanac "$1" ALMANAC_DIR="$E2E_ROOT/laptop" XDG_STATE_HOME="$E2E_ROOT/laptop.state" \
+    ALMANAC_CALDAV_URL="$RADICALE_URL" ALMANAC_CALDAV_USER="$CALDAV_USER" ALMANAC_CALDAV_CA="$E2E_ROOT/server.pem" \
+    ALMANAC_CALDAV_PASSWORD_COMMAND="$E2E_ROOT/ask.sh" -- --sync
+  wait_for "CalDAV password:"
+}
+add_note laptop 01-07-2027 "Asked on the terminal"
+asking_sync asked
+type_line "$CALDAV_PASSWORD"
+status=$(wait_exit 20)
+[ "$status" = 0 ] || fail "the sync with a password typed at the command's prompt ended with $status"
+server_summaries | grep -qF "Asked on the terminal" || fail "the note did not reach the server: $(server_summaries)"
+pass "a password command that asks on the terminal gets the typed password"
+asking_sync interrupted
+keys C-c
+status=$(wait_exit 10)
+[ "$status" = 130 ] || fail "Ctrl-C at the password command's prompt: the sync ended with $status"
+pass "Ctrl-C at the password command's prompt ends the sync"
