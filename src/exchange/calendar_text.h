@@ -15,7 +15,8 @@ inline constexpr std::size_t note_width = 31;
 std::string windows_1252_to_utf8(std::string_view bytes);
 
 // Note lines of a UTF-8 text of several lines (LF, CR LF or CR between them), each wrapped at words to
-// the notepad's width. A line that is only "*" would end the block: it becomes "(*)".
+// the notepad's width. A line that is only "*" would end the block and one like "01-14-2027" would start
+// one: they become "(*)" and "(01-14-2027)".
 std::vector<std::string> note_lines_of(std::string_view utf8, int& replaced);
 
 // The text of an event line, "(Christmas)", and its summary in a calendar, "Christmas": one pair of
