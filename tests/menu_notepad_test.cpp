@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"StarAsTheDateIsAskedAgain", "*\r\rBuy milk\r*\r", "03-01-2024\r\nBuy milk\r\n*\r\n"},
         AddCase{"DatesThatCouldNeverBeTodayAreAskedAgain", " *\rfriday\r2024-03-05\r03-05-24\r03-05-2024\rx\r*\r",
                 "03-05-2024\r\nx\r\n*\r\n"},
+        AddCase{"BlanksAroundTheDateAreDropped", "  03-05-2024 \rx\r*\r", "03-05-2024\r\nx\r\n*\r\n"},
+        AddCase{"BlanksAloneAreToday", "   \rx\r*\r", "03-01-2024\r\nx\r\n*\r\n"},
         AddCase{"StarOnlyAloneEnds", "\r**\r *\r*\r", "03-01-2024\r\n**\r\n *\r\n*\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

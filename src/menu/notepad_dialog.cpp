@@ -56,15 +56,23 @@ std::optional<std::string> why_no_note_date(std::string_view date, const DateTex
   return shown + " is not a date MM-DD-YYYY.";
 }
 
-std::string ask_note_date(const ProgramState& state, Console& console) {
+// Blanks around a date are dropped: the menu's date question drops them too, so a date line that kept
+// them would never equal `today`, and its notes would be stored and never shown.
+std::string typed_note_date(Console& console) {
   constexpr std::string_view prompt = "Enter date as MM-DD-YYYY: ";
   console.locate(4, 22);
   std::string date = console.input_line(prompt);
+  date.erase(0, date.find_first_not_of(' '));
+  date.erase(date.find_last_not_of(' ') + 1);
+  return date;
+}
+
+std::string ask_note_date(const ProgramState& state, Console& console) {
+  std::string date = typed_note_date(console);
   while (const auto refused = why_no_note_date(date, state.today)) {
     console.erase_entry();
     show_reason(state.scheme, console, date_reason_row, *refused);
-    console.locate(4, 22);
-    date = console.input_line(prompt);
+    date = typed_note_date(console);
   }
   show_reason(state.scheme, console, date_reason_row, "");
   return date;
