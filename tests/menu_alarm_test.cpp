@@ -11,6 +11,7 @@
 
 namespace {
 constexpr const char* time_prompt = "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ? ";
+constexpr const char* date_prompt = "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ? ";
 constexpr const char* stored_dentist = "12-24-1993\r\nE07:30:35Dentist\r\n";
 
 ProgramState alarm_state() {
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"ThisMinuteBeforeSecond35", "10:00\r03-01-2024\rx\r", "03-01-2024\r\nE10:00:35x\r\n"},
         SetCase{"RefusedTimeAskedAgain", "7:5\r17:05\r\rx\r", "03-01-2024\r\nE17:05:35x\r\n"},
         SetCase{"PassedTimeAskedAgain", "9:59\r\r10:30\r\rx\r", "03-01-2024\r\nE10:30:35x\r\n"},
-        SetCase{"RefusedDateAskedAgain", "7:30\r13-45-2026\r7:30\r12-24-2026\rx\r", "12-24-2026\r\nE07:30:35x\r\n"},
+        SetCase{"RefusedDateAskedAgain", "7:30\r13-45-2026\r12-24-2026\rx\r", "12-24-2026\r\nE07:30:35x\r\n"},
+        SetCase{"PassedDayAskedAgain", "7:30\r02-29-2024\r03-02-2024\rx\r", "03-02-2024\r\nE07:30:35x\r\n"},
         SetCase{"NoMessageGivesNineCharacters", "23:59\r\r\r", "03-01-2024\r\nE23:59:35\r\n"},
         SetCase{"MessageKeepsCommasAndQuotes", "16:00\r\rWake, \"now\"\r", "03-01-2024\r\nE16:00:35Wake, \"now\"\r\n"},
         SetCase{"SixtyCharactersAccepted", "18:15\r\rmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\r",
@@ -113,45 +115,48 @@ INSTANTIATE_TEST_SUITE_P(
                 "12-31-2024\r\nE09:45:35ok\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A time or date that could never ring sends the user back to the time question with nothing written,
-// and the reason stands under the question.
+// A time or date that could never ring is asked again with nothing written, and the reason stands under
+// the question: a time, or a time that has passed on its day, at the time question; a date at the date's.
 TEST(SetAlarm, AnAlarmThatCouldNeverRingIsAskedAgainWithTheReason) {
   const std::string not_a_date = " is not a date written MM-DD-YYYY.";
   const struct {
     std::string typed, reason;
+    const char* asked_again;
   } cases[] = {
-      {"25:99\r", "25:99 is not a time of day."},
-      {"24:00\r", "24:00 is not a time of day."},
-      {"12:60\r", "12:60 is not a time of day."},
-      {"abc\r", "abc is not a time of day."},
-      {"7:5\r", "7:5 is not a time of day."},
-      {"12:5\r", "12:5 is not a time of day."},
-      {"7:30pm\r", "7:30pm is not a time of day."},
-      {"07:3a\r", "07:3a is not a time of day."},
-      {"-1:30\r", "-1:30 is not a time of day."},
-      {"7.30\r", "7.30 is not a time of day."},
-      {std::string(30, 'a') + "\r", std::string(21, 'a') + "... is not a time of day."},
-      {"17:30\r13-45-2026\r", "13-45-2026" + not_a_date},
-      {"17:30\r02-30-2025\r", "02-30-2025" + not_a_date},
-      {"17:30\r02-29-2025\r", "02-29-2025" + not_a_date},
-      {"17:30\r2-3-2025\r", "2-3-2025" + not_a_date},
-      {"17:30\r12-24-93\r", "12-24-93" + not_a_date},
-      {"17:30\rtomorrow\r", "tomorrow" + not_a_date},
-      {"17:30\r12/24/2024\r", "12/24/2024" + not_a_date},
-      {"17:30\r00-10-2024\r", "00-10-2024" + not_a_date},
-      {"17:30\r02-29-2024\r", "02-29-2024 has passed."},
-      {"17:30\r12-31-2023\r", "12-31-2023 has passed."},
-      {"17:30\r03-01-1994\r", "03-01-1994 has passed."},
-      {"7:30\r\r", "07:30 has already passed today."},
-      {"9:59\r03-01-2024\r", "09:59 has already passed today."},
-      {"0:00\r\r", "00:00 has already passed today."},
+      {"25:99\r", "25:99 is not a time of day.", time_prompt},
+      {"24:00\r", "24:00 is not a time of day.", time_prompt},
+      {"12:60\r", "12:60 is not a time of day.", time_prompt},
+      {"abc\r", "abc is not a time of day.", time_prompt},
+      {"7:5\r", "7:5 is not a time of day.", time_prompt},
+      {"12:5\r", "12:5 is not a time of day.", time_prompt},
+      {"7:30pm\r", "7:30pm is not a time of day.", time_prompt},
+      {"07:3a\r", "07:3a is not a time of day.", time_prompt},
+      {"-1:30\r", "-1:30 is not a time of day.", time_prompt},
+      {"7.30\r", "7.30 is not a time of day.", time_prompt},
+      {std::string(30, 'a') + "\r", std::string(21, 'a') + "... is not a time of day.", time_prompt},
+      {"17:30\r13-45-2026\r", "13-45-2026" + not_a_date, date_prompt},
+      {"17:30\r02-30-2025\r", "02-30-2025" + not_a_date, date_prompt},
+      {"17:30\r02-29-2025\r", "02-29-2025" + not_a_date, date_prompt},
+      {"17:30\r2-3-2025\r", "2-3-2025" + not_a_date, date_prompt},
+      {"17:30\r12-24-93\r", "12-24-93" + not_a_date, date_prompt},
+      {"17:30\rtomorrow\r", "tomorrow" + not_a_date, date_prompt},
+      {"17:30\r12/24/2024\r", "12/24/2024" + not_a_date, date_prompt},
+      {"17:30\r00-10-2024\r", "00-10-2024" + not_a_date, date_prompt},
+      {"17:30\r02-29-2024\r", "02-29-2024 has passed.", date_prompt},
+      {"17:30\r12-31-2023\r", "12-31-2023 has passed.", date_prompt},
+      {"17:30\r03-01-1994\r", "03-01-1994 has passed.", date_prompt},
+      {"17:30\rtomorrow\r02-29-2024\r", "02-29-2024 has passed.", date_prompt},
+      {"7:30\r\r", "07:30 has already passed today.", time_prompt},
+      {"9:59\r03-01-2024\r", "09:59 has already passed today.", time_prompt},
+      {"0:00\r\r", "00:00 has already passed today.", time_prompt},
+      {"9:59\rtomorrow\r\r", "09:59 has already passed today.", time_prompt},
   };
   for (const auto& c : cases) {
     TestPlatform t;
     ProgramState state = alarm_state();
     t.keys.type("y\r" + c.typed);
     EXPECT_THROW(run_stage(Stage::set_alarm, state, t.platform), ScriptEnded) << c.typed;
-    EXPECT_EQ(t.find(time_prompt), std::make_pair(10, 5)) << c.typed;
+    EXPECT_EQ(t.find(c.asked_again), std::make_pair(10, 5)) << c.typed;
     EXPECT_EQ(t.row(12, 5, 4 + static_cast<int>(c.reason.size()) + 1), c.reason + " ") << c.typed;
     EXPECT_EQ(t.find("Type Message in box:"), std::make_pair(0, 0)) << c.typed;
     EXPECT_FALSE(t.dir.exists("alrm.dat")) << c.typed;

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr std::string_view time_prompt = "Enter Alarm Time in this format, hh:mm, (Use 24-hour format): ";
+constexpr std::string_view date_prompt = "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ";
 
 void show_stored_alarm(AlarmRecord& alarm, Console& console) {
   if (alarm.alarm_time.empty()) alarm.alarm_time = "none";
@@ -43,14 +44,26 @@ std::string alarm_time_text(std::string typed) {
   return typed + ":35";
 }
 
-// Why an alarm at `alarm_time` (hh:mm:ss) on `date` could never ring, or nothing; when an alarm rings is
-// the clock's own rule.
-std::optional<std::string> why_alarm_could_never_ring(const ProgramState& state, Clock& clock, std::string_view date,
-                                                      std::string_view alarm_time) {
-  if (alarm_can_ring(state, clock, date, alarm_time)) return std::nullopt;
-  if (alarm_date_rings(state, date, clock.date_text()))
-    return std::string(alarm_time.substr(0, 5)) + " has already passed today.";
-  return std::string(date) + " has passed.";
+// The alarm's date, asked again with the reason under the question while it is no date or a day that
+// has passed. None when this time has passed already on that day: `refused_because` then says so, and
+// the time is asked again. When an alarm rings is the clock's own rule.
+std::optional<std::string> ask_alarm_date(const ProgramState& state, Platform& platform, std::string_view alarm_time,
+                                          std::string& refused_because) {
+  std::string date_refused;
+  for (;;) {
+    std::string date = ask(platform.console, date_prompt, date_refused);
+    if (date.empty()) date = state.today.text();
+    if (const auto read = read_date(date); (!read || !is_real_date(*read)) && date != state.today.text()) {
+      date_refused = quoted(date) + " is not a date written MM-DD-YYYY.";
+      continue;
+    }
+    if (alarm_can_ring(state, platform.clock, date, alarm_time)) return date;
+    if (alarm_date_rings(state, date, platform.clock.date_text())) {
+      refused_because = std::string(alarm_time.substr(0, 5)) + " has already passed today.";
+      return std::nullopt;
+    }
+    date_refused = quoted(date) + " has passed.";
+  }
 }
 }  // namespace
 
@@ -65,8 +78,8 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
   console.locate(12, 5);
   const std::string answer = console.input_line("Enter new alarm information?");
   if (answer.empty() || (answer[0] != 'Y' && answer[0] != 'y')) return Stage::redraw_clock_screen;
-  // A time or date that could never ring is asked again, like a message too long for the box, with
-  // the reason under the question; an empty time leaves.
+  // A time that could never ring is asked again, like a message too long for the box, with the reason
+  // under the question; an empty time leaves.
   std::string refused_because;
   for (;;) {
     const std::string time = ask(console, time_prompt, refused_because);
@@ -77,17 +90,9 @@ Stage set_alarm(ProgramState& state, Platform& platform) {
       refused_because = quoted(time) + " is not a time of day.";
       continue;
     }
-    std::string date = ask(console, "Enter Alarm Date as (MM-DD-YYYY), or ENTER for today: ");
-    if (date.empty()) date = state.today.text();
-    if (const auto read = read_date(date); (!read || !is_real_date(*read)) && date != state.today.text()) {
-      refused_because = quoted(date) + " is not a date written MM-DD-YYYY.";
-      continue;
-    }
-    if (const auto never = why_alarm_could_never_ring(state, platform.clock, date, alarm.alarm_time)) {
-      refused_because = *never;
-      continue;
-    }
-    alarm.alarm_date = date;
+    const std::optional<std::string> date = ask_alarm_date(state, platform, alarm.alarm_time, refused_because);
+    if (!date) continue;
+    alarm.alarm_date = *date;
     alarm.alarm_state = AlarmState::enabled;
     enter_message_in_box(console, alarm.alarm_message);
     if (alarm.alarm_message.size() <= message_limit) break;
