@@ -5,11 +5,13 @@ source "$(dirname "$0")/lib.sh"
 
 workdir watched
 put_file almanac.dat "LDesk" "12-25(Christmas)"
-start_almanac watched "FAKETIME=@2024-03-01 08:15:05"
+# Twenty seconds before the turn of the minute, where the clock looks at its files again: time enough
+# for the other copy to add its event first, and a whole minute more if a loaded machine keeps it longer.
+start_almanac watched "FAKETIME=@2024-03-01 08:15:40"
 wait_for "Any key for MENU."
 reject_screen "(Synced tea)"
 
-start_almanac adder "FAKETIME=@2024-03-01 08:15:10" IN=watched -- ADD
+start_almanac adder "FAKETIME=@2024-03-01 08:15:45" IN=watched -- ADD
 wait_for "Add date and event in this format:"
 type_line "03-01(Synced tea)"
 [ "$(wait_exit)" = 0 ] || fail "add-event mode ended with status $(wait_exit)"
