@@ -42,7 +42,8 @@ ClockRun run_clock(const char* name, const std::string& bytes, double seconds) {
 }  // namespace
 
 // What another program writes into a data file shows within the minute, through the reload that reads
-// that file; a clock whose files stay as they are reads none of them again.
+// that file (the month file of this day in history among them); a clock whose files stay as they are
+// reads none of them again.
 TEST(DataWatch, AFileAnotherProgramChangedIsReadAgainWithinTheMinute) {
   const struct {
     const char* name;
@@ -53,6 +54,7 @@ TEST(DataWatch, AFileAnotherProgramChangedIsReadAgainWithinTheMinute) {
       {"notepad.dat", notes + "03-01-2024\r\nImported note\r\n*\r\n", {Stage::reload_all, Stage::reload_all}},
       {"alrm.dat", "03-01-2024\r\nE11:00:35Tea\r\n", {Stage::reload_all, Stage::reload_from_alarm}},
       {"almanac.dat", "LDesk\r\n03-01(Synced event)\r\n", {Stage::reload_all, Stage::reload_from_alarm}},
+      {"Mar.dat", "E03011932 Written meanwhile\r\n", {Stage::reload_all, Stage::reload_from_alarm}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(*c.name ? c.name : "no change");
@@ -63,6 +65,7 @@ TEST(DataWatch, AFileAnotherProgramChangedIsReadAgainWithinTheMinute) {
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "Imported note") != lines.end(), name == "notepad.dat");
     EXPECT_EQ(run.state.alarm.alarm_time, name == "alrm.dat" ? "11:00:35" : "07:00:35");
     EXPECT_EQ(run.state.today_event, name == "almanac.dat" ? "(Synced event)" : "(Spring term)");
+    EXPECT_EQ(run.state.facts.history.size(), name == "Mar.dat" ? 1U : 0U);
   }
 }
 

@@ -116,8 +116,9 @@ struct ProgramState {
   double loop_seen_at = -1;
   bool loop_paused = false;         // gave way to the menu since that reading
   std::string midnight_noticed_on;  // the date whose midnight last added the notice
-  // notepad.dat, alrm.dat and almanac.dat as the clock last found them; empty before the first look.
-  std::optional<std::array<FileStamp, 3>> data_file_stamps;
+  // notepad.dat, alrm.dat, almanac.dat and today's month file as the clock last found them; empty
+  // before the first look.
+  std::optional<std::array<FileStamp, 4>> data_file_stamps;
 
   int exit_status = 0;  // of the program, when it ends
 };
