@@ -57,18 +57,21 @@ class SignalsRecorded {
 };
 
 // A command that asks on the terminal (an askpass script) is given it while it runs, as a shell gives
-// its foreground job: from a group of its own in the background, its read of /dev/tty would stop it.
+// its foreground job: from a group of its own in the background, its read of /dev/tty would stop it, and
+// a shell's read stopped so fails when it goes on. The command is given the terminal before it starts;
+// the terminal is ours to lend only while our group has it.
 class TerminalLent {
  public:
-  explicit TerminalLent(pid_t group) {
+  TerminalLent() {
     terminal_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal_ < 0) return;
-    if (::tcgetpgrp(terminal_) != ::getpgrp() || !hand_to(group)) {
+    if (terminal_ >= 0 && ::tcgetpgrp(terminal_) != ::getpgrp()) {
       ::close(terminal_);
       terminal_ = -1;
-      return;
     }
-    ::kill(-group, SIGCONT);  // it may have stopped on the terminal before it was its own
+  }
+  // Before the command starts, in the child itself, where every signal is held until it does.
+  void lend_at_start(posix_spawn_file_actions_t& actions) const {
+    if (terminal_ >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal_);
   }
   ~TerminalLent() {
     if (terminal_ < 0) return;
@@ -159,7 +162,9 @@ PasswordAnswer run_password_command(const std::string& command, milliseconds lim
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
-  const SignalsRecorded signals_recorded;
+  const SignalsRecorded signals_recorded;  // ends the sync only once the terminal is given back
+  const TerminalLent lent;
+  lent.lend_at_start(actions);
   const steady_clock::time_point deadline = steady_clock::now() + limit;
   pid_t child = 0;
   const int spawned = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
@@ -174,14 +179,10 @@ PasswordAnswer run_password_command(const std::string& command, milliseconds lim
   const std::string ran = words[0].substr(words[0].rfind('/') + 1);
   std::string output;
   int status = 0;
-  bool ended = false;
-  {
-    const TerminalLent lent(child);
-    ended = read_until_closed(pipe_ends[0], output, deadline) && reaped(child, status, deadline);
-    if (!ended) {
-      ::kill(-child, SIGKILL);
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-    }
+  const bool ended = read_until_closed(pipe_ends[0], output, deadline) && reaped(child, status, deadline);
+  if (!ended) {
+    ::kill(-child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   }
   ::close(pipe_ends[0]);
   if (!ended) return {"", "the password command " + ran + " did not end within " + seconds_text(limit)};
