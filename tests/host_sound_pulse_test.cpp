@@ -50,6 +50,10 @@ struct FakeServer {
   std::vector<Write> writes;
   bool started = false;
   steady::time_point t0{};  // when the sink began to play the stream's first sample
+  // A sink may begin to read a new stream only a while after its first write, and later than its reports
+  // meanwhile foretell: they say it has read nothing, and hold the wait they expect as latency.
+  steady::duration start_foretold{};
+  steady::duration start_late{};
   struct Answer {
     steady::time_point due;
     std::function<void()> deliver;
@@ -61,7 +65,7 @@ struct FakeServer {
   pa_timing_info timing{};
   int connections = 0;
 
-  std::int64_t heard_now() { return started ? samples_in(clock->now() - t0) : 0; }
+  std::int64_t heard_now() { return started ? std::max<std::int64_t>(samples_in(clock->now() - t0), 0) : 0; }
   std::int64_t read_index() { return started ? heard_now() + sink_latency : 0; }
   void read_on() {
     for (auto at = std::ssize(read); at < read_index(); ++at) read.push_back(queue.sample_at(at));
@@ -166,7 +170,7 @@ const PulseApi& fake_pulse() {
       std::lock_guard lock(s.mutex);
       if (!s.started) {
         s.started = true;
-        s.t0 = s.clock->now();
+        s.t0 = s.clock->now() + s.start_foretold + s.start_late;
       }
       s.take(offset / 2, std::span(static_cast<const std::int16_t*>(data), bytes / 2));
       return 0;
@@ -182,8 +186,13 @@ const PulseApi& fake_pulse() {
       }
       const std::int64_t read = s.heard_now() + s.sink_latency + error;
       s.timing = pa_timing_info{};
-      s.timing.read_index = 2 * read;
-      s.timing.sink_usec = static_cast<pa_usec_t>(s.sink_latency * 1'000'000 / sample_rate_hz);
+      std::int64_t held = s.sink_latency;
+      if (s.started && s.clock->now() < s.t0) {
+        held += std::max<std::int64_t>(samples_in(s.t0 - s.start_late - s.clock->now()), 0);
+      } else {
+        s.timing.read_index = 2 * read;
+      }
+      s.timing.sink_usec = static_cast<pa_usec_t>(held * 1'000'000 / sample_rate_hz);
       const steady::duration delay =
           s.answer_delays.empty() ? steady::duration{} : s.answer_delays[s.reports++ % s.answer_delays.size()];
       s.answers.push_back({s.clock->now() + delay, [st, cb, data] { cb(st, 1, data); }});
@@ -271,19 +280,24 @@ TEST(ServerBlockQueue, ReplaysABlocksHeadAsPulseAudio16Did) {
 }
 
 // A tick lands on the sample the sink plays at its moment, by the server's report, once two reports in a
-// row agree: a server still settling its latency (PipeWire's for seconds) gets no tick before.
+// row agree: a server still settling its latency (PipeWire's for seconds) gets no tick before, nor does a
+// sink that has not begun to read the stream, however well its reports agree.
 TEST(PulseStream, TicksLandOnTheirMomentsOnceTheServerSettles) {
   const struct {
     const char* what;
     const char* name;
     std::deque<std::int64_t> report_errors;
+    steady::duration start_foretold, start_late;
     int first_heard;  // the first second whose tick is heard
-  } cases[] = {{"PulseAudio, whose first report may be off", "pulseaudio", {}, 2},
-               {"PipeWire settling", "PulseAudio (on PipeWire 0.3.65)", {2400, 1200, 0, 0}, 4}};
+  } cases[] = {{"PulseAudio, whose first report may be off", "pulseaudio", {}, 0ms, 0ms, 2},
+               {"PipeWire settling", "PulseAudio (on PipeWire 0.3.65)", {2400, 1200, 0, 0}, 0ms, 0ms, 4},
+               {"a sink that begins to read later than foretold", "pulseaudio", {}, 1500ms, 20ms, 3}};
   for (const auto& c : cases) {
     FakeServer s;
     s.name = c.name;
     s.report_errors = c.report_errors;
+    s.start_foretold = c.start_foretold;
+    s.start_late = c.start_late;
     PulseRig rig(s);
     rig.play({tone_segment(0, 0.01)}, rig.clock.now(), false, false);  // opens the stream, silent
     for (int second = 1; second <= 5; ++second) {

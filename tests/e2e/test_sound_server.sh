@@ -55,7 +55,7 @@ ticks_recorder=$!
 server="PULSE_SERVER=unix:$E2E_ROOT/main/pulse/native"
 workdir alarm
 put_file alrm.dat "03-01-2024" "E10:30:35Tea"
-start_almanac minute "FAKETIME=@2024-03-01 10:20:46" ALMANAC_SOUND=auto "$server" PULSE_SINK=minute
+start_almanac minute "FAKETIME=@2024-03-01 10:20:45" ALMANAC_SOUND=auto "$server" PULSE_SINK=minute
 start_almanac quarter "FAKETIME=@2024-03-01 10:14:53" ALMANAC_SOUND=auto "$server" PULSE_SINK=quarter
 # The tick sounds over the tunes; NT keeps the hour's notes whole for their lengths to be measured.
 start_almanac hour "FAKETIME=@2024-03-01 12:59:53" ALMANAC_SOUND=auto "$server" PULSE_SINK=hour -- NT

@@ -65,7 +65,9 @@ class PulseStream : public StreamDevice {
   std::optional<std::int64_t> position_at(steady::time_point at) override;
   std::int64_t first_writable() override;
   std::int64_t wanted(std::int64_t written) override;
-  bool timing_known() override { return timing_settled_; }
+  // Until the sink reads the stream its reports only foretell when it will, and may agree however far
+  // off (PulseAudio's, on a loaded machine, by 20 ms now and then).
+  bool timing_known() override { return timing_settled_ && read_then_ > 0; }
   std::optional<std::int64_t> write(std::int64_t position, std::span<const std::int16_t> samples) override;
   std::vector<Stretch> rewrites(Stretch changed, std::int64_t written) override;
 
