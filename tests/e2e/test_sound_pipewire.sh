@@ -60,12 +60,18 @@ stamp_arrivals ticks
 start_almanac quiet ALMANAC_SOUND=auto PULSE_SINK=quiet -- NC
 start_almanac silent ALMANAC_SOUND=auto PULSE_SINK=silent -- NT NC
 start_almanac spare ALMANAC_SOUND=auto PULSE_SINK=spare -- NC
-sample_seconds quiet 20
-sample_seconds spare 20
+# Long enough to see every second through the service's restart however late it comes (below).
+sample_seconds quiet 32
+sample_seconds spare 32
 
-# Long enough for the ticks clock to be heard a few seconds after its first ticks are left out, while
-# the service settles the new stream's latency.
+# The ticks clock is heard a few seconds after its first ticks are left out, while the service settles
+# the new stream's latency; on a loaded machine that may take longer.
+ticks_recorded() {
+  sox -t raw -r 48000 -e signed -b 16 -c 1 "$E2E_ROOT/ticks.raw" "$E2E_ROOT/ticks-so-far.wav" 2>/dev/null &&
+    [ "$(wav clicks "$E2E_ROOT/ticks-so-far.wav" 0.02 | wc -l)" -ge 5 ]
+}
 sleep 8
+eventually 12 "the ticks clock was not heard in 20 s: $(cat "$E2E_ROOT/ticks.recorder.log")" ticks_recorded
 silent_sink=$(pactl list short sinks | awk '$2 == "silent" { print $1 }')
 if pactl list short sink-inputs | awk -v sink="$silent_sink" '$2 == sink { found = 1 } END { exit !found }'; then
   fail "with NT NC a stream is open on its sink:
