@@ -71,6 +71,10 @@ struct FakeServer {
     for (auto at = std::ssize(read); at < read_index(); ++at) read.push_back(queue.sample_at(at));
   }
   void take(std::int64_t from, std::span<const std::int16_t> samples) {
+    if (from < 0) {
+      ADD_FAILURE() << "a write before the stream's start, at sample " << from;
+      return;
+    }
     read_on();
     queue.replays_heads = takes_back();
     queue.write(from, samples);

@@ -248,7 +248,9 @@ bool StreamPlayer::Core::serve(std::vector<Sounding>& placed, std::vector<std::u
   const auto now = clock.now();
   const std::optional<std::int64_t> heard = device->position_at(now);
   if (!heard) return true;
-  const std::int64_t first = std::max(device->first_writable(), *heard);
+  // Before the sink first reads, what is heard now may lie before the stream's start, where nothing
+  // can be written: a sound due then starts with the stream.
+  const std::int64_t first = std::max({device->first_writable(), *heard, std::int64_t{0}});
   Timeline::Span changed{};
   if (std::exchange(withdraw_pending, false)) changed = timeline.withdraw(first);
   for (Request& r : pending) {
