@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "exchange/calendar_text.h"
+#include "exchange/content_line.h"
 #include "platform/cp437.h"
 #include "platform/date_text.h"
 #include "platform/local_time.h"
@@ -107,11 +108,6 @@ icalcomponent* component_of(const Item& item, const icaltimetype& stamp) {
 
 // ---- reading ----
 
-std::string without_bom(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  return std::string(text);
-}
-
 // CR LF for every line end, as libical expects; CR-only and LF-only files are read alike.
 std::string with_crlf(std::string_view text) {
   std::string out;
@@ -175,39 +171,15 @@ std::string with_ends(const std::string& parsed, const ValueEnds& ends) {
   return parsed.empty() ? ends.before : ends.before + parsed + ends.after;
 }
 
-std::string unfolded(std::string_view crlf_text) {
-  std::string text;
-  text.reserve(crlf_text.size());
-  for (std::size_t i = 0; i < crlf_text.size(); ++i) {
-    if (crlf_text.compare(i, 2, "\r\n") == 0 && i + 2 < crlf_text.size() &&
-        (crlf_text[i + 2] == ' ' || crlf_text[i + 2] == '\t'))
-      i += 2;
-    else text += crlf_text[i];
-  }
-  return text;
-}
-
-// A content line's name and its value: what follows the first colon outside a quoted parameter.
-std::pair<std::string, std::string_view> name_and_value(std::string_view line) {
-  const std::string name = upper_case(line.substr(0, line.find_first_of(";:")));
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    else if (line[i] == ':' && !quoted) return {name, line.substr(i + 1)};
-  }
-  return {name, {}};
-}
-
-TextEnds text_ends(std::string_view crlf_text) {
-  const std::string text = unfolded(crlf_text);
+TextEnds text_ends(std::string_view text) {
   TextEnds ends;
   std::size_t depth = 0;  // 1 in a calendar, 2 in one of its components
   std::string uid;
   OwnTexts texts;
-  for (std::string_view rest = text; !rest.empty();) {
-    const std::size_t end = rest.find("\r\n");
-    const auto [name, value] = name_and_value(rest.substr(0, end));
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+  for (const std::string& raw : unfolded_lines(text, false)) {
+    const ContentLine line = content_line(raw);
+    const std::string& name = line.name;
+    const std::string_view value = line.value;
     if (name == "BEGIN" && ++depth == 2) {
       uid.clear();
       texts = {};
