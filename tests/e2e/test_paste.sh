@@ -49,13 +49,16 @@ pass "a paste in add-event mode: its first line, added only on ENTER"
 # In the notepad, whose entry is a series of lines, a paste of several lines is that many note lines; what
 # the block cannot take is said.
 start_almanac notes "FAKETIME=@2024-03-01 08:15:05"
-open_menu
-keys 5
-wait_for "Type number of choice:"
-type_line 1
-wait_for "Enter date as MM-DD-YYYY:"
-type_line ""
-wait_for "Type * on a blank line when finished."
+new_note_for_today() {
+  open_menu
+  keys 5
+  wait_for "Type number of choice:"
+  type_line 1
+  wait_for "Enter date as MM-DD-YYYY:"
+  type_line ""
+  wait_for "Type * on a blank line when finished."
+}
+new_note_for_today
 paste $'Tea\nMilk\nBread'
 wait_at 9 24 ">Bread" 5
 at 7 24 ">Tea"
@@ -64,13 +67,7 @@ type_line "*"
 wait_for "Any key for MENU." 5
 expect_file notepad.dat $'03-01-2024\r\nTea\r\nMilk\r\nBread\r\n*\r\n'
 pass "a paste of three lines into the notepad: three note lines"
-open_menu
-keys 5
-wait_for "Type number of choice:"
-type_line 1
-wait_for "Enter date as MM-DD-YYYY:"
-type_line ""
-wait_for "Type * on a blank line when finished."
+new_note_for_today
 paste $'1\n2\n3\n4\n5\n6\n7\n8'
 wait_for "2 pasted lines were left out: a block ends at 6 lines or *." 5
 wait_for "Any key for MENU." 8
