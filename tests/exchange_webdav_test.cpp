@@ -56,8 +56,13 @@ TEST(WebDavReplyTest, HrefsCompareInOneSpelling) {
       {"/a/\xE2\x82\xAC.ics", "/a/%E2%82%AC.ics"},
       {"/a/100%", "/a/100%25"},
       {"/a/x://y.ics", "/a/x://y.ics"},
+      {"a:b.ics", "a%3Ab.ics"},
+      {"c%77://h/a.ics", "cw%3A//h/a.ics"},
   };
-  for (const auto& c : cases) EXPECT_EQ(canonical_href(c.given), c.canonical) << c.given;
+  for (const auto& c : cases) {
+    EXPECT_EQ(canonical_href(c.given), c.canonical) << c.given;
+    EXPECT_EQ(canonical_href(c.canonical), c.canonical) << c.given;
+  }
 }
 
 TEST(SyncStateTest, TextReadsBackAsItWasWrittenAndRefusesAnotherPair) {

@@ -107,8 +107,10 @@ std::string canonical_href(std::string_view href) {
   static constexpr std::string_view kept = "-._~!$&'()*+,;=:@";
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
+  // A ":" before the first "/" stays escaped, so that no spelling reads again as an absolute URL.
   const auto put = [&out](unsigned char c) {
-    if (std::isalnum(c) || kept.find(static_cast<char>(c)) != std::string_view::npos) {
+    const bool first_segment = out.find('/') == std::string::npos;
+    if (std::isalnum(c) || (kept.find(static_cast<char>(c)) != std::string_view::npos && !(c == ':' && first_segment))) {
       out += static_cast<char>(c);
     } else {
       out += '%';
