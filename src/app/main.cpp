@@ -96,13 +96,21 @@ int print_today_report(const ReportRequest& request, const std::string& data_dir
   HostTimeSource time_source;
   NoKeyWait no_wait;
   Clock clock(time_source, no_wait);
+  const std::string first = request.date.empty() ? clock.date_text() : request.date;
+  const int hour = hour_of(clock.time_text());
+  const std::vector<std::string> dates = report_dates(first, request.days);
+  if (static_cast<int>(dates.size()) < request.days) {
+    std::fputs(refusal_of_command_line("--days " + std::to_string(request.days) + " from " + first +
+                                       " goes past 12-31-9999, the almanac's last day")
+                   .c_str(),
+               stderr);
+    return 2;
+  }
   tell_if_shared(data_directory);
   DirectoryFiles files(data_directory);
   warn_of_missing_data(data_directory, files);
-  const std::string first = request.date.empty() ? clock.date_text() : request.date;
-  const int hour = hour_of(clock.time_text());
   bool first_day = true;
-  for (const std::string& date : report_dates(first, request.days)) {
+  for (const std::string& date : dates) {
     ProgramState state;
     state.moon_model = moon_model;
     state.today = date;

@@ -105,7 +105,8 @@ for bad in 02-30-2024 02-29-2100 13-01-2024 2023-02-29 2024-2-29 1-5-1994 tomorr
     fail "--date $bad: standard error: $(cat "$ERR")"
   [ ! -s "$OUT" ] || fail "--date $bad printed a report"
 done
-for words in "--today --date 01-01-2024" "--today --days 0" "--date" "--today --nonsense"; do
+for words in "--today --date 01-01-2024" "--today --days 0" "--date" "--today --nonsense" \
+  "--date 12-31-9999 --days 2"; do
   # shellcheck disable=SC2086
   report "$(dir_of)" "" $words
   [ "$STATUS" = 2 ] && [ ! -s "$OUT" ] && [ "$(sed -n 2p "$ERR")" = "Try 'almanac --help'." ] ||
