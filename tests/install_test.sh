@@ -124,4 +124,7 @@ make -s -C "$source_dir" uninstall BUILD="$build" DESTDIR="$dest" PREFIX="$prefi
   fail "make uninstall: $(tail -5 "$root/uninstall.log")"
 left=$(cd "$dest" && find . -type f)
 [ -z "$left" ] || fail "make uninstall left $left"
+for own in "share/doc/almanac" "libexec/almanac"; do
+  [ ! -e "$dest$prefix/$own" ] || fail "make uninstall left the directory $prefix/$own"
+done
 pass "make uninstall removes every installed file"
