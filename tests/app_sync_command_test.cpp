@@ -63,7 +63,9 @@ class Store : public StateStore {
     saved = text;
     return {};
   }
+  std::string path() const override { return where; }
   std::string saved;
+  std::string where;
 };
 
 TEST(SyncCommandTest, ReportsInOneLineAndFailsWithStatusOne) {
@@ -84,9 +86,11 @@ TEST(SyncCommandTest, ReportsInOneLineAndFailsWithStatusOne) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "almanac: sync: the server refused the user name or password (401)\n");
 
+  store.where = "/s/almanac/c.state";
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_sync_command(collection, notes, store, "garbage", "/d", false, false), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("the sync state cannot be used"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("the sync state /s/almanac/c.state cannot be used"),
+            std::string::npos);
   testing::internal::CaptureStderr();
   EXPECT_EQ(run_sync_command(collection, notes, store, store.saved, "/another", false, false), 1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("names another collection or directory"), std::string::npos);

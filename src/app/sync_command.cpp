@@ -20,8 +20,9 @@ int run_sync_command(CalendarCollection& server, LocalCalendar& local, StateStor
                      const std::string& directory, bool force, bool progress) {
   ReadSyncState start = sync_state_from(state_text, server.url(), directory);
   if (!start.problem.empty()) {
-    std::fprintf(stderr, "almanac: sync: the sync state cannot be used (%s); move it away to start afresh\n",
-                 start.problem.c_str());
+    const std::string where = store.path().empty() ? "" : " " + store.path();
+    std::fprintf(stderr, "almanac: sync: the sync state%s cannot be used (%s); move it away to start afresh\n",
+                 where.c_str(), start.problem.c_str());
     return 1;
   }
   SyncOptions options;

@@ -15,7 +15,7 @@ class SyncStateFile : public StateStore {
   SyncStateFile(const SyncStateFile&) = delete;
   SyncStateFile& operator=(const SyncStateFile&) = delete;
   FileResult save(std::string_view text) override;
-  const std::string& path() const { return path_; }
+  std::string path() const override { return path_; }
 
  private:
   std::string path_;

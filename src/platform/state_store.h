@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -9,4 +10,6 @@ class StateStore {
  public:
   virtual ~StateStore() = default;
   virtual FileResult save(std::string_view text) = 0;
+  // Where the text is kept, for the messages that ask the user to move it; empty where it has no path.
+  virtual std::string path() const { return {}; }
 };
