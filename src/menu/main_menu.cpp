@@ -31,7 +31,7 @@ constexpr char marker = static_cast<char>(175);
 constexpr char alarm_sign = static_cast<char>(224);
 
 constexpr std::string_view menu_notice = "Desk clock, calendar and almanac for the text console.";
-constexpr std::string_view exit_notice_1 = "Notes, alarm and events stay in this directory.";
+constexpr std::string_view exit_notice_1 = "Notes, alarm and events stay in the data directory.";
 constexpr std::string_view exit_notice_2 = "Start it with ADD to put a new event in the almanac file.";
 
 void draw_menu_items(const ProgramState& state, const MenuMarker& marker_at, Console& console) {
