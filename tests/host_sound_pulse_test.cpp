@@ -414,6 +414,14 @@ void tick_along(PulseRig& rig, int seconds) {
   }
 }
 
+// The quarter-past tune half a second ahead, and four seconds of ticks that fall inside its pieces.
+std::vector<steady::time_point> ticks_inside_a_tune(PulseRig& rig) {
+  const auto at = rig.clock.now() + 500ms;
+  rig.play(segments_of(quarter_past_tune), at, true, false);
+  tick_along(rig, 4);
+  return {at};
+}
+
 // Whatever lands in what is written, the sink plays each sample as the stream wrote it last: no block's
 // head sounds again after a change (PulseAudio 16), and nothing is cut. The steps return the moments
 // where a sound begins after silence.
@@ -425,27 +433,9 @@ TEST(PulseStream, NoChangeMakesTheServerPlayASoundTwiceOrCutIt) {
     std::int64_t sink_latency;
     Steps steps;
   } cases[] = {
-      {"ticks inside the pieces of a tune", "pulseaudio", sample_rate_hz / 10,
-       [](PulseRig& rig) -> std::vector<steady::time_point> {
-         const auto at = rig.clock.now() + 500ms;
-         rig.play(segments_of(quarter_past_tune), at, true, false);
-         tick_along(rig, 4);
-         return {at};
-       }},
-      {"ticks inside a tune the sink has read already", "pulseaudio", 2 * sample_rate_hz,
-       [](PulseRig& rig) -> std::vector<steady::time_point> {
-         const auto at = rig.clock.now() + 500ms;
-         rig.play(segments_of(quarter_past_tune), at, true, false);
-         tick_along(rig, 4);
-         return {at};
-       }},
-      {"ticks inside a tune, PipeWire", "PulseAudio (on PipeWire 0.3.65)", sample_rate_hz / 10,
-       [](PulseRig& rig) -> std::vector<steady::time_point> {
-         const auto at = rig.clock.now() + 500ms;
-         rig.play(segments_of(quarter_past_tune), at, true, false);
-         tick_along(rig, 4);
-         return {at};
-       }},
+      {"ticks inside the pieces of a tune", "pulseaudio", sample_rate_hz / 10, ticks_inside_a_tune},
+      {"ticks inside a tune the sink has read already", "pulseaudio", 2 * sample_rate_hz, ticks_inside_a_tune},
+      {"ticks inside a tune, PipeWire", "PulseAudio (on PipeWire 0.3.65)", sample_rate_hz / 10, ticks_inside_a_tune},
       {"a tune at short notice over a written tick, ticks over it after", "pulseaudio", sample_rate_hz / 10,
        [](PulseRig& rig) -> std::vector<steady::time_point> {
          const auto tick_at = rig.clock.now() + 1s;
