@@ -1,6 +1,5 @@
 #include "startup/data_watch.h"
 
-#include <array>
 #include <string>
 #include <utility>
 
@@ -8,7 +7,7 @@
 #include "state/month_file.h"
 
 namespace {
-std::array<FileStamp, 4> stamps_now(const ProgramState& state, FileSystem& files) {
+DataFileStamps stamps_now(const ProgramState& state, FileSystem& files) {
   const std::string month_file = month_file_name(state.today.month_value());
   return {files.stamp(notepad_file), files.stamp(alarm_file), files.stamp(almanac_file),
           month_file.empty() ? FileStamp{} : files.stamp(month_file)};
@@ -18,8 +17,8 @@ std::array<FileStamp, 4> stamps_now(const ProgramState& state, FileSystem& files
 void note_data_files(ProgramState& state, FileSystem& files) { state.data_file_stamps = stamps_now(state, files); }
 
 std::optional<Stage> reload_for_changed_files(ProgramState& state, FileSystem& files, std::optional<Stage> planned) {
-  const std::array<FileStamp, 4> now = stamps_now(state, files);
-  const std::optional<std::array<FileStamp, 4>> before = std::exchange(state.data_file_stamps, now);
+  const DataFileStamps now = stamps_now(state, files);
+  const std::optional<DataFileStamps> before = std::exchange(state.data_file_stamps, now);
   if (!before || *before == now) return planned;
   if ((*before)[0] != now[0]) return Stage::reload_all;
   return planned ? planned : Stage::reload_from_alarm;

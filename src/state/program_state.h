@@ -71,6 +71,9 @@ struct ColourScheme {
   int time_bg = 2;
 };
 
+// notepad.dat, alrm.dat, almanac.dat and today's month file, in that order.
+using DataFileStamps = std::array<FileStamp, 4>;
+
 struct ProgramState {
   DateText today;  // for all almanac work
   std::string command_tail;
@@ -116,9 +119,8 @@ struct ProgramState {
   double loop_seen_at = -1;
   bool loop_paused = false;         // gave way to the menu since that reading
   std::string midnight_noticed_on;  // the date whose midnight last added the notice
-  // notepad.dat, alrm.dat, almanac.dat and today's month file as the clock last found them; empty
-  // before the first look.
-  std::optional<std::array<FileStamp, 4>> data_file_stamps;
+  // As the clock last found them; empty before the first look.
+  std::optional<DataFileStamps> data_file_stamps;
 
   int exit_status = 0;  // of the program, when it ends
 };
