@@ -73,9 +73,7 @@ int exchange_calendars(const ExchangeRequest& request, const std::string& data_d
   if (request.kind == ExchangeRequest::Kind::export_calendar && ::stat(data_directory.c_str(), &status) != 0)
     return refuse_about("no data directory (" + std::generic_category().message(errno) + "); nothing exported",
                         data_directory);
-  if (const auto problem = make_directory(data_directory))
-    return refuse_about("no data directory (" + *problem + ")", data_directory);
-  tell_if_shared(data_directory);
+  if (!data_directory_ready(data_directory)) return 1;
   if (request.kind == ExchangeRequest::Kind::export_calendar)
     return export_calendar_file(request.export_file, data_directory);
   return import_calendar_files(request.import_files, data_directory);
@@ -83,9 +81,7 @@ int exchange_calendars(const ExchangeRequest& request, const std::string& data_d
 
 // No terminal: cron, a timer or a shell runs it. The password is read only when everything else holds.
 int sync_with_server(const SyncSettings& settings, const std::string& data_directory, bool force) {
-  if (const auto problem = make_directory(data_directory))
-    return refuse_about("no data directory (" + *problem + ")", data_directory);
-  tell_if_shared(data_directory);
+  if (!data_directory_ready(data_directory)) return 1;
   OpenedSyncState opened = open_sync_state(settings.url, data_directory);
   if (!opened.problem.empty()) return refuse("sync: " + opened.problem);
   std::string password = settings.password;

@@ -24,3 +24,12 @@ int refuse_about(const std::string& reason, const std::string& path) {
 void tell_if_shared(const std::string& data_directory) {
   if (const auto notice = shared_directory_notice(data_directory)) tell(*notice + ".");
 }
+
+bool data_directory_ready(const std::string& data_directory) {
+  if (const auto problem = make_directory(data_directory)) {
+    tell_about("no data directory (" + *problem + ")", data_directory);
+    return false;
+  }
+  tell_if_shared(data_directory);
+  return true;
+}

@@ -20,6 +20,9 @@ void tell_about(const std::string& reason, const std::string& path, std::string_
 int refuse_about(const std::string& reason, const std::string& path);
 // A data directory that other users may write to is worth a word before anything is read from it.
 void tell_if_shared(const std::string& data_directory);
+// Makes the data directory where it is missing and tells if it is shared; false, once told why, when it
+// cannot be had.
+bool data_directory_ready(const std::string& data_directory);
 
 // The commands read the clock but never wait on it, so no keyboard stands behind the waits.
 class NoKeyWait : public KeyWait {

@@ -165,9 +165,7 @@ int run_almanac(char* const argv[], std::span<const std::string_view> words) {
     std::fputs(request.fault.c_str(), stderr);
     return 2;
   }
-  if (const auto problem = make_directory(data_directory))
-    return refuse_about("no data directory (" + *problem + ")", data_directory);
-  tell_if_shared(data_directory);
+  if (!data_directory_ready(data_directory)) return 1;
   tell_of_refused_links(data_directory);
   std::unique_ptr<Terminal> terminal;
   try {
