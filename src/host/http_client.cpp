@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -39,6 +40,22 @@ std::size_t take_header(char* data, std::size_t size, std::size_t count, void* u
   }
   return size * count;
 }
+
+// A URL with its user part, for ~/.netrc: libcurl looks up the password of a given user only for a
+// user named in the URL, never for one given as CURLOPT_USERNAME.
+struct UrlWithUser {
+  CURLU* url = curl_url();
+  UrlWithUser(const std::string& whole, const std::string& user) {
+    if (url && (curl_url_set(url, CURLUPART_URL, whole.c_str(), 0) != CURLUE_OK ||
+                curl_url_set(url, CURLUPART_USER, user.c_str(), CURLU_URLENCODE) != CURLUE_OK)) {
+      curl_url_cleanup(url);
+      url = nullptr;
+    }
+  }
+  ~UrlWithUser() { curl_url_cleanup(url); }
+  UrlWithUser(const UrlWithUser&) = delete;
+  UrlWithUser& operator=(const UrlWithUser&) = delete;
+};
 
 struct HeaderList {
   curl_slist* list = nullptr;
@@ -93,10 +110,22 @@ HttpResponse CurlHttp::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall_seconds);
   // ~/.netrc gives what the settings leave out, the user too, but never for plain http to another machine.
   if (with_credentials || secure) curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-  if (with_credentials) curl_easy_setopt(curl, CURLOPT_USERNAME, credentials_.user.c_str());
-  if (with_credentials && !credentials_.password.empty())
+  const bool password_given = with_credentials && !credentials_.password.empty();
+  if (password_given) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, credentials_.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials_.password.c_str());
-  else if (secure) curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+  } else if (secure) {
+    curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+  }
+  std::optional<UrlWithUser> url_with_user;
+  if (with_credentials && !password_given) {
+    url_with_user.emplace(request.url, credentials_.user);
+    if (!url_with_user->url) {
+      reply.response.failure = "the URL cannot carry the user name";
+      return reply.response;
+    }
+    curl_easy_setopt(curl, CURLOPT_CURLU, url_with_user->url);
+  }
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (!request.body.empty() || request.method == "PUT") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));

@@ -7,7 +7,7 @@
 // Who the user is and what to trust, for one server.
 struct HttpCredentials {
   std::string user;      // empty: taken from ~/.netrc for the URL's host, if there
-  std::string password;  // empty: taken from ~/.netrc for the URL's host, if there
+  std::string password;  // empty: taken from ~/.netrc for the URL's host (and the user, when given), if there
   std::string ca_file;   // a certificate to trust beside the system's; empty for the system's alone
 };
 

@@ -116,6 +116,10 @@ chmod 600 "$E2E_ROOT/home/.netrc"
 add_note laptop 05-01-2027 "By netrc"
 expect_sync laptop "1 0 0 0 0" \
   HOME="$E2E_ROOT/home" ALMANAC_CALDAV_PASSWORD_COMMAND= ALMANAC_CALDAV_USER=
+# With the user set, ~/.netrc gives that user's password.
+add_note laptop 05-01-2027 "By netrc for the user set"
+expect_sync laptop "1 0 0 0 0" \
+  HOME="$E2E_ROOT/home" ALMANAC_CALDAV_PASSWORD_COMMAND=
 settings="$XDG_CONFIG_HOME/almanac/settings"
 printf 'ALMANAC_CALDAV_PASSWORD=%s\n' "$CALDAV_PASSWORD" >"$settings"
 chmod 644 "$settings"
@@ -142,7 +146,7 @@ pass "the password command's ; \$( ) and backquotes are characters of its words:
 # --- an event line with a blank before its parentheses: exactly that line on the next machine ---------------
 printf '01-06 (Epiphany)\r\n' >>"$E2E_ROOT/laptop/almanac.dat"
 expect_sync laptop "1 0 0 0 0"
-expect_sync tablet "0 3 0 0 0"
+expect_sync tablet "0 4 0 0 0"
 [ "$(cat "$E2E_ROOT/tablet/almanac.dat")" = $'01-06 (Epiphany)\r' ] ||
   fail "the tablet's almanac.dat: $(cat -A "$E2E_ROOT/tablet/almanac.dat")"
 expect_sync tablet "0 0 0 0 0"
