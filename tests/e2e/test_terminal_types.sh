@@ -30,8 +30,11 @@ for type in "${types[@]}"; do
   ! window | grep -qF '$<' || fail "TERM=$type: terminfo padding printed on the screen"
   keys Escape
   [ "$(wait_exit 5)" = 0 ] || fail "TERM=$type: exit status $(wait_exit)"
+  # Written again only onto a terminal whose own screen came back, so it is there once.
+  shown=$(window | grep -c "Thank you for using the Corvane Almanac.")
+  [ "$shown" = 1 ] || fail "TERM=$type: the exit screen is in the window $shown times: $(window)"
   expect_cooked_modes
-  pass "TERM=$type: the screen in place, no padding shown, arrows, typing and Esc"
+  pass "TERM=$type: the screen in place, no padding shown, arrows, typing, Esc and the exit screen left once"
 done
 
 start_almanac dumb TERM=dumb

@@ -128,6 +128,7 @@ Terminal::Terminal(std::string_view colours) {
   painter_.emplace(terminal_strings(), mode);
   painter_->reset(LINES, COLS);
   bell_ = own_string_or("bel", "\a");
+  own_screen_ = !capability("smcup").empty();
   paste_marks_on_ = own_string_or("BE", "\x1b[?2004h");
   paste_marks_off_ = own_string_or("BD", "\x1b[?2004l");
   write_out(paste_marks_on_);
@@ -159,8 +160,13 @@ void Terminal::restore_leaving_text() {
 
 // The terminal's own screen comes back when curses ends; the lines the program last showed are
 // written onto it, so that the shell's heading, the exit screen or add-event mode's confirmation
-// stays in view.
+// stays in view. A terminal without a screen of its own still shows them: curses left the cursor on
+// the last row, and the shell's prompt goes on a new line below them.
 void Terminal::write_screen_text() const {
+  if (!own_screen_) {
+    write_out("\n");
+    return;
+  }
   int first = 0, last = 0;
   for (int row = 1; row <= screen_rows; ++row) {
     if (wanted_.row_text(row).find_first_not_of(' ') == std::string::npos) continue;

@@ -86,4 +86,7 @@ class Terminal : public Display, public Keyboard {
   PasteGatherer paste_;
   std::string paste_marks_on_, paste_marks_off_;
   std::string bell_;
+  // A screen of its own for full-screen programs (xterm's alternate screen), which curses leaves at its
+  // end to show the shell's again; vt100 and the Linux console have none.
+  bool own_screen_ = false;
 };
